@@ -1,0 +1,121 @@
+// commontable.h: the table engine that the table box and the view share. Each owner embeds
+// one record, creates its inlet and outlets through it, and binds it to a store by name.
+#pragma once
+
+#include "../host/vn.h"
+#include "../storage/tabledata.h"
+
+#include <cstdint>
+
+struct commontable {
+    tabledata *store;        // never null after commontable_new
+    vn_outlet *valueoutlet;  // left outlet: values, indexes, sizes
+    vn_outlet *bangoutlet;   // right outlet: bang after a mouse edit
+    vn_object *box;          // the owner's box in its patcher ("#B"); file read errors go there
+    vn_object *editbox;      // what the deferred redraw redraws (answered by "geteditbox")
+    vn_object *attrowner;    // whose `size` attribute `set` touches
+    uint8_t inpending;       // a right-inlet value waits for the next index
+    int32_t cursor;
+    uint8_t loadmode;
+    uint8_t cursorhold;      // set by goto: the next next/prev stays put once
+    uint8_t embed;
+    uint8_t redrawpending;
+    int32_t invalue;
+    int32_t loadindex;
+    uint8_t edited;          // the view changed values since the last mouse-down
+    vn_object *owner;        // the table or view embedding this record
+    int32_t editorrect[4];   // left, top, width, height
+    vn_clock *redrawclock;
+    uint8_t editoronload;
+    uint8_t setresizes;
+};
+
+// Creation-argument flag bits.
+enum : int32_t {
+    COMMONTABLE_FLAG_EDITORONLOAD = 1,
+    COMMONTABLE_FLAG_SIGNED = 2,
+    COMMONTABLE_FLAG_NOTENAME = 8,
+    COMMONTABLE_FLAG_EMBED = 16,
+};
+
+struct commontable_args {
+    vn_symbol *name;
+    int32_t left, top, right, bottom;
+    int32_t flags;
+    int32_t range;
+    int32_t size;
+};
+
+// [SECTION] state and binding
+commontable_args commontable_parseargs(long argc, vn_atom *argv);
+void commontable_new(commontable *x, long argc, vn_atom *argv);  // x->owner set first
+void commontable_refer(commontable *x, vn_symbol *name, bool warn, bool check);
+void commontable_setdata(commontable *x, tabledata *store);
+vn_err commontable_notify(commontable *x, vn_object *sender, vn_symbol *msg);
+void commontable_redrawtick(vn_object *owner);
+void commontable_free(commontable *x);
+void commontable_settabledata(commontable *x, long argc, vn_atom *argv);
+void commontable_setpoint(commontable *x, int64_t index, int32_t value, bool notify);
+void commontable_fileusage(commontable *x, void *collector);
+void commontable_assist(commontable *x, void *box, long io, long index, char *text);
+void commontable_inletinfo(commontable *x, void *box, long index, char *cold);
+
+// Attribute accessors; `x` is the engine record of the owner.
+vn_err commontable_getname(commontable *x, long *argc, vn_atom **argv);
+vn_err commontable_setname(commontable *x, long argc, vn_atom *argv);
+vn_err commontable_getsize(commontable *x, long *argc, vn_atom **argv);
+vn_err commontable_setsize(commontable *x, long argc, vn_atom *argv);
+vn_err commontable_getrange(commontable *x, long *argc, vn_atom **argv);
+vn_err commontable_setrange(commontable *x, long argc, vn_atom *argv);
+vn_err commontable_getsigned(commontable *x, long *argc, vn_atom **argv);
+vn_err commontable_setsigned(commontable *x, long argc, vn_atom *argv);
+vn_err commontable_getnotename(commontable *x, long *argc, vn_atom **argv);
+vn_err commontable_setnotename(commontable *x, long argc, vn_atom *argv);
+vn_err commontable_getsetresizes(commontable *x, long *argc, vn_atom **argv);
+vn_err commontable_setsetresizes(commontable *x, long argc, vn_atom *argv);
+vn_err commontable_getembed(commontable *x, long *argc, vn_atom **argv);
+vn_err commontable_setembed(commontable *x, long argc, vn_atom *argv);
+vn_err commontable_getfilename(commontable *x, long *argc, vn_atom **argv);
+vn_err commontable_setfilename(commontable *x, long argc, vn_atom *argv);
+
+// [SECTION] value messages
+void commontable_int(commontable *x, vn_int n);
+void commontable_in1(commontable *x, vn_int n);
+void commontable_float(commontable *x, double f);
+void commontable_cancel(commontable *x);
+void commontable_list(commontable *x, long argc, vn_atom *argv);
+void commontable_set(commontable *x, long argc, vn_atom *argv, bool notify);
+void commontable_clear(commontable *x);
+void commontable_const(commontable *x, vn_int n);
+void commontable_length(commontable *x);
+void commontable_min(commontable *x);
+void commontable_max(commontable *x);
+void commontable_sum(commontable *x);
+void commontable_inv(commontable *x, vn_int n);
+void commontable_goto(commontable *x, vn_int n);
+void commontable_next(commontable *x);
+void commontable_prev(commontable *x);
+void commontable_dump(commontable *x, long argc, vn_atom *argv);
+void commontable_setbits(commontable *x, vn_int index, vn_int high, vn_int width, vn_int value);
+void commontable_getbits(commontable *x, vn_int index, vn_int high, vn_int width);
+void commontable_send(commontable *x, long argc, vn_atom *argv);
+void commontable_load(commontable *x);
+void commontable_normal(commontable *x);
+
+// [SECTION] random and quantile
+int32_t commontable_weightedindex(commontable *x, double fraction, bool scaled);
+void commontable_bang(commontable *x);
+void commontable_quantile(commontable *x, vn_int n);
+void commontable_fquantile(commontable *x, double f);
+
+// [SECTION] files (deferred by the read and write messages)
+void commontable_read(commontable *x, vn_symbol *name);
+void commontable_write(commontable *x, vn_symbol *name);
+void commontable_deferread(commontable *x, vn_symbol *name);   // defers commontable_read
+void commontable_deferwrite(commontable *x, vn_symbol *name);  // defers commontable_write
+
+// [SECTION] persistence
+void commontable_appendtodictionary(commontable *x, vn_dictionary *d);
+void commontable_preset(commontable *x);
+vn_err commontable_getvalueof(commontable *x, long *argc, vn_atom **argv);
+vn_err commontable_setvalueof(commontable *x, long argc, vn_atom *argv);

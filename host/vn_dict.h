@@ -1,0 +1,37 @@
+/* vn_dict.h: dictionaries (entries kept in order) and hash tables of objects. */
+#ifndef VN_DICT_H
+#define VN_DICT_H
+
+#include "vn_types.h"
+
+VN_BEGIN_DECLS
+
+/* A new empty dictionary; the caller owns it and frees it with object_free. Null when memory
+   runs out. */
+vn_dictionary *dictionary_new(void);
+/* Appends an entry; a key already there has its value replaced in place. Atoms are copied
+   before the call returns. VN_ERR_OUT_OF_MEM leaves the dictionary as it was. */
+vn_err dictionary_appendlong(vn_dictionary *d, vn_symbol *key, vn_int v);
+vn_err dictionary_appendfloat(vn_dictionary *d, vn_symbol *key, double v);
+vn_err dictionary_appendsym(vn_dictionary *d, vn_symbol *key, vn_symbol *v);
+vn_err dictionary_appendatoms(vn_dictionary *d, vn_symbol *key, long argc, vn_atom *argv);
+/* Readings; VN_ERR_NOT_FOUND when the key is absent. getlong and getfloat read the first atom
+   of the entry. getatoms lends the entry's atoms, valid until the entry changes. */
+vn_err dictionary_getlong(vn_dictionary *d, vn_symbol *key, vn_int *v);
+vn_err dictionary_getfloat(vn_dictionary *d, vn_symbol *key, double *v);
+vn_err dictionary_getsym(vn_dictionary *d, vn_symbol *key, vn_symbol **v);
+vn_err dictionary_getatoms(vn_dictionary *d, vn_symbol *key, long *argc, vn_atom **argv);
+long dictionary_hasentry(vn_dictionary *d, vn_symbol *key);
+long dictionary_getentrycount(vn_dictionary *d);
+vn_err dictionary_deleteentry(vn_dictionary *d, vn_symbol *key);
+
+/* Hash tables of objects by symbol (the class method registry is one). The table does not own
+   the objects it holds unless its maker says so. */
+vn_hashtab *hashtab_new(long slotcount);
+vn_err hashtab_store(vn_hashtab *h, vn_symbol *key, vn_object *v);
+/* VN_ERR_NOT_FOUND (and *v null) when absent; the object is borrowed. */
+vn_err hashtab_lookup(vn_hashtab *h, vn_symbol *key, vn_object **v);
+
+VN_END_DECLS
+
+#endif

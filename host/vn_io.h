@@ -1,0 +1,48 @@
+/* vn_io.h: inlets, outlets, and the box and view calls that the module makes. */
+#ifndef VN_IO_H
+#define VN_IO_H
+
+#include "vn_types.h"
+
+VN_BEGIN_DECLS
+
+/* ** inlets: inlet 0 takes messages by selector; proxy inlets deliver a message of their own */
+
+/* Adds integer inlet number n (1 to 9) to the object: an integer arriving there calls the
+   method "inN" (in1, in2, ...), a float is truncated first. Null when n is out of range or
+   memory runs out. Owned by the object; freed with it. [main] */
+vn_inlet *intin(vn_object *x, short n);
+
+/* ** outlets. Each new outlet lies to the left of those made before it: the last made is
+   outlet 0. Owned by the object; freed with it. Null when memory runs out. [main] */
+vn_outlet *bangout(vn_object *x);
+vn_outlet *intout(vn_object *x);
+vn_outlet *floatout(vn_object *x);
+vn_outlet *listout(vn_object *x);
+vn_outlet *outlet_new(vn_object *x, const char *type); /* type is informative; null for any */
+
+/* Outputs, depth-first and synchronous, to every cord of the outlet in order of connection.
+   Each answers the outlet, or null when the output failed: a null outlet, or a chain deeper
+   than the host's limit (console error "stack overflow" against the object). [main] */
+void *outlet_bang(vn_outlet *o);
+void *outlet_int(vn_outlet *o, vn_int n);
+void *outlet_float(vn_outlet *o, double f);
+void *outlet_list(vn_outlet *o, vn_symbol *s, short argc, vn_atom *argv);
+void *outlet_anything(vn_outlet *o, vn_symbol *s, short argc, vn_atom *argv);
+
+/* ** assistance and inlet information, as the host asks for them through the CANT methods
+     void assist(vn_object *x, void *box, long io, long index, char *text)   text holds VN_ASSIST_MAX
+     void inletinfo(vn_object *x, void *box, long index, char *cold)          *cold = 1 for a cold inlet */
+#define VN_ASSIST_INLET 1
+#define VN_ASSIST_OUTLET 2
+#define VN_ASSIST_MAX 512
+
+/* ** boxes in views */
+
+/* Asks for the box to be painted at the view's next frame; the host counts the requests.
+   Null is ignored. [main] */
+void jbox_redraw(vn_box *b);
+
+VN_END_DECLS
+
+#endif

@@ -1,0 +1,16 @@
+// main.cpp: the module entry. Symbols first, then the classes in their order, then the
+// module words.
+#include "main.h"
+
+#include "module.h"
+#include "../storage/tabledata.h"
+
+void grafel_main(void *) {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    module_symbols();
+    module_fill_symcache();
+    tabledata_classinit();
+    module_intern_words();
+}

@@ -1,0 +1,48 @@
+// tabledata.h: the named store of one table. Every engine on a name shares one store; the
+// store owns the values and tells its clients when they change.
+#pragma once
+
+#include "../host/vn.h"
+
+#include <cstdint>
+
+struct tabledata {
+    vn_object t_ob;
+    int32_t *values;  // index 0 first; a sysmem pointer owned by the store
+    int32_t size;     // number of values; at least 2 after every resize
+    int32_t range;    // display range, read by views only
+    vn_symbol *name;  // the empty symbol for a private store
+    int32_t refcount; // engines bound to the store
+    uint8_t notename;
+    uint8_t issigned;
+    char filename[VN_MAX_PATH_CHARS];  // file last read or written; empty for none
+    vn_pathid path;                     // its folder; 0 for none
+};
+
+// Registers the class "tabledata" in "nobox" and keeps it in g_tabledata_class.
+void tabledata_classinit();
+
+// Finds the store bound to name (retaining it) or creates one of `size` values, reading a
+// table file of that name found on the search path (errors against errobj). Null, with
+// nothing changed, when the name is bound to an object of another class. *created tells
+// whether the store is new.
+tabledata *tabledata_new(vn_symbol *name, int32_t size, vn_object *errobj, bool *created);
+void tabledata_retain(tabledata *x);
+void tabledata_release(tabledata *x);
+void tabledata_free(tabledata *x);
+
+// Sends the data-changed notification from the store.
+void tabledata_notify(tabledata *x);
+
+// Resizes to n (n below 2 gives 2; negative changes nothing); kept values stay, added ones
+// are 0. Sends nothing. VN_ERR_OUT_OF_MEM leaves the store as it was.
+vn_err tabledata_resize(tabledata *x, int64_t n);
+// Atoms: start index, then values (as integers); grow resizes to fit; notify announces.
+void tabledata_setvalues(tabledata *x, long argc, const vn_atom *argv, bool grow, bool notify);
+void tabledata_fill(tabledata *x, int32_t v);
+vn_err tabledata_remove(tabledata *x, int64_t start, int64_t end);
+vn_err tabledata_replace(tabledata *x, int64_t start, int64_t end, long n, const int32_t *v);
+
+// Table files: read by name (the empty symbol asks with a dialog), write to name in path.
+vn_err tabledata_read(tabledata *x, vn_symbol *name, vn_object *errobj);
+vn_err tabledata_write(tabledata *x, const char *filename, vn_pathid path);

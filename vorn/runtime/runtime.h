@@ -1,0 +1,149 @@
+// runtime.h: the host's own interface between its runtime and the rest of vorn (patchers, the
+// program, tests). Not part of what modules see: modules use host/ only.
+#pragma once
+
+#include "../../host/vn.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vorn {
+
+// [SECTION] Console
+enum class Level { post, warn, error };
+struct ConsoleLine {
+    Level level;
+    std::string name;  // the object's display name; empty for lines without an object
+    std::string text;
+};
+// Every console line passes through here. The default sink prints format_line() to stdout.
+using ConsoleSink = std::function<void(const ConsoleLine &)>;
+void console_set_sink(ConsoleSink sink);  // an empty sink restores the default
+// "error NAME: TEXT", "warn NAME: TEXT", "post: TEXT", "post NAME: TEXT", "error: TEXT"
+std::string format_line(const ConsoleLine &line);
+
+// [SECTION] Names of objects
+// The script name an object is known by; it names console lines about the object.
+void object_set_scriptname(vn_object *x, const std::string &name);
+std::string object_scriptname(vn_object *x);  // empty when none
+// The script name of the object, else of its "#B" box, else its class name.
+std::string object_display_name(vn_object *x);
+
+// [SECTION] Atoms as text (section 6 of the design: %g floats with a '.', symbols as text)
+std::string atom_to_text(const vn_atom &a);
+std::string atoms_to_text(long argc, const vn_atom *argv);  // separated by one space
+// Parses text as message-file atoms (integers, floats, symbols with backslash escapes).
+// ';' ends a message: messages come back one vector each. False with *error on a fault.
+bool text_to_messages(const std::string &text, std::vector<std::vector<vn_atom>> &out,
+                      std::string *error);
+// Writes messages in the message-file text form (one space between atoms, lines wrapped
+// near 80 columns, each message ended by ";\n").
+std::string messages_to_text(const std::vector<std::vector<vn_atom>> &messages);
+
+// [SECTION] Classes, methods and attributes, as the host and tests see them
+std::vector<vn_symbol *> class_method_names(vn_class *c);  // in registration order
+std::vector<vn_symbol *> class_attr_names(vn_class *c);    // in registration order
+bool class_has_method(vn_class *c, vn_symbol *sel);
+// The argument forms a method was registered with (VN_ARG_*), empty for none.
+std::vector<int> class_method_forms(vn_class *c, vn_symbol *sel);
+// A property of a class's attribute ("save", "label", "default", ...); false when absent.
+bool class_attr_property(vn_class *c, vn_symbol *attr, vn_symbol *prop, std::vector<vn_atom> &out);
+// A property added to a method with object_addattr_parse ("undocumented", "label").
+bool class_method_property(vn_class *c, vn_symbol *sel, vn_symbol *prop, std::vector<vn_atom> &out);
+long class_attr_flags(vn_class *c, vn_symbol *attr);  // -1 when absent
+std::vector<vn_class *> classes_in(vn_symbol *name_space);  // in registration order
+
+// [SECTION] Inlets, outlets and cords
+long object_inlet_count(vn_object *x);   // 1 + proxy inlets
+long object_outlet_count(vn_object *x);
+// Delivers a message to inlet n of x as a patch cord would: inlet 0 by selector, a proxy
+// inlet N as "inN" (ints and floats). Unknown selector: the console error.
+vn_err object_send(vn_object *x, long inlet, vn_symbol *sel, long argc, vn_atom *argv);
+// The selector and atoms a message box would send for a list of atoms: a lone integer is
+// "int", a lone float "float", several atoms starting with a number "list", a symbol first
+// is the selector.
+void message_from_atoms(const std::vector<vn_atom> &atoms, vn_symbol **sel, std::vector<vn_atom> &args);
+vn_err connect(vn_object *src, long outlet, vn_object *dst, long inlet);
+vn_err disconnect(vn_object *src, long outlet, vn_object *dst, long inlet);
+struct Cord {
+    vn_object *src;
+    long outlet;
+    vn_object *dst;
+    long inlet;
+};
+std::vector<Cord> object_cords(vn_object *src);  // outgoing cords, in order of connection
+
+// [SECTION] Object extensions and creation inside a patcher
+void object_obex_store(vn_object *x, vn_symbol *key, vn_object *value);
+// While a scope is alive, the next object allocated of `cls` (or of any class when cls is
+// null) gets the box, patcher and script name as its "#B", "#P" and script name, so that a
+// creator's messages name it from the start.
+struct CreationScope {
+    CreationScope(vn_class *cls, vn_object *box, vn_object *patcher, const std::string &scriptname);
+    ~CreationScope();
+    vn_object *created() const;  // the object that took the scope, or null
+    CreationScope(const CreationScope &) = delete;
+    CreationScope &operator=(const CreationScope &) = delete;
+  private:
+    void *prev_;
+    vn_class *cls_;
+    vn_object *box_, *patcher_;
+    std::string name_;
+    vn_object *created_ = nullptr;
+    friend void take_creation_scope(vn_object *);
+};
+void take_creation_scope(vn_object *x);  // called by object_alloc
+
+// Host classes made by vorn itself (patchers, printers, ...), with a C++ constructor.
+vn_class *class_make(const char *name, vn_creator creator, vn_freer freer, long size);
+
+// [SECTION] Scheduler
+void run_deferred();      // runs queued deferred calls until none is left
+void advance(double ms);  // moves virtual time, firing clocks and deferred calls in order
+double now();             // virtual milliseconds since start
+bool has_pending();       // deferred calls or set clocks remain
+void set_realtime(bool on);  // windowed runs: now() follows the wall clock
+
+// [SECTION] Event context
+struct EventContextScope {
+    EventContextScope(int32_t kind, int32_t code);
+    ~EventContextScope();
+    EventContextScope(const EventContextScope &) = delete;
+    EventContextScope &operator=(const EventContextScope &) = delete;
+  private:
+    vn_eventcontext rec_;
+};
+
+// [SECTION] Memory
+// The nth allocation from now fails (1 = the next one); 0 turns failure off.
+void mem_fail_nth(long n);
+long mem_allocation_count();  // allocations attempted since start
+long mem_live_blocks();       // pointers and handles not yet freed
+
+// [SECTION] Random
+void random_seed(uint32_t seed);
+
+// [SECTION] Paths and dialogs
+void path_set_default(const std::string &dir);  // the folder of the script or patcher
+void path_add_search(const std::string &dir);   // appended after the default and earlier ones
+std::string path_folder(vn_pathid path);        // empty when unknown
+vn_pathid path_for_folder(const std::string &dir);  // adds the folder when new
+void dialog_queue_file(const std::string &file);  // relative names lie in the default path
+void dialog_queue_cancel();
+void dialog_clear();
+// Reports collected by fileusage_addfile through a collector made here.
+struct FileUsage {
+    std::vector<std::pair<std::string, vn_pathid>> files;
+};
+
+// [SECTION] Dictionaries and message buffers, from C++
+struct DictEntry {
+    vn_symbol *key;
+    std::vector<vn_atom> atoms;
+};
+std::vector<DictEntry> dictionary_entries(vn_dictionary *d);  // in order
+std::vector<std::vector<vn_atom>> binbuf_messages(vn_binbuf *b);
+
+}  // namespace vorn
