@@ -30,7 +30,10 @@ VN_BEGIN_DECLS
 
 /* ** class flags (class_setflags) */
 #define VN_CLASS_FLAG_NEWDICTIONARY (1L << 2) /* boxes are built from their dictionary: the host puts
-                                                 defaults and saved values there before creation */
+                                                 defaults and saved values there and calls the creator
+                                                 with (class name, 1, one object atom holding the
+                                                 dictionary, borrowed for the call); the box saves
+                                                 itself through its CANT method "jsave" */
 #define VN_CLASS_FLAG_OWNATTRARGS (1L << 19)  /* the creator handles its typed @ arguments itself */
 
 /* ** attribute flags: one bit each */
