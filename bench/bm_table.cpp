@@ -1,0 +1,294 @@
+// Benchmarks of the table engine, the store and table files, each beside a baseline in the
+// same run so that results read as ratios. Memory figures come from counting the heap: this
+// program stands in for malloc and friends, so every allocation of the host and the module
+// passes through the counters below.
+#include "engine/commontable.h"
+#include "module/main.h"
+#include "storage/tabledata.h"
+#include "table/table.h"
+#include "vorn/runtime/runtime.h"
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+// [SECTION] heap counting
+extern "C" void *__libc_malloc(size_t);
+extern "C" void *__libc_calloc(size_t, size_t);
+extern "C" void *__libc_realloc(void *, size_t);
+extern "C" void __libc_free(void *);
+
+namespace {
+long long g_heap_now = 0;
+long long g_heap_peak = 0;
+void heap_add(void *p) {
+    if (!p) return;
+    g_heap_now += (long long)malloc_usable_size(p);
+    if (g_heap_now > g_heap_peak) g_heap_peak = g_heap_now;
+}
+void heap_sub(void *p) {
+    if (p) g_heap_now -= (long long)malloc_usable_size(p);
+}
+}  // namespace
+
+extern "C" void *malloc(size_t n) {
+    void *p = __libc_malloc(n);
+    heap_add(p);
+    return p;
+}
+extern "C" void *calloc(size_t n, size_t m) {
+    void *p = __libc_calloc(n, m);
+    heap_add(p);
+    return p;
+}
+extern "C" void *realloc(void *old, size_t n) {
+    heap_sub(old);
+    void *p = __libc_realloc(old, n);
+    if (p) {
+        heap_add(p);
+    } else if (old) {
+        heap_add(old);  // the old block stays when realloc fails
+    }
+    return p;
+}
+extern "C" void free(void *p) {
+    heap_sub(p);
+    __libc_free(p);
+}
+
+// [SECTION] fixture: the module loaded into the host, boxes made as a patcher makes them
+namespace {
+
+vn_common_symbols *syms() { return common_symbols_gettable(); }
+
+struct sink {
+    vn_object ob;
+    vn_int last;
+};
+void sink_int(vn_object *x, vn_int n) { reinterpret_cast<sink *>(x)->last = n; }
+void *sink_new(vn_symbol *, long, vn_atom *) {
+    return object_alloc(class_findbyname(gensym("box"), gensym("benchsink")));
+}
+
+std::string g_folder;
+
+void setup_host() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    grafel_main(nullptr);
+    vn_class *c = class_new("benchsink", reinterpret_cast<vn_method>(sink_new), nullptr,
+                            sizeof(sink), nullptr, 0, VN_ARG_GIMME, VN_ARG_END);
+    class_addmethod(c, reinterpret_cast<vn_method>(sink_int), "int", VN_ARG_LONG, VN_ARG_END);
+    class_register(syms()->s_box, c);
+    char tmpl[] = "/tmp/vorn-bench-XXXXXX";
+    g_folder = mkdtemp(tmpl);
+    vorn::path_set_default(g_folder);
+    vorn::console_set_sink([](const vorn::ConsoleLine &l) {
+        fprintf(stderr, "%s\n", vorn::format_line(l).c_str());
+    });
+}
+
+// A table box of n values, filled by fill(i), with its left outlet feeding a sink.
+struct bench_table {
+    vn_object *box = nullptr;
+    vn_object *out = nullptr;
+    bench_table(long n, int32_t (*fill)(long)) {
+        setup_host();
+        vn_atom args[2];
+        atom_setsym(&args[0], gensym("@size"));
+        atom_setlong(&args[1], n);
+        box = object_new_typed(syms()->s_box, gensym("table"), 2, args);
+        out = object_new_typed(syms()->s_box, gensym("benchsink"), 0, nullptr);
+        vorn::connect(box, 0, out, 0);
+        tabledata *s = engine()->store;
+        for (long i = 0; i < s->size; i++) s->values[i] = fill(i);
+    }
+    ~bench_table() {
+        object_free(box);
+        object_free(out);
+    }
+    commontable *engine() const { return &reinterpret_cast<table *>(box)->common; }
+    tabledata *store() const { return engine()->store; }
+};
+
+int32_t fill_random(long i) {
+    return int32_t(std::minstd_rand(uint32_t(i) + 1)() % 100000u);
+}
+int32_t fill_rising(long i) { return int32_t(i); }
+
+}  // namespace
+
+// [SECTION] dispatch
+static void BM_MessageInt(benchmark::State &state) {
+    bench_table t(128, fill_random);
+    vn_atom a;
+    vn_int i = 0;
+    for (auto _ : state) {
+        atom_setlong(&a, i++ & 127);
+        vorn::object_send(t.box, 0, syms()->s_int, 1, &a);
+    }
+    benchmark::DoNotOptimize(reinterpret_cast<sink *>(t.out)->last);
+}
+BENCHMARK(BM_MessageInt);
+
+static void BM_DirectInt(benchmark::State &state) {
+    bench_table t(128, fill_random);
+    vn_int i = 0;
+    for (auto _ : state) commontable_int(t.engine(), i++ & 127);
+    benchmark::DoNotOptimize(reinterpret_cast<sink *>(t.out)->last);
+}
+BENCHMARK(BM_DirectInt);
+
+// [SECTION] one-pass reductions
+static void BM_Sum(benchmark::State &state) {
+    bench_table t(state.range(0), fill_random);
+    for (auto _ : state) commontable_sum(t.engine());
+    benchmark::DoNotOptimize(reinterpret_cast<sink *>(t.out)->last);
+    state.counters["table_bytes_per_value"] =
+        double(sysmem_ptrsize(t.store()->values)) / double(t.store()->size);
+}
+static void BM_SumBaseline(benchmark::State &state) {
+    bench_table t(state.range(0), fill_random);
+    const int32_t *v = t.store()->values;
+    long n = t.store()->size;
+    for (auto _ : state) {
+        uint32_t s = std::accumulate(v, v + n, uint32_t(0),
+                                     [](uint32_t a, int32_t b) { return a + uint32_t(b); });
+        benchmark::DoNotOptimize(s);
+    }
+}
+static void BM_Max(benchmark::State &state) {
+    bench_table t(state.range(0), fill_random);
+    for (auto _ : state) commontable_max(t.engine());
+    benchmark::DoNotOptimize(reinterpret_cast<sink *>(t.out)->last);
+}
+static void BM_MaxBaseline(benchmark::State &state) {
+    bench_table t(state.range(0), fill_random);
+    const int32_t *v = t.store()->values;
+    long n = t.store()->size;
+    for (auto _ : state) benchmark::DoNotOptimize(*std::max_element(v, v + n));
+}
+static void BM_Inv(benchmark::State &state) {
+    bench_table t(state.range(0), fill_rising);
+    vn_int target = state.range(0) - 1;  // the walk covers the whole table
+    for (auto _ : state) commontable_inv(t.engine(), target);
+    benchmark::DoNotOptimize(reinterpret_cast<sink *>(t.out)->last);
+}
+BENCHMARK(BM_Sum)->Arg(128)->Arg(1 << 20)->Arg(1 << 24);
+BENCHMARK(BM_SumBaseline)->Arg(128)->Arg(1 << 20)->Arg(1 << 24);
+BENCHMARK(BM_Max)->Arg(128)->Arg(1 << 20)->Arg(1 << 24);
+BENCHMARK(BM_MaxBaseline)->Arg(128)->Arg(1 << 20)->Arg(1 << 24);
+BENCHMARK(BM_Inv)->Arg(128)->Arg(1 << 20)->Arg(1 << 24);
+
+// [SECTION] weighted choice
+static void BM_Bang(benchmark::State &state) {
+    bench_table t(state.range(0), fill_random);
+    vorn::random_seed(7);
+    for (auto _ : state) commontable_bang(t.engine());
+    benchmark::DoNotOptimize(reinterpret_cast<sink *>(t.out)->last);
+}
+static void BM_Quantile(benchmark::State &state) {
+    bench_table t(state.range(0), fill_random);
+    vn_int q = 0;
+    for (auto _ : state) commontable_quantile(t.engine(), (q += 9973) & 32767);
+    benchmark::DoNotOptimize(reinterpret_cast<sink *>(t.out)->last);
+}
+BENCHMARK(BM_Bang)->Arg(128)->Arg(1 << 20);
+BENCHMARK(BM_Quantile)->Arg(128)->Arg(1 << 20);
+
+// [SECTION] table files
+static std::vector<int32_t> file_values(long n) {
+    std::vector<int32_t> v(size_t(n));
+    std::mt19937 g(42);
+    for (auto &x : v) x = int32_t(g());  // signed, up to ten digits: the widest text
+    return v;
+}
+
+static void BM_WriteFile(benchmark::State &state) {
+    bench_table t(state.range(0), fill_random);
+    auto v = file_values(state.range(0));
+    std::copy(v.begin(), v.end(), t.store()->values);
+    for (auto _ : state) tabledata_write(t.store(), "bench-write.txt", path_getdefault());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+static void BM_FormatBaseline(benchmark::State &state) {
+    auto v = file_values(state.range(0));
+    std::string out(v.size() * 12 + 16, '\0');
+    for (auto _ : state) {
+        char *p = out.data();
+        for (int32_t x : v) {
+            p = std::to_chars(p, out.data() + out.size(), x).ptr;
+            *p++ = ' ';
+        }
+        benchmark::DoNotOptimize(p);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+static void BM_ReadFile(benchmark::State &state) {
+    bench_table t(state.range(0), fill_random);
+    auto v = file_values(state.range(0));
+    std::copy(v.begin(), v.end(), t.store()->values);
+    tabledata_write(t.store(), "bench-read.txt", path_getdefault());
+    long filesize = long(std::filesystem::file_size(g_folder + "/bench-read.txt"));
+    vn_symbol *name = gensym("bench-read.txt");
+    double worst = 0;
+    for (auto _ : state) {
+        long long before = g_heap_now;
+        g_heap_peak = g_heap_now;
+        tabledata_read(t.store(), name, t.box);
+        double extra = double(g_heap_peak - before - filesize);
+        worst = std::max(worst, extra);
+    }
+    state.counters["peak_bytes_per_value_beyond_file"] = worst / double(state.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+static void BM_ParseBaseline(benchmark::State &state) {
+    auto v = file_values(state.range(0));
+    std::string text;
+    for (int32_t x : v) text += std::to_string(x) + ' ';
+    std::vector<int32_t> back(v.size());
+    for (auto _ : state) {
+        const char *p = text.data(), *end = text.data() + text.size();
+        size_t i = 0;
+        while (p < end && i < back.size()) {
+            p = std::from_chars(p, end, back[i++]).ptr + 1;
+        }
+        benchmark::DoNotOptimize(back.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_WriteFile)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormatBaseline)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadFile)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseBaseline)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+// [SECTION] store edits
+static void BM_Replace(benchmark::State &state) {
+    bench_table t(state.range(0), fill_random);
+    std::vector<int32_t> paste(1001, 5);
+    for (auto _ : state) {
+        long mid = t.store()->size / 2;
+        tabledata_replace(t.store(), mid, mid + 1000, 1001, paste.data());
+    }
+}
+static void BM_Resize(benchmark::State &state) {
+    bench_table t(state.range(0), fill_random);
+    for (auto _ : state) tabledata_resize(t.store(), int64_t(t.store()->size) + 1);
+    state.counters["table_bytes_per_value"] =
+        double(sysmem_ptrsize(t.store()->values)) / double(t.store()->size);
+}
+BENCHMARK(BM_Replace)->Arg(1 << 20);
+BENCHMARK(BM_Resize)->Arg(1 << 24);
+
+BENCHMARK_MAIN();
