@@ -1,0 +1,115 @@
+// tablefile.cpp: table files. A table file is one message: the table keyword, then the values
+// in index order; its length is the table's size. Written as text, read in either form.
+#include "tabledata.h"
+
+#include "../module/module.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Leaves the buffer empty and answers false when the name cannot be held with its zero.
+bool copy_filename(char (&buf)[VN_MAX_PATH_CHARS], const char *name) {
+    size_t len = std::strlen(name);
+    if (len >= VN_MAX_PATH_CHARS) {
+        buf[0] = '\0';
+        return false;
+    }
+    std::memcpy(buf, name, len + 1);
+    return true;
+}
+
+// A name too long to be a file name: say so, showing only its start.
+void report_longname(vn_object *errobj, const char *name) {
+    object_error(errobj, "%.32s...: file name too long (%zu characters, at most %d)", name,
+                 std::strlen(name), VN_MAX_PATH_CHARS - 1);
+}
+
+struct handle_guard {
+    vn_handle h = nullptr;
+    ~handle_guard() { sysmem_freehandle(h); }
+};
+
+}  // namespace
+
+bool tabledata_filename_fits(const char *name) {
+    return std::strlen(name) < VN_MAX_PATH_CHARS;
+}
+
+vn_err tabledata_read(tabledata *x, vn_symbol *name, vn_object *errobj) {
+    vn_common_symbols *cs = module_symbols();
+    if (!name) name = cs->s_nothing;
+    char buf[VN_MAX_PATH_CHARS];
+    if (!copy_filename(buf, name->s_name)) {
+        report_longname(errobj, name->s_name);
+        return VN_ERR_BAD_ARG;
+    }
+    vn_pathid path = 0;
+    vn_fourcc type = 0;
+    vn_err err = name == cs->s_nothing ? open_dialog(buf, &path, &type, nullptr, 0)
+                                       : locatefile_extended(buf, &path, &type, nullptr, 0);
+    // A cancelled dialog or a table without a file is nothing to report.
+    if (err != VN_ERR_NONE) return err;
+
+    handle_guard values;
+    long n = 0;
+    {
+        module_objguard bb(binbuf_new());
+        if (!bb.obj) {
+            object_error(errobj, "%s: out of memory reading file", buf);
+            return VN_ERR_OUT_OF_MEM;
+        }
+        if (binbuf_read(bb.obj, buf, path, type == VN_FILETYPE_BINARY) != VN_ERR_NONE) {
+            object_error(errobj, "%s: error reading file", buf);
+            return VN_ERR_IO;
+        }
+        err = binbuf_gethandle(bb.obj, cs->s_table, &values.h, &n);
+        if (err == VN_ERR_OUT_OF_MEM) {
+            object_error(errobj, "%s: out of memory reading file", buf);
+            return err;
+        }
+        if (err != VN_ERR_NONE) {
+            object_error(errobj, "%s: not a table", name->s_name);
+            return VN_ERR_FORMAT;
+        }
+    }
+    // An empty table file changes nothing, not even the remembered file.
+    if (n <= 0 || !values.h) return VN_ERR_NONE;
+
+    err = tabledata_resize(x, std::max<long>(n, 2));
+    if (err != VN_ERR_NONE) {
+        object_error(errobj, err == VN_ERR_OUT_OF_MEM ? "%s: out of memory reading file"
+                                                       : "%s: too many values for a table",
+                     buf);
+        return err;
+    }
+    std::memcpy(x->values, *values.h, static_cast<size_t>(n) * sizeof(int32_t));
+    std::memcpy(x->filename, buf, std::strlen(buf) + 1);
+    x->path = path;
+    return VN_ERR_NONE;
+}
+
+vn_err tabledata_write(tabledata *x, const char *filename, vn_pathid path) {
+    if (x->size <= 0 || !x->values) return VN_ERR_NONE;
+    char buf[VN_MAX_PATH_CHARS];
+    if (!copy_filename(buf, filename)) {
+        report_longname(&x->t_ob, filename);
+        return VN_ERR_BAD_ARG;
+    }
+    vn_err err = VN_ERR_OUT_OF_MEM;
+    {
+        module_objguard bb(binbuf_new());
+        if (bb.obj) err = binbuf_set(bb.obj, module_symbols()->s_table, 0, nullptr);
+        if (err == VN_ERR_NONE)
+            err = binbuf_inshandle(bb.obj, reinterpret_cast<vn_handle>(&x->values), x->size);
+        if (err != VN_ERR_NONE)
+            object_error(&x->t_ob, "%s: out of memory writing file", buf);
+        else  // the host reports its own write failures, and leaves an old file whole
+            err = binbuf_write(bb.obj, buf, path, 0);
+    }
+    // Remembered even when the write failed, so that the next save goes to the same place.
+    std::memcpy(x->filename, buf, std::strlen(buf) + 1);
+    x->path = path;
+    return err;
+}
