@@ -104,9 +104,15 @@ void commontable_normal(commontable *x);
 
 // [SECTION] random and quantile
 int32_t commontable_weightedindex(commontable *x, double fraction, bool scaled);
+// The choice over an array of n values: the double-precision walk as defined, and the same
+// answer by integer prefix sums where that is exact (falling back to the walk elsewhere).
+int32_t commontable_weightedwalk(const int32_t *v, int32_t n, double fraction, bool scaled);
+int32_t commontable_weightedscan(const int32_t *v, int32_t n, double fraction, bool scaled);
 void commontable_bang(commontable *x);
 void commontable_quantile(commontable *x, vn_int n);
 void commontable_fquantile(commontable *x, double f);
+// `send` with a receiver only: a weighted index for the host's random number as it comes.
+void commontable_sendrandom(commontable *x, vn_object *receiver);
 
 // [SECTION] files (deferred by the read and write messages)
 void commontable_read(commontable *x, vn_symbol *name);

@@ -1,0 +1,366 @@
+// commontable.cpp: the engine record's life: creation arguments, binding to a store by name,
+// notifications and the coalesced redraw, the table attributes, assistance and teardown.
+#include "commontable.h"
+
+#include "../module/module.h"
+
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+vn_symbol *empty_symbol() { return module_symbols()->s_nothing; }
+
+// The low 32 bits of a host integer, as the engine's integers are 32 bits wide.
+int32_t low32(vn_int v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
+
+// The host counts arguments of typed text in a short; longer texts keep their first atoms.
+short short_count(long argc) {
+    if (argc < 0) return 0;
+    return argc > std::numeric_limits<short>::max() ? std::numeric_limits<short>::max()
+                                                    : static_cast<short>(argc);
+}
+
+struct dictguard {
+    vn_dictionary *d;
+    dictguard() : d(dictionary_new()) {}
+    ~dictguard() {
+        if (d) object_free(d);
+    }
+    dictguard(const dictguard &) = delete;
+    dictguard &operator=(const dictguard &) = delete;
+};
+
+bool dict_nonzero(vn_dictionary *d, vn_symbol *key) {
+    vn_int v = 0;
+    return d && dictionary_getlong(d, key, &v) == VN_ERR_NONE && v != 0;
+}
+
+bool restoring_attrs() {
+    for (vn_eventcontext *c = eventcontext_get(); c; c = c->next)
+        if (c->kind == VN_EVENT_KIND_PATCHER && c->code == VN_EVENT_CODE_RESTORE_ATTRS) return true;
+    return false;
+}
+
+vn_err one_atom(long *argc, vn_atom **argv) {
+    char alloc;
+    if (atom_alloc(argc, argv, &alloc) != VN_ERR_NONE) return VN_ERR_OUT_OF_MEM;
+    *argc = 1;
+    return VN_ERR_NONE;
+}
+
+vn_err get_long(long *argc, vn_atom **argv, vn_int v) {
+    if (vn_err e = one_atom(argc, argv)) return e;
+    atom_setlong(*argv, v);
+    return VN_ERR_NONE;
+}
+
+// Attribute writes without a value change nothing; the user learns why.
+bool has_value(commontable *x, long argc, vn_atom *argv, const char *attr) {
+    if (argc >= 1 && argv) return true;
+    object_error(x->owner, "%s: missing value", attr);
+    return false;
+}
+
+void attach(commontable *x, tabledata *d) { object_attach_byptr(x->owner, &d->t_ob); }
+void detach(commontable *x, tabledata *d) { object_detach_byptr(x->owner, &d->t_ob); }
+
+void report_clash(commontable *x, vn_symbol *name) {
+    object_error(x->owner, "%s: already exists as a %s", name->s_name,
+                 object_classname(name->s_thing)->s_name);
+}
+
+}  // namespace
+
+// [SECTION] creation
+
+commontable_args commontable_parseargs(long argc, vn_atom *argv) {
+    commontable_args a{empty_symbol(), 100, 100, 400, 400, 0, 128, 128};
+    if (!argv) argc = 0;
+    short count = short_count(argc);
+    long leading = attr_args_offset(count, argv);
+    dictguard dict;
+    if (dict.d) attr_args_dictionary(dict.d, count, argv);
+
+    long first = 0;  // the first leading argument not consumed by the legacy form
+    vn_int packed = 0;
+    if (count >= 6 && leading >= 5) {
+        a.size = low32(atom_getlong(&argv[0]));
+        a.left = low32(atom_getlong(&argv[1]));
+        a.top = low32(atom_getlong(&argv[2]));
+        a.right = low32(atom_getlong(&argv[3]));
+        a.bottom = low32(atom_getlong(&argv[4]));
+        packed = low32(atom_getlong(&argv[5]));
+        first = 6;
+    }
+    if (dict.d) {
+        vn_symbol *s = nullptr;
+        vn_int v = 0;
+        if (dictionary_getsym(dict.d, g_symcache.name, &s) == VN_ERR_NONE && s) a.name = s;
+        if (dictionary_getlong(dict.d, g_symcache.size, &v) == VN_ERR_NONE) a.size = low32(v);
+        if (dictionary_getlong(dict.d, g_words.range, &v) == VN_ERR_NONE) a.range = low32(v);
+    }
+    if (a.size < 1) a.size = 1;
+    // In 64 bits: a left edge near the top of the range must not wrap.
+    if (int64_t{a.right} < int64_t{a.left} + 50 || int64_t{a.bottom} < int64_t{a.top} + 50 ||
+        a.left < 0 || a.top < 0) {
+        a.left = 0;
+        a.top = 0;
+        a.right = 1024;
+        a.bottom = 1024;
+    }
+    if (packed < 0) packed = 0;
+    a.flags = static_cast<int32_t>(packed % 100);
+    if (dict_nonzero(dict.d, g_words.notename)) a.flags |= COMMONTABLE_FLAG_NOTENAME;
+    if (dict_nonzero(dict.d, g_words.issigned)) a.flags |= COMMONTABLE_FLAG_SIGNED;
+    if (dict_nonzero(dict.d, g_words.embed)) a.flags |= COMMONTABLE_FLAG_EMBED;
+
+    if (first < leading) {
+        const vn_atom *p = &argv[first];
+        vn_symbol *name = nullptr;
+        if (atom_gettype(p) == VN_ATOM_INT) {
+            int32_t r = low32(atom_getlong(p));
+            a.range = r < 1 ? 1 : r;
+            if (first + 1 < leading && atom_gettype(p + 1) == VN_ATOM_SYM) name = atom_getsym(p + 1);
+        } else if (atom_gettype(p) == VN_ATOM_SYM) {
+            name = atom_getsym(p);
+        }
+        if (name && name != empty_symbol()) a.name = name;
+    }
+    return a;
+}
+
+void commontable_new(commontable *x, long argc, vn_atom *argv) {
+    commontable_args a = commontable_parseargs(argc, argv);
+    bool created = false;
+    tabledata *d = tabledata_new(a.name, a.size, x->owner, &created);
+    if (!d && a.name != empty_symbol() && a.name->s_thing) {
+        report_clash(x, a.name);
+        d = tabledata_new(empty_symbol(), a.size, x->owner, &created);
+    }
+    if (!d) object_error(x->owner, "out of memory for a table of %d values", a.size);
+    x->store = d;
+    x->editorrect[0] = a.left;
+    x->editorrect[1] = a.top;
+    x->editorrect[2] = a.right - a.left;
+    x->editorrect[3] = a.bottom - a.top;
+    if (d) attach(x, d);
+    intin(x->owner, 1);
+    x->bangoutlet = bangout(x->owner);
+    x->valueoutlet = intout(x->owner);
+    x->inpending = 0;
+    x->cursor = 0;
+    x->loadmode = 0;
+    x->cursorhold = 0;
+    x->invalue = 0;
+    x->loadindex = 0;
+    x->edited = 0;
+    x->embed = (a.flags & COMMONTABLE_FLAG_EMBED) ? 1 : 0;
+    x->box = nullptr;
+    object_obex_lookup(x->owner, module_symbols()->s_obex_box, &x->box);
+    x->redrawclock = clock_new(x->owner, commontable_redrawtick);
+    x->redrawpending = 0;
+    x->editoronload = (a.flags & COMMONTABLE_FLAG_EDITORONLOAD) ? 1 : 0;
+    if (d && created) {
+        d->range = a.range;
+        d->notename = (a.flags & COMMONTABLE_FLAG_NOTENAME) ? 1 : 0;
+        d->issigned = (a.flags & COMMONTABLE_FLAG_SIGNED) ? 1 : 0;
+    }
+}
+
+// [SECTION] binding
+
+void commontable_refer(commontable *x, vn_symbol *name, bool warn, bool check) {
+    if (!name) name = empty_symbol();
+    if (check) {
+        bool table = name == empty_symbol() ||
+                     (name->s_thing && object_classname(name->s_thing) == gensym("tabledata"));
+        if (!table) {
+            if (warn) object_warn(x->owner, "refer: %s is not a table", name->s_name);
+            return;
+        }
+    }
+    tabledata *old = x->store;
+    if (old && old->name == name) return;
+    // The new store is found before the old one goes: should no store result, the engine
+    // stays bound to the table it has.
+    int32_t size = old ? old->size : 128;
+    tabledata *d = tabledata_new(name, size, x->owner, nullptr);
+    if (!d) {
+        if (name != empty_symbol() && name->s_thing)
+            report_clash(x, name);
+        else
+            object_error(x->owner, "out of memory for a table of %d values", size);
+        return;
+    }
+    if (old) {
+        detach(x, old);
+        tabledata_release(old);
+    }
+    attach(x, d);
+    x->store = d;
+    tabledata_notify(d);
+}
+
+void commontable_setdata(commontable *x, tabledata *store) {
+    if (!store) return;
+    // Retained first: rebinding to the same store must not free it on the way.
+    tabledata_retain(store);
+    if (tabledata *old = x->store) {
+        detach(x, old);
+        tabledata_release(old);
+    }
+    x->store = store;
+    attach(x, store);
+}
+
+// [SECTION] notifications and redraw
+
+vn_err commontable_notify(commontable *x, vn_object *sender, vn_symbol *msg) {
+    vn_common_symbols *cs = module_symbols();
+    if (!x->store || sender != &x->store->t_ob || msg != cs->s_modified) return VN_ERR_NONE;
+    object_notify(x->owner, cs->s_modified, nullptr);
+    if (!x->redrawpending) {
+        clock_delay(x->redrawclock, x->store->size <= 256 ? 100 : 500);
+        x->redrawpending = 1;
+    }
+    return VN_ERR_NONE;
+}
+
+void commontable_redrawtick(vn_object *owner) {
+    vn_object *box = nullptr;
+    module_call<vn_object *>(owner, g_words.geteditbox, &box);
+    if (box) jbox_redraw(reinterpret_cast<vn_box *>(box));
+    module_call<void>(owner, g_words.clearclkset, nullptr);
+}
+
+// [SECTION] writes the view and the saved dictionary make
+
+void commontable_settabledata(commontable *x, long argc, vn_atom *argv) {
+    if (argc < 1 || !argv || !x->store) return;
+    tabledata_setvalues(x->store, argc, argv, true, true);
+}
+
+void commontable_setpoint(commontable *x, int64_t index, int32_t value, bool notify) {
+    tabledata *d = x->store;
+    if (d && index >= 0 && index < d->size) {
+        d->values[index] = value;
+        if (notify) tabledata_notify(d);
+    }
+    x->edited = 1;
+}
+
+// [SECTION] assistance
+
+void commontable_assist(commontable *, void *, long io, long index, char *text) {
+    const char *s = "";
+    if (io == VN_ASSIST_INLET)
+        s = index == 0 ? "int Outputs Value at Index, list Stores Value"
+                       : "Sets Y Value for Next int at Left Inlet";
+    else if (io == VN_ASSIST_OUTLET)
+        s = index == 0 ? "Outputs Requested Indices or Values" : "Outputs bang When Table Window Edited";
+    if (text) std::snprintf(text, VN_ASSIST_MAX, "%s", s);
+}
+
+void commontable_inletinfo(commontable *, void *, long index, char *cold) {
+    if (cold) *cold = index == 1 ? 1 : 0;
+}
+
+// [SECTION] teardown
+
+void commontable_free(commontable *x) {
+    if (x->redrawclock) object_free(x->redrawclock);
+    x->redrawclock = nullptr;
+    if (tabledata *d = x->store) {
+        detach(x, d);
+        x->store = nullptr;
+        tabledata_release(d);
+    }
+}
+
+// [SECTION] attributes
+
+vn_err commontable_getname(commontable *x, long *argc, vn_atom **argv) {
+    if (vn_err e = one_atom(argc, argv)) return e;
+    atom_setsym(*argv, x->store ? x->store->name : empty_symbol());
+    return VN_ERR_NONE;
+}
+
+vn_err commontable_setname(commontable *x, long argc, vn_atom *argv) {
+    // The host re-applies a saved name while it restores a box: the box is already bound.
+    if (restoring_attrs()) return VN_ERR_NONE;
+    vn_symbol *name = argc >= 1 && argv ? atom_getsym(argv) : empty_symbol();
+    commontable_refer(x, name, false, false);
+    return VN_ERR_NONE;
+}
+
+vn_err commontable_getsize(commontable *x, long *argc, vn_atom **argv) {
+    return get_long(argc, argv, x->store ? x->store->size : 0);
+}
+
+vn_err commontable_setsize(commontable *x, long argc, vn_atom *argv) {
+    if (!has_value(x, argc, argv, "size") || !x->store) return VN_ERR_BAD_ARG;
+    vn_int v = atom_getlong(argv);
+    int32_t n = v <= 2 ? 2 : low32(v);
+    vn_err e = VN_ERR_NONE;
+    if (n >= 0) {
+        e = tabledata_resize(x->store, n);
+        if (e != VN_ERR_NONE) object_error(x->owner, "size: out of memory for %d values", n);
+    }
+    tabledata_notify(x->store);
+    return e;
+}
+
+vn_err commontable_getrange(commontable *x, long *argc, vn_atom **argv) {
+    return get_long(argc, argv, x->store ? x->store->range : 0);
+}
+
+vn_err commontable_setrange(commontable *x, long argc, vn_atom *argv) {
+    if (!has_value(x, argc, argv, "range") || !x->store) return VN_ERR_BAD_ARG;
+    vn_int v = atom_getlong(argv);
+    x->store->range = v <= 2 ? 2 : low32(v);
+    tabledata_notify(x->store);
+    return VN_ERR_NONE;
+}
+
+vn_err commontable_getsigned(commontable *x, long *argc, vn_atom **argv) {
+    return get_long(argc, argv, x->store ? x->store->issigned : 0);
+}
+
+vn_err commontable_setsigned(commontable *x, long argc, vn_atom *argv) {
+    if (!has_value(x, argc, argv, "signed") || !x->store) return VN_ERR_BAD_ARG;
+    x->store->issigned = static_cast<uint8_t>(atom_getlong(argv));
+    tabledata_notify(x->store);
+    return VN_ERR_NONE;
+}
+
+vn_err commontable_getnotename(commontable *x, long *argc, vn_atom **argv) {
+    return get_long(argc, argv, x->store ? x->store->notename : 0);
+}
+
+vn_err commontable_setnotename(commontable *x, long argc, vn_atom *argv) {
+    if (!has_value(x, argc, argv, "notename") || !x->store) return VN_ERR_BAD_ARG;
+    x->store->notename = static_cast<uint8_t>(atom_getlong(argv));
+    tabledata_notify(x->store);
+    return VN_ERR_NONE;
+}
+
+vn_err commontable_getsetresizes(commontable *x, long *argc, vn_atom **argv) {
+    return get_long(argc, argv, x->setresizes);
+}
+
+vn_err commontable_setsetresizes(commontable *x, long argc, vn_atom *argv) {
+    if (!has_value(x, argc, argv, "setresizes")) return VN_ERR_BAD_ARG;
+    x->setresizes = static_cast<uint8_t>(atom_getlong(argv));
+    return VN_ERR_NONE;
+}
+
+vn_err commontable_getembed(commontable *x, long *argc, vn_atom **argv) {
+    return get_long(argc, argv, x->embed);
+}
+
+vn_err commontable_setembed(commontable *x, long argc, vn_atom *argv) {
+    if (!has_value(x, argc, argv, "embed")) return VN_ERR_BAD_ARG;
+    x->embed = static_cast<uint8_t>(atom_getlong(argv));
+    return VN_ERR_NONE;
+}

@@ -1,0 +1,308 @@
+// values.cpp: the value messages: reads and writes by index, load mode, whole-table writes,
+// scans, the cursor, dump, bit fields and send. Results leave by the left outlet; writes
+// announce themselves from the store.
+#include "commontable.h"
+
+#include "../module/module.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Host integers are 64 bits wide; the engine works on their low 32 bits.
+int32_t low32(vn_int v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
+
+// Below 0 reads 0, at or above the size reads the last value. Stores hold at least one value.
+int32_t clip(int64_t i, int32_t size) {
+    if (i < 0) return 0;
+    if (i >= size) return size - 1;
+    return static_cast<int32_t>(i);
+}
+
+void out(commontable *x, int32_t v) { outlet_int(x->valueoutlet, v); }
+
+void send_int(vn_object *receiver, vn_int v) {
+    object_method_long(receiver, module_symbols()->s_int, v, nullptr);
+}
+
+// The sound conversion of a float to an index: truncation toward zero that saturates at the
+// ends and reads NaN as 0, as the host converts a float sent to an integer method.
+vn_int truncate(double f) {
+    if (std::isnan(f)) return 0;
+    if (f <= -9223372036854775808.0) return std::numeric_limits<vn_int>::min();
+    if (f >= 9223372036854775808.0) return std::numeric_limits<vn_int>::max();
+    return static_cast<vn_int>(f);
+}
+
+// Scans below are plain loops over a local pointer and count, so that the compiler can
+// vectorise them.
+int32_t scan_min(const int32_t *v, int32_t n) {
+    int32_t m = v[0];
+    for (int32_t i = 1; i < n; ++i) m = v[i] < m ? v[i] : m;
+    return m;
+}
+
+int32_t scan_max(const int32_t *v, int32_t n) {
+    int32_t m = v[0];
+    for (int32_t i = 1; i < n; ++i) m = v[i] > m ? v[i] : m;
+    return m;
+}
+
+// The table's sum wraps in 32 bits; unsigned arithmetic makes the wrap defined.
+uint32_t scan_sum(const int32_t *v, int32_t n) {
+    uint32_t s = 0;
+    for (int32_t i = 0; i < n; ++i) s += static_cast<uint32_t>(v[i]);
+    return s;
+}
+
+// Inverse lookup: walk from index 0 while values are not above n, keeping the first index of
+// the largest walked value (starting from one above the smallest integer). That index when
+// the largest equals n, else the index of the last walked value (0 when none).
+//
+// The largest walked value equals n exactly when n occurs in the walked part, so the answer
+// is the first index holding n before the first value above n, else the last walked index.
+// Blocks are checked in a vectorisable pass; only the block holding the answer is walked.
+int32_t scan_inv(const int32_t *v, int32_t n, int32_t target) {
+    constexpr int32_t kBest = -2147483647;
+    if (target == kBest) return 0;  // the starting best already equals it
+    // The smallest integer never becomes the best, so it is never found as equal.
+    const bool findequal = target != std::numeric_limits<int32_t>::min();
+    constexpr int64_t kBlock = 64;
+    for (int64_t start = 0; start < n; start += kBlock) {
+        const int64_t end = n - start < kBlock ? n : start + kBlock;
+        int hit = 0;
+        for (int64_t i = start; i < end; ++i) hit |= (v[i] > target) | (findequal & (v[i] == target));
+        if (!hit) continue;
+        for (int64_t i = start; i < end; ++i) {
+            if (v[i] > target) return i > 0 ? static_cast<int32_t>(i - 1) : 0;
+            if (findequal && v[i] == target) return static_cast<int32_t>(i);
+        }
+    }
+    return n - 1;
+}
+
+}  // namespace
+
+// [SECTION] reads and writes by index
+
+void commontable_int(commontable *x, vn_int n) {
+    tabledata *d = x->store;
+    if (!d) return;
+    if (x->loadmode) {
+        int32_t i = x->loadindex;
+        // Past the end load mode drops values; the index stops short of overflowing.
+        if (x->loadindex < std::numeric_limits<int32_t>::max()) x->loadindex++;
+        if (i >= 0 && i < d->size) d->values[i] = low32(n);
+        tabledata_notify(d);
+        return;
+    }
+    int32_t i = clip(low32(n), d->size);
+    if (x->inpending) {
+        d->values[i] = x->invalue;
+        x->inpending = 0;
+        tabledata_notify(d);
+        return;
+    }
+    out(x, d->values[i]);
+}
+
+void commontable_in1(commontable *x, vn_int n) {
+    x->invalue = low32(n);
+    x->inpending = 1;
+    x->loadmode = 0;
+}
+
+void commontable_float(commontable *x, double f) { commontable_int(x, truncate(f)); }
+
+void commontable_cancel(commontable *x) { x->inpending = 0; }
+
+void commontable_list(commontable *x, long argc, vn_atom *argv) {
+    tabledata *d = x->store;
+    if (!d || !argv || argc < 2) return;
+    for (long i = 0; i + 1 < argc; i += 2)
+        d->values[clip(atom_getlong(&argv[i]), d->size)] = low32(atom_getlong(&argv[i + 1]));
+    tabledata_notify(d);
+}
+
+// [SECTION] whole-table writes
+
+void commontable_set(commontable *x, long argc, vn_atom *argv, bool notify) {
+    x->loadmode = 0;
+    tabledata *d = x->store;
+    if (!d || argc < 1 || !argv) return;
+    if (x->setresizes) {
+        int64_t s = int64_t{low32(atom_getlong(argv))} + (argc - 1);
+        if (s != d->size) {
+            // A size the store cannot index is refused; the values are then written as far
+            // as the table reaches.
+            if (s >= 0 && s <= std::numeric_limits<int32_t>::max() &&
+                tabledata_resize(d, s) != VN_ERR_NONE)
+                object_error(x->owner, "set: out of memory for %lld values",
+                             static_cast<long long>(s));
+            if (x->attrowner) object_attr_touch(x->attrowner, g_symcache.size);
+        }
+    }
+    tabledata_setvalues(d, argc, argv, false, notify);
+}
+
+void commontable_clear(commontable *x) { commontable_const(x, 0); }
+
+void commontable_const(commontable *x, vn_int n) {
+    x->loadmode = 0;
+    if (x->store) tabledata_fill(x->store, low32(n));
+}
+
+// [SECTION] scans
+
+void commontable_length(commontable *x) {
+    if (x->store) out(x, x->store->size);
+}
+
+void commontable_min(commontable *x) {
+    tabledata *d = x->store;
+    if (d && d->size > 0) out(x, scan_min(d->values, d->size));
+}
+
+void commontable_max(commontable *x) {
+    tabledata *d = x->store;
+    if (d && d->size > 0) out(x, scan_max(d->values, d->size));
+}
+
+void commontable_sum(commontable *x) {
+    tabledata *d = x->store;
+    if (d) out(x, static_cast<int32_t>(scan_sum(d->values, d->size)));
+}
+
+void commontable_inv(commontable *x, vn_int n) {
+    tabledata *d = x->store;
+    if (d && d->size > 0) out(x, scan_inv(d->values, d->size, low32(n)));
+}
+
+// [SECTION] the cursor
+
+void commontable_goto(commontable *x, vn_int n) {
+    if (!x->store) return;
+    x->cursor = clip(low32(n), x->store->size);
+    x->cursorhold = 1;
+}
+
+void commontable_next(commontable *x) {
+    tabledata *d = x->store;
+    if (!d || d->size < 1) return;
+    if (x->cursorhold)
+        x->cursorhold = 0;
+    else if (x->cursor < std::numeric_limits<int32_t>::max())
+        x->cursor++;
+    if (x->cursor >= d->size || x->cursor < 0) x->cursor = 0;
+    out(x, d->values[x->cursor]);
+}
+
+void commontable_prev(commontable *x) {
+    tabledata *d = x->store;
+    if (!d || d->size < 1) return;
+    if (x->cursorhold)
+        x->cursorhold = 0;
+    else if (x->cursor > std::numeric_limits<int32_t>::min())
+        x->cursor--;
+    if (x->cursor < 0 || x->cursor >= d->size) x->cursor = d->size - 1;
+    out(x, d->values[x->cursor]);
+}
+
+// [SECTION] dump
+
+void commontable_dump(commontable *x, long argc, vn_atom *argv) {
+    tabledata *d = x->store;
+    if (!d) return;
+    if (!argv) argc = 0;
+    int64_t start = 0, end = int64_t{d->size} - 1;
+    if (argc == 1) {
+        start = low32(atom_getlong(&argv[0]));
+        if (start < 0) start = 0;
+    } else if (argc >= 2) {
+        start = clip(low32(atom_getlong(&argv[0])), d->size);
+        end = low32(atom_getlong(&argv[1]));
+        if (end < 0) end = 0;
+        if (end >= d->size) {
+            object_error(x->owner, "dump: bad arguments");
+            return;
+        }
+    }
+    // Each output may reach objects that resize or rebind this table; the store and its
+    // size are read again for every value.
+    for (int64_t i = start; i <= end; ++i) {
+        tabledata *s = x->store;
+        if (!s || i >= s->size) break;
+        if (!outlet_int(x->valueoutlet, s->values[i])) break;
+    }
+}
+
+// [SECTION] bit fields
+
+void commontable_setbits(commontable *x, vn_int index, vn_int high, vn_int width, vn_int value) {
+    tabledata *d = x->store;
+    int32_t i = low32(index);
+    if (!d || i < 0 || i >= d->size) return;
+    const int16_t h = static_cast<int16_t>(high), w = static_cast<int16_t>(width);
+    const int16_t v = static_cast<int16_t>(value);
+    // Shift counts taken modulo 32 in unsigned arithmetic: a width of 0 or 32 is an empty mask.
+    const uint32_t mask = (uint32_t{1} << (static_cast<uint32_t>(w) & 31u)) - 1u;
+    const uint32_t shift = static_cast<uint32_t>(int32_t{h} - int32_t{w} + 1) & 31u;
+    const uint32_t field = static_cast<uint32_t>(int32_t{v}) & mask;
+    const uint32_t old = static_cast<uint32_t>(d->values[i]);
+    d->values[i] = static_cast<int32_t>((old & ~(mask << shift)) | (field << shift));
+    tabledata_notify(d);
+}
+
+void commontable_getbits(commontable *x, vn_int index, vn_int high, vn_int width) {
+    tabledata *d = x->store;
+    if (!d || d->size < 1) return;
+    const int64_t v = d->values[clip(low32(index), d->size)];
+    const int16_t w = static_cast<int16_t>(width);
+    const uint32_t shift = static_cast<uint32_t>(int64_t{low32(high)} - w + 1) & 63u;
+    const uint32_t mask = (uint32_t{1} << (static_cast<uint32_t>(w) & 31u)) - 1u;
+    // Right shift of a negative value is arithmetic in C++20.
+    out(x, static_cast<int32_t>(static_cast<uint32_t>(v >> shift) & mask));
+}
+
+// [SECTION] send
+
+void commontable_send(commontable *x, long argc, vn_atom *argv) {
+    if (argc < 1 || !argv || atom_gettype(&argv[0]) != VN_ATOM_SYM) {
+        object_error(x->owner, "missing or incorrect arguments to send");
+        return;
+    }
+    vn_object *receiver = atom_getsym(&argv[0])->s_thing;
+    tabledata *d = x->store;
+    if (!receiver || !d) return;
+    if (argc == 1) {
+        commontable_sendrandom(x, receiver);
+        return;
+    }
+    if (atom_gettype(&argv[1]) == VN_ATOM_INT) {
+        if (argc >= 3 && atom_gettype(&argv[2]) == VN_ATOM_INT) {
+            x->invalue = low32(atom_getlong(&argv[2]));
+            x->inpending = 1;
+            x->loadmode = 0;
+        }
+        int32_t i = clip(low32(atom_getlong(&argv[1])), d->size);
+        if (x->inpending) {
+            d->values[i] = x->invalue;
+            x->inpending = 0;
+            tabledata_notify(d);
+            return;
+        }
+        send_int(receiver, d->values[i]);
+    } else if (atom_getsym(&argv[1]) == gensym("length")) {
+        send_int(receiver, d->size);
+    }
+}
+
+// [SECTION] load mode
+
+void commontable_load(commontable *x) {
+    x->loadmode = 1;
+    x->loadindex = 0;
+}
+
+void commontable_normal(commontable *x) { x->loadmode = 0; }
