@@ -4,6 +4,7 @@
 
 #include "module.h"
 #include "../storage/tabledata.h"
+#include "../table/table.h"
 
 void grafel_main(void *) {
     static bool done = false;
@@ -11,6 +12,9 @@ void grafel_main(void *) {
     done = true;
     module_symbols();
     module_fill_symcache();
+    // The view "grafel" registers here, in "box", when it lands.
+    // The editor "tablewindow" registers here, in "nobox", when it lands.
+    table_classinit();
     tabledata_classinit();
     module_intern_words();
 }
