@@ -21,6 +21,7 @@ struct ConsoleLine {
 // Every console line passes through here. The default sink prints format_line() to stdout.
 using ConsoleSink = std::function<void(const ConsoleLine &)>;
 void console_set_sink(ConsoleSink sink);  // an empty sink restores the default
+void console_emit(const ConsoleLine &line);  // the one function every console line passes
 // "error NAME: TEXT", "warn NAME: TEXT", "post: TEXT", "post NAME: TEXT", "error: TEXT"
 std::string format_line(const ConsoleLine &line);
 
@@ -75,6 +76,19 @@ struct Cord {
 };
 std::vector<Cord> object_cords(vn_object *src);  // outgoing cords, in order of connection
 
+// [SECTION] Boxes
+long box_redraw_count(vn_object *b);  // redraw requests since the last call; resets the count
+
+// [SECTION] Menu commands (class_addcommand)
+std::vector<vn_symbol *> class_command_names(vn_class *c);  // in order of adding
+// Runs the command's enabler (1 when it has none); -1 when the class has no such command.
+long command_enabled(vn_object *x, vn_symbol *cmd);
+// Runs the command when its enabler answers 1; false when it did not run. *result gets its code.
+bool command_run(vn_object *x, vn_symbol *cmd, long *result);
+// Check marks per object and command, as enablers set them; 0 when never set.
+void command_set_checked(vn_object *x, vn_symbol *cmd, long checked);
+long command_checked(vn_object *x, vn_symbol *cmd);
+
 // [SECTION] Object extensions and creation inside a patcher
 void object_obex_store(vn_object *x, vn_symbol *key, vn_object *value);
 // While a scope is alive, the next object allocated of `cls` (or of any class when cls is
@@ -104,7 +118,7 @@ void run_deferred();      // runs queued deferred calls until none is left
 void advance(double ms);  // moves virtual time, firing clocks and deferred calls in order
 double now();             // virtual milliseconds since start
 bool has_pending();       // deferred calls or set clocks remain
-void set_realtime(bool on);  // windowed runs: now() follows the wall clock
+void set_realtime(bool on);  // windowed runs: now() follows the wall clock; advance(0) fires what is due
 
 // [SECTION] Event context
 struct EventContextScope {

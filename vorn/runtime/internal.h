@@ -1,0 +1,205 @@
+// internal.h: the runtime's own records, shared by the files of vorn/runtime and vorn/files.
+// Nothing here is seen by modules.
+#pragma once
+
+#include "runtime.h"
+
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace vorn {
+
+// [SECTION] Memory (memory.cpp)
+// Counts one allocation attempt; false when failure injection says this one fails.
+bool mem_take();
+
+// [SECTION] Console (console.cpp)
+void console_vline(Level level, vn_object *x, const char *fmt, va_list ap);
+void console_line(Level level, vn_object *x, const char *fmt, ...) VN_PRINTF(3, 4);
+
+// [SECTION] Symbols (symbols.cpp)
+vn_common_symbols &syms();
+bool is_symbol(const void *p);  // p is a symbol that gensym handed out
+
+// [SECTION] Methods
+enum class Kind : uint8_t { none, longs, flt, sym, gimme, cant };
+struct Method {
+    vn_symbol *sel = nullptr;
+    vn_method fn = nullptr;
+    Kind kind = Kind::none;
+    uint8_t nlongs = 0;      // for Kind::longs, 1 to 4
+    std::vector<int> forms;  // as registered
+    vn_object *mobj = nullptr;  // the method object in the class registry
+};
+
+// Open-addressing map from selector pointer to method index: cheap, no allocation on lookup.
+struct MethodTable {
+    std::vector<int32_t> slots;  // -1 empty, else index into methods
+    std::vector<Method> methods;  // in registration order
+    const Method *find(const vn_symbol *s) const {
+        if (slots.empty()) return nullptr;
+        size_t mask = slots.size() - 1;
+        for (size_t i = hash(s) & mask;; i = (i + 1) & mask) {
+            int32_t k = slots[i];
+            if (k < 0) return nullptr;
+            if (methods[(size_t)k].sel == s) return &methods[(size_t)k];
+        }
+    }
+    Method *find_mut(const vn_symbol *s) { return const_cast<Method *>(find(s)); }
+    void add(Method m);
+    static size_t hash(const vn_symbol *s) {
+        return (size_t)(((uintptr_t)s >> 4) * 0x9E3779B97F4A7C15ull);
+    }
+  private:
+    void rehash(size_t cap);
+};
+
+// [SECTION] Attributes
+struct Prop {
+    vn_symbol *name;
+    std::vector<vn_atom> atoms;
+};
+void props_set(std::vector<Prop> &props, vn_symbol *name, std::vector<vn_atom> atoms);
+const Prop *props_find(const std::vector<Prop> &props, vn_symbol *name);
+vn_err props_copy_out(const Prop *p, long *argc, vn_atom **argv);
+
+struct AttrRec {
+    vn_object ob;
+    vn_symbol *name;
+    vn_symbol *type;
+    long flags;
+    vn_attr_getter get;
+    vn_attr_setter set;
+    long offset;
+    bool has_field;   // false for accessor-only attributes
+    bool is_array;
+    long size;        // array capacity
+    long offsetcount; // 0 for fixed arrays
+    bool usemin, usemax;
+    double min, max;
+    std::vector<Prop> props;
+};
+
+// [SECTION] Commands
+struct Command {
+    vn_symbol *name;
+    vn_command_fn fn;
+    vn_enabler_fn enabler;
+    long flags;
+};
+
+// [SECTION] Per-object host data (o_host)
+struct OutletRec;
+struct InletRec;
+struct Attachment {
+    vn_object *client;
+    uint64_t serial;  // tells a new attachment from an old one at a reused address
+};
+struct ObjHost {
+    uint64_t serial = 0;
+    bool freeing = false;
+    std::string scriptname;
+    std::vector<std::pair<vn_symbol *, vn_object *>> obex;
+    std::vector<InletRec *> inlets;    // proxy inlets in order of creation
+    std::vector<OutletRec *> outlets;  // index 0 = last made
+    std::vector<OutletRec *> incoming; // outlets with a cord into this object (once per cord)
+    std::vector<Attachment> clients;
+    std::vector<vn_object *> servers;
+    vn_symbol *reg_ns = nullptr, *reg_name = nullptr;
+    long redraws = 0;
+    std::vector<Prop> props;  // object_addattr_parse
+    std::vector<std::pair<vn_symbol *, long>> checks;  // command check marks
+};
+inline ObjHost *host_of(vn_object *x) { return x ? static_cast<ObjHost *>(x->o_host) : nullptr; }
+bool object_is_live(const void *x);
+
+}  // namespace vorn
+
+// [SECTION] Classes
+struct vn_class {
+    vn_symbol *name = nullptr;
+    vn_method creator = nullptr;
+    int creator_form = VN_ARG_CANT;
+    vn_freer freer = nullptr;
+    long size = 0;
+    long flags = 0;
+    bool box = false;
+    bool internal = false;  // host records (outlets, buffers, ...): never take a creation scope
+    long boxflags = 0;
+    vorn::MethodTable methods;
+    std::vector<vorn::AttrRec *> attrs;
+    std::vector<std::pair<vn_symbol *, vn_object *>> extras;
+    std::vector<vorn::Command> commands;
+    std::vector<std::pair<vn_symbol *, vn_atom>> sticky;
+    vn_hashtab *registry = nullptr;  // method objects by name
+    std::vector<vn_symbol *> namespaces;
+};
+
+namespace vorn {
+
+vorn::AttrRec *class_attr_find(vn_class *c, vn_symbol *name);
+
+// Allocates a host-internal record T (vn_object first, C++ members after) of class c.
+template <class T>
+T *host_new(vn_class *c) {
+    vn_object *o = object_alloc(c);
+    if (!o) return nullptr;
+    vn_object hdr = *o;
+    T *t = new (o) T{};
+    t->ob = hdr;
+    return t;
+}
+// The freer of such a record runs the destructor; object_free then releases the memory.
+template <class T>
+void host_destroy(vn_object *o) {
+    reinterpret_cast<T *>(o)->~T();
+}
+// A host class for records of type T, made once.
+vn_class *host_class(const char *name, vn_freer freer, long size);
+
+vn_int float_to_int(double v);  // toward zero, saturating, NaN as 0 (atoms.cpp)
+
+// [SECTION] Dispatch (dispatch.cpp)
+vn_err dispatch(vn_object *x, vn_symbol *sel, long argc, vn_atom *argv);
+
+// [SECTION] Scheduler (sched.cpp)
+void sched_forget(vn_object *x);  // drop deferred calls and clocks aimed at a freed object
+
+// [SECTION] Registry (registry.cpp)
+void registry_forget(vn_object *x);  // drop attachments and registration
+
+// [SECTION] Inlets and outlets (io.cpp)
+void io_forget(vn_object *x);  // free inlets and outlets, cut cords in and out
+
+// [SECTION] Hashtab and dictionaries (dict.cpp)
+struct DictRec {
+    vn_object ob;
+    std::vector<DictEntry> entries;
+};
+struct HashRec {
+    vn_object ob;
+    std::vector<std::pair<vn_symbol *, vn_object *>> items;  // in order of storing
+    bool owns = false;  // frees its objects with it
+};
+vn_hashtab *hashtab_owning();  // a table that frees the objects it holds; null when memory runs out
+
+// [SECTION] Message-file text (files/text.cpp)
+// Messages stored flat: atoms in order, ends[i] is one past the last atom of message i.
+struct Messages {
+    std::vector<vn_atom> atoms;
+    std::vector<size_t> ends;
+};
+constexpr size_t kMaxAtoms = size_t(1) << 28;       // refused beyond, in files and text
+constexpr long long kMaxFileBytes = 1ll << 30;      // message files larger than this are refused
+// Parses message-file text; with `terminated`, a last message without ';' is an error (a
+// cut-off file). Atom storage is reserved exactly. False with *error on a fault.
+bool parse_text(const char *p, size_t n, bool terminated, Messages &out, std::string *error);
+bool parse_atoms(const char *p, size_t n, std::vector<std::vector<vn_atom>> &out, std::string *error);
+// Appends the text form of the messages to out. False when an atom cannot be written (an object).
+bool format_text(const Messages &m, std::string &out, std::string *error);
+
+}  // namespace vorn

@@ -1,0 +1,272 @@
+// io.cpp: proxy inlets, outlets, patch cords and depth-first delivery with a depth guard.
+#include "internal.h"
+
+#include <algorithm>
+
+namespace vorn {
+
+struct CordTo {
+    vn_object *dst;
+    long inlet;
+};
+struct OutletRec {
+    vn_object ob;
+    vn_object *owner;
+    std::vector<CordTo> cords;  // in order of connection
+};
+struct InletRec {
+    vn_object ob;
+    vn_object *owner;
+    short number;          // the N of "inN"
+    vn_symbol *selector;   // "inN"
+};
+
+namespace {
+
+constexpr int kMaxDepth = 512;
+int g_depth = 0;
+uint64_t g_overflows = 0;      // failed deliveries so far; an outlet call that saw one fails
+bool g_overflow_reported = false;  // once per runaway chain
+
+void cut_incoming(OutletRec *o, vn_object *dst) {
+    ObjHost *h = host_of(dst);
+    auto it = std::find(h->incoming.begin(), h->incoming.end(), o);
+    if (it != h->incoming.end()) h->incoming.erase(it);
+}
+
+void outlet_free(vn_object *x) {
+    auto *o = reinterpret_cast<OutletRec *>(x);
+    for (auto &c : o->cords)
+        if (object_is_live(c.dst)) cut_incoming(o, c.dst);
+    if (ObjHost *h = object_is_live(o->owner) ? host_of(o->owner) : nullptr) {
+        auto &v = h->outlets;
+        v.erase(std::remove(v.begin(), v.end(), o), v.end());
+    }
+    o->~OutletRec();
+}
+
+void inlet_free(vn_object *x) {
+    auto *in = reinterpret_cast<InletRec *>(x);
+    if (ObjHost *h = object_is_live(in->owner) ? host_of(in->owner) : nullptr) {
+        auto &v = h->inlets;
+        v.erase(std::remove(v.begin(), v.end(), in), v.end());
+    }
+    in->~InletRec();
+}
+
+vn_class *outlet_class() {
+    static vn_class *c = host_class("outlet", outlet_free, sizeof(OutletRec));
+    return c;
+}
+vn_class *inlet_class() {
+    static vn_class *c = host_class("inlet", inlet_free, sizeof(InletRec));
+    return c;
+}
+
+OutletRec *outlet_at(vn_object *x, long n) {
+    ObjHost *h = object_is_live(x) ? host_of(x) : nullptr;
+    if (!h || n < 0 || (size_t)n >= h->outlets.size()) return nullptr;
+    return h->outlets[(size_t)n];
+}
+
+bool inlet_exists(vn_object *x, long n) {
+    if (n == 0) return true;
+    ObjHost *h = host_of(x);
+    return std::any_of(h->inlets.begin(), h->inlets.end(), [&](InletRec *i) { return i->number == n; });
+}
+
+vn_outlet *make_outlet(vn_object *x) {
+    if (!object_is_live(x)) return nullptr;
+    auto *o = host_new<OutletRec>(outlet_class());
+    if (!o) return nullptr;
+    o->owner = x;
+    auto &v = host_of(x)->outlets;
+    v.insert(v.begin(), o);  // each new outlet lies to the left of the older ones
+    return &o->ob;
+}
+
+// Calls deliver(cord) for each cord in order, with the depth guard. Answers the outlet, or
+// null when this output or one nested in it overflowed.
+template <class F>
+void *emit(vn_outlet *out, F deliver) {
+    if (!object_is_live(out) || out->o_class != outlet_class()) return nullptr;
+    auto *o = reinterpret_cast<OutletRec *>(out);
+    if (g_depth >= kMaxDepth) {
+        if (!g_overflow_reported) {
+            g_overflow_reported = true;
+            console_line(Level::error, o->owner, "stack overflow");
+        }
+        ++g_overflows;
+        return nullptr;
+    }
+    uint64_t before = g_overflows;
+    ++g_depth;
+    // By index: a cord cut during delivery shortens the list under us without harm.
+    for (size_t i = 0; i < o->cords.size(); ++i) {
+        CordTo c = o->cords[i];
+        deliver(c);
+        if (!object_is_live(out)) break;
+    }
+    if (--g_depth == 0) g_overflow_reported = false;
+    return g_overflows == before ? out : nullptr;
+}
+
+}  // namespace
+
+void io_forget(vn_object *x) {
+    ObjHost *h = host_of(x);
+    while (!h->incoming.empty()) {
+        OutletRec *o = h->incoming.back();
+        h->incoming.pop_back();
+        auto &cv = o->cords;
+        auto it = std::find_if(cv.begin(), cv.end(), [&](const CordTo &c) { return c.dst == x; });
+        if (it != cv.end()) cv.erase(it);
+    }
+    while (!h->outlets.empty()) object_free(&h->outlets.back()->ob);
+    while (!h->inlets.empty()) object_free(&h->inlets.back()->ob);
+}
+
+long object_inlet_count(vn_object *x) {
+    return object_is_live(x) ? 1 + (long)host_of(x)->inlets.size() : 0;
+}
+
+long object_outlet_count(vn_object *x) {
+    return object_is_live(x) ? (long)host_of(x)->outlets.size() : 0;
+}
+
+vn_err object_send(vn_object *x, long inlet, vn_symbol *sel, long argc, vn_atom *argv) {
+    if (!object_is_live(x)) return VN_ERR_INVALID_PTR;
+    vn_common_symbols &cs = syms();
+    if (!sel) sel = cs.s_nothing;
+    if (inlet == 0) {
+        // A box hands its first inlet to the object it names (usually itself).
+        if (x->o_class->box) {
+            vn_object *first = reinterpret_cast<vn_box *>(x)->b_firstin;
+            if (first && first != x && object_is_live(first)) return dispatch(first, sel, argc, argv);
+        }
+        return dispatch(x, sel, argc, argv);
+    }
+    ObjHost *h = host_of(x);
+    InletRec *in = nullptr;
+    for (InletRec *i : h->inlets)
+        if (i->number == inlet) in = i;
+    if (!in) {
+        console_line(Level::error, x, "no inlet %ld", inlet);
+        return VN_ERR_BAD_ARG;
+    }
+    bool number = argc >= 1 && argv && (argv[0].a_type == VN_ATOM_INT || argv[0].a_type == VN_ATOM_FLOAT);
+    if (number && (sel == cs.s_int || sel == cs.s_float || (sel == cs.s_list && argc == 1))) {
+        vn_atom a;
+        atom_setlong(&a, atom_getlong(&argv[0]));  // floats are truncated first
+        return dispatch(x, in->selector, 1, &a);
+    }
+    console_line(Level::error, x, "inlet %ld: doesn't understand \"%s\"", inlet, sel->s_name);
+    return VN_ERR_NOT_FOUND;
+}
+
+vn_err connect(vn_object *src, long outlet, vn_object *dst, long inlet) {
+    OutletRec *o = outlet_at(src, outlet);
+    if (!o || !object_is_live(dst)) return VN_ERR_BAD_ARG;
+    if (!inlet_exists(dst, inlet)) return VN_ERR_BAD_ARG;
+    for (auto &c : o->cords)
+        if (c.dst == dst && c.inlet == inlet) return VN_ERR_DUPLICATE;
+    o->cords.push_back({dst, inlet});
+    host_of(dst)->incoming.push_back(o);
+    return VN_ERR_NONE;
+}
+
+vn_err disconnect(vn_object *src, long outlet, vn_object *dst, long inlet) {
+    OutletRec *o = outlet_at(src, outlet);
+    if (!o || !object_is_live(dst)) return VN_ERR_BAD_ARG;
+    auto it = std::find_if(o->cords.begin(), o->cords.end(),
+                           [&](const CordTo &c) { return c.dst == dst && c.inlet == inlet; });
+    if (it == o->cords.end()) return VN_ERR_NOT_FOUND;
+    o->cords.erase(it);
+    cut_incoming(o, dst);
+    return VN_ERR_NONE;
+}
+
+std::vector<Cord> object_cords(vn_object *src) {
+    std::vector<Cord> out;
+    ObjHost *h = object_is_live(src) ? host_of(src) : nullptr;
+    if (!h) return out;
+    for (size_t n = 0; n < h->outlets.size(); ++n)
+        for (auto &c : h->outlets[n]->cords) out.push_back({src, (long)n, c.dst, c.inlet});
+    return out;
+}
+
+long box_redraw_count(vn_object *b) {
+    ObjHost *h = object_is_live(b) ? host_of(b) : nullptr;
+    if (!h) return 0;
+    long n = h->redraws;
+    h->redraws = 0;
+    return n;
+}
+
+}  // namespace vorn
+
+using namespace vorn;
+
+extern "C" {
+
+VN_EXPORT vn_inlet *intin(vn_object *x, short n) {
+    if (!object_is_live(x) || n < 1 || n > 9) return nullptr;
+    ObjHost *h = host_of(x);
+    for (InletRec *i : h->inlets)
+        if (i->number == n) return &i->ob;
+    auto *in = host_new<InletRec>(inlet_class());
+    if (!in) return nullptr;
+    char name[4] = {'i', 'n', (char)('0' + n), 0};
+    in->owner = x;
+    in->number = n;
+    in->selector = gensym(name);
+    h->inlets.push_back(in);
+    return &in->ob;
+}
+
+VN_EXPORT vn_outlet *bangout(vn_object *x) { return make_outlet(x); }
+VN_EXPORT vn_outlet *intout(vn_object *x) { return make_outlet(x); }
+VN_EXPORT vn_outlet *floatout(vn_object *x) { return make_outlet(x); }
+VN_EXPORT vn_outlet *listout(vn_object *x) { return make_outlet(x); }
+VN_EXPORT vn_outlet *outlet_new(vn_object *x, const char *type) {
+    (void)type;
+    return make_outlet(x);
+}
+
+VN_EXPORT void *outlet_bang(vn_outlet *o) {
+    return emit(o, [](const CordTo &c) { object_send(c.dst, c.inlet, syms().s_bang, 0, nullptr); });
+}
+
+VN_EXPORT void *outlet_int(vn_outlet *o, vn_int n) {
+    return emit(o, [n](const CordTo &c) {
+        vn_atom a;
+        atom_setlong(&a, n);
+        object_send(c.dst, c.inlet, syms().s_int, 1, &a);
+    });
+}
+
+VN_EXPORT void *outlet_float(vn_outlet *o, double f) {
+    return emit(o, [f](const CordTo &c) {
+        vn_atom a;
+        atom_setfloat(&a, f);
+        object_send(c.dst, c.inlet, syms().s_float, 1, &a);
+    });
+}
+
+VN_EXPORT void *outlet_list(vn_outlet *o, vn_symbol *s, short argc, vn_atom *argv) {
+    (void)s;  // a list's selector is always "list"
+    if (argc < 0 || (argc > 0 && !argv)) return nullptr;
+    return emit(o, [&](const CordTo &c) { object_send(c.dst, c.inlet, syms().s_list, argc, argv); });
+}
+
+VN_EXPORT void *outlet_anything(vn_outlet *o, vn_symbol *s, short argc, vn_atom *argv) {
+    if (argc < 0 || (argc > 0 && !argv)) return nullptr;
+    vn_symbol *sel = s ? s : syms().s_nothing;
+    return emit(o, [&](const CordTo &c) { object_send(c.dst, c.inlet, sel, argc, argv); });
+}
+
+VN_EXPORT void jbox_redraw(vn_box *b) {
+    if (object_is_live(b)) ++host_of(&b->b_ob)->redraws;
+}
+
+}  // extern "C"

@@ -1,0 +1,154 @@
+// memory.cpp: sysmem pointers and handles that know their sizes, with failure injection.
+#include "internal.h"
+
+#include <cstdlib>
+
+namespace vorn {
+namespace {
+
+long g_attempts = 0;  // allocations attempted since start
+long g_fail_at = 0;   // attempt number that fails; 0 for none
+long g_live = 0;
+
+constexpr uint64_t kPtrMagic = 0x56504f494e544552ull;  // marks a live sysmem pointer
+constexpr uint64_t kHandleMagic = 0x5648414e444c4521ull;
+
+// Sits before each pointer's bytes; 16 bytes keeps the payload aligned for any atom.
+struct PtrHeader {
+    uint64_t magic;
+    int64_t size;
+};
+struct HandleRec {
+    char *data;  // first, so that the handle (char **) points at it
+    uint64_t magic;
+};
+
+PtrHeader *header(void *p) { return reinterpret_cast<PtrHeader *>(static_cast<char *>(p) - sizeof(PtrHeader)); }
+
+char *raw_new(long size, bool clear) {
+    if (size < 0) return nullptr;
+    if (!mem_take()) return nullptr;
+    auto *h = static_cast<PtrHeader *>(clear ? std::calloc(1, sizeof(PtrHeader) + (size_t)size)
+                                             : std::malloc(sizeof(PtrHeader) + (size_t)size));
+    if (!h) return nullptr;
+    h->magic = kPtrMagic;
+    h->size = size;
+    ++g_live;
+    return reinterpret_cast<char *>(h + 1);
+}
+
+// Resizes without touching the live count; null (old block intact) on failure.
+char *raw_resize(void *p, long size, bool clear) {
+    if (size < 0) return nullptr;
+    PtrHeader *h = header(p);
+    if (h->magic != kPtrMagic) return nullptr;
+    if (!mem_take()) return nullptr;
+    long old = (long)h->size;
+    auto *n = static_cast<PtrHeader *>(std::realloc(h, sizeof(PtrHeader) + (size_t)size));
+    if (!n) return nullptr;
+    n->size = size;
+    char *data = reinterpret_cast<char *>(n + 1);
+    if (clear && size > old) std::memset(data + old, 0, (size_t)(size - old));
+    return data;
+}
+
+void raw_free(void *p) {
+    PtrHeader *h = header(p);
+    if (h->magic != kPtrMagic) return;  // not ours, or freed already: leave it
+    h->magic = 0;
+    --g_live;
+    std::free(h);
+}
+
+}  // namespace
+
+bool mem_take() {
+    ++g_attempts;
+    if (g_fail_at > 0 && g_attempts == g_fail_at) {
+        g_fail_at = 0;
+        return false;
+    }
+    return true;
+}
+
+void mem_fail_nth(long n) { g_fail_at = n > 0 ? g_attempts + n : 0; }
+long mem_allocation_count() { return g_attempts; }
+long mem_live_blocks() { return g_live; }
+
+}  // namespace vorn
+
+using namespace vorn;
+
+extern "C" {
+
+VN_EXPORT char *sysmem_newptr(long size) { return raw_new(size, false); }
+VN_EXPORT char *sysmem_newptrclear(long size) { return raw_new(size, true); }
+
+VN_EXPORT char *sysmem_resizeptr(void *p, long size) {
+    return p ? raw_resize(p, size, false) : raw_new(size, false);
+}
+VN_EXPORT char *sysmem_resizeptrclear(void *p, long size) {
+    return p ? raw_resize(p, size, true) : raw_new(size, true);
+}
+
+VN_EXPORT long sysmem_ptrsize(void *p) {
+    if (!p) return 0;
+    PtrHeader *h = header(p);
+    return h->magic == kPtrMagic ? (long)h->size : 0;
+}
+
+VN_EXPORT void sysmem_freeptr(void *p) {
+    if (p) raw_free(p);
+}
+
+VN_EXPORT void sysmem_copyptr(const void *src, void *dst, long bytes) {
+    if (src && dst && bytes > 0) std::memmove(dst, src, (size_t)bytes);
+}
+
+static vn_handle handle_new(long size, bool clear) {
+    if (size < 0) return nullptr;
+    if (!mem_take()) return nullptr;
+    auto *rec = static_cast<HandleRec *>(std::malloc(sizeof(HandleRec)));
+    if (!rec) return nullptr;
+    // The block lives in a sysmem pointer so that its size is known; counted as the handle.
+    rec->data = raw_new(size, clear);
+    if (!rec->data) {
+        std::free(rec);
+        return nullptr;
+    }
+    rec->magic = kHandleMagic;  // the block's count stands for the handle
+    return &rec->data;
+}
+
+static HandleRec *handle_rec(vn_handle h) {
+    auto *rec = reinterpret_cast<HandleRec *>(h);
+    return rec && rec->magic == kHandleMagic ? rec : nullptr;
+}
+
+VN_EXPORT vn_handle sysmem_newhandle(long size) { return handle_new(size, false); }
+VN_EXPORT vn_handle sysmem_newhandleclear(long size) { return handle_new(size, true); }
+
+VN_EXPORT vn_err sysmem_resizehandle(vn_handle h, long size) {
+    HandleRec *rec = handle_rec(h);
+    if (!rec) return VN_ERR_INVALID_PTR;
+    if (size < 0) return VN_ERR_BAD_ARG;
+    char *n = raw_resize(rec->data, size, false);
+    if (!n) return VN_ERR_OUT_OF_MEM;
+    rec->data = n;
+    return VN_ERR_NONE;
+}
+
+VN_EXPORT long sysmem_handlesize(vn_handle h) {
+    HandleRec *rec = handle_rec(h);
+    return rec ? sysmem_ptrsize(rec->data) : 0;
+}
+
+VN_EXPORT void sysmem_freehandle(vn_handle h) {
+    HandleRec *rec = handle_rec(h);
+    if (!rec) return;
+    raw_free(rec->data);
+    rec->magic = 0;
+    std::free(rec);
+}
+
+}  // extern "C"

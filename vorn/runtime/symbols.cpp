@@ -1,0 +1,112 @@
+// symbols.cpp: interned symbols, the common-symbols table, random numbers, text helpers.
+#include "internal.h"
+
+#include <deque>
+#include <random>
+#include <string_view>
+
+namespace vorn {
+namespace {
+
+struct SymbolTable {
+    std::deque<vn_symbol> pool;    // stable addresses
+    std::deque<std::string> texts; // stable texts
+    std::unordered_map<std::string_view, vn_symbol *> by_text;
+    std::unordered_set<const void *> all;
+    uint64_t unique_counter = 0;
+
+    vn_symbol *intern(std::string_view t) {
+        auto it = by_text.find(t);
+        if (it != by_text.end()) return it->second;
+        texts.emplace_back(t);
+        pool.push_back(vn_symbol{texts.back().c_str(), nullptr});
+        vn_symbol *s = &pool.back();
+        by_text.emplace(std::string_view(texts.back()), s);
+        all.insert(s);
+        return s;
+    }
+};
+
+SymbolTable &table() {
+    static SymbolTable *t = new SymbolTable;  // lives for the host's life, past static teardown
+    return *t;
+}
+
+vn_common_symbols make_common() {
+    vn_common_symbols c;
+    c.s_nothing = gensym("");
+    c.s_bang = gensym("bang");
+    c.s_int = gensym("int");
+    c.s_float = gensym("float");
+    c.s_list = gensym("list");
+    c.s_symbol = gensym("symbol");
+    c.s_box = gensym("box");
+    c.s_nobox = gensym("nobox");
+    c.s_modified = gensym("modified_data");
+    c.s_values_restored = gensym("values_restored");
+    c.s_free = gensym("free");
+    c.s_attr_modified = gensym("attr_modified");
+    c.s_table = gensym("table");
+    c.s_set = gensym("set");
+    c.s_obex_box = gensym("#B");
+    c.s_obex_patcher = gensym("#P");
+    c.s_dictionary = gensym("#D");
+    c.s_preset = gensym("#preset");
+    c.s_rect = gensym("rect");
+    c.s_title = gensym("title");
+    c.s_notify = gensym("notify");
+    c.s_methods = gensym("methods");
+    c.s_long = gensym("long");
+    c.s_char = gensym("char");
+    c.s_float64 = gensym("float64");
+    c.s_sym = gensym("symbol");
+    c.s_atom = gensym("atom");
+    c.s_int32 = gensym("int32");
+    c.s_objtype = gensym("object");
+    return c;
+}
+
+// rerand: a 32-bit generator reseeded by random_seed; the default seed is 1.
+std::mt19937 &rng() {
+    static std::mt19937 g(1);
+    return g;
+}
+
+}  // namespace
+
+vn_common_symbols &syms() {
+    static vn_common_symbols c = make_common();
+    return c;
+}
+
+bool is_symbol(const void *p) { return p && table().all.count(p) != 0; }
+
+void random_seed(uint32_t seed) { rng().seed(seed); }
+
+}  // namespace vorn
+
+using namespace vorn;
+
+extern "C" {
+
+VN_EXPORT vn_symbol *gensym(const char *text) { return table().intern(text ? text : ""); }
+
+VN_EXPORT vn_symbol *symbol_unique(void) {
+    SymbolTable &t = table();
+    for (;;) {
+        std::string name = "u" + std::to_string(++t.unique_counter) + "_vn";
+        if (!t.by_text.count(name)) return t.intern(name);
+    }
+}
+
+VN_EXPORT vn_symbol *gensym_tr(const char *text) { return gensym(text); }
+
+VN_EXPORT vn_common_symbols *common_symbols_gettable(void) { return &syms(); }
+
+VN_EXPORT long rerand(void) { return (long)(rng()() >> 17); }  // 15 bits: 0..32767
+
+VN_EXPORT long charset_isspace(uint32_t c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+}  // extern "C"
