@@ -45,9 +45,21 @@ int32_t commontable_weightedwalk(const int32_t *v, int32_t n, double fraction, b
 int32_t commontable_weightedscan(const int32_t *v, int32_t n, double fraction, bool scaled) {
     if (n <= 0) return 0;
     constexpr int64_t kExact = int64_t{1} << 53;
+    constexpr int64_t kBlock = 64;  // fixed-length inner loops vectorise at -O2
     int64_t sum = 0;
     int32_t lowest = 0;
-    for (int32_t i = 0; i < n; ++i) {
+    int64_t i = 0;
+    for (; n - i >= kBlock; i += kBlock) {
+        int64_t bsum = 0;
+        int32_t blow = 0;
+        for (int64_t j = i; j < i + kBlock; ++j) {
+            bsum += v[j];
+            blow = v[j] < blow ? v[j] : blow;
+        }
+        sum += bsum;
+        lowest = blow < lowest ? blow : lowest;
+    }
+    for (; i < n; ++i) {
         sum += v[i];
         lowest = v[i] < lowest ? v[i] : lowest;
     }
@@ -59,9 +71,8 @@ int32_t commontable_weightedscan(const int32_t *v, int32_t n, double fraction, b
     const int64_t need = static_cast<int64_t>(std::ceil(t));
     if (need > sum) return n - 1;
     // Whole blocks whose running total stays below the need are passed by their sums.
-    constexpr int64_t kBlock = 64;
     int64_t running = 0;
-    int64_t i = 0;
+    i = 0;
     for (; n - i >= kBlock; i += kBlock) {
         int64_t block = 0;
         for (int64_t j = i; j < i + kBlock; ++j) block += v[j];

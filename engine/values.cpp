@@ -35,25 +35,36 @@ vn_int truncate(double f) {
     return static_cast<vn_int>(f);
 }
 
-// Scans below are plain loops over a local pointer and count, so that the compiler can
-// vectorise them.
+// Scans fold the values block by block: a loop of fixed length over a local pointer is what
+// the compiler vectorises at -O2 (an open-ended one would need a scalar tail it does not add
+// there). `id` is the identity of `op`.
+template <class T, class Op>
+T fold(const int32_t *v, int64_t n, T id, Op op) {
+    constexpr int64_t kBlock = 64;
+    T acc = id;
+    int64_t i = 0;
+    for (; n - i >= kBlock; i += kBlock) {
+        T b = id;
+        for (int64_t j = 0; j < kBlock; ++j) b = op(b, v[i + j]);
+        acc = op(acc, b);
+    }
+    for (; i < n; ++i) acc = op(acc, v[i]);
+    return acc;
+}
+
 int32_t scan_min(const int32_t *v, int32_t n) {
-    int32_t m = v[0];
-    for (int32_t i = 1; i < n; ++i) m = v[i] < m ? v[i] : m;
-    return m;
+    return fold(v, n, std::numeric_limits<int32_t>::max(),
+                [](int32_t a, int32_t b) { return b < a ? b : a; });
 }
 
 int32_t scan_max(const int32_t *v, int32_t n) {
-    int32_t m = v[0];
-    for (int32_t i = 1; i < n; ++i) m = v[i] > m ? v[i] : m;
-    return m;
+    return fold(v, n, std::numeric_limits<int32_t>::min(),
+                [](int32_t a, int32_t b) { return b > a ? b : a; });
 }
 
 // The table's sum wraps in 32 bits; unsigned arithmetic makes the wrap defined.
 uint32_t scan_sum(const int32_t *v, int32_t n) {
-    uint32_t s = 0;
-    for (int32_t i = 0; i < n; ++i) s += static_cast<uint32_t>(v[i]);
-    return s;
+    return fold(v, n, uint32_t{0}, [](uint32_t a, uint32_t b) { return a + b; });
 }
 
 // Inverse lookup: walk from index 0 while values are not above n, keeping the first index of
@@ -69,15 +80,16 @@ int32_t scan_inv(const int32_t *v, int32_t n, int32_t target) {
     // The smallest integer never becomes the best, so it is never found as equal.
     const bool findequal = target != std::numeric_limits<int32_t>::min();
     constexpr int64_t kBlock = 64;
-    for (int64_t start = 0; start < n; start += kBlock) {
-        const int64_t end = n - start < kBlock ? n : start + kBlock;
+    int64_t i = 0;
+    for (; n - i >= kBlock; i += kBlock) {
         int hit = 0;
-        for (int64_t i = start; i < end; ++i) hit |= (v[i] > target) | (findequal & (v[i] == target));
-        if (!hit) continue;
-        for (int64_t i = start; i < end; ++i) {
-            if (v[i] > target) return i > 0 ? static_cast<int32_t>(i - 1) : 0;
-            if (findequal && v[i] == target) return static_cast<int32_t>(i);
-        }
+        for (int64_t j = i; j < i + kBlock; ++j)
+            hit |= (v[j] > target) | (findequal & (v[j] == target));
+        if (hit) break;
+    }
+    for (; i < n; ++i) {
+        if (v[i] > target) return i > 0 ? static_cast<int32_t>(i - 1) : 0;
+        if (findequal && v[i] == target) return static_cast<int32_t>(i);
     }
     return n - 1;
 }

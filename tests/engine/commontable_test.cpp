@@ -1,0 +1,372 @@
+// Engine state and binding: creation arguments, shared stores, rebinding, attributes,
+// notifications and the coalesced redraw.
+#include "fixture.h"
+
+using namespace enginetest;
+
+namespace {
+
+vn_symbol *sym(const char *s) { return gensym(s); }
+vn_symbol *empty() { return module_symbols()->s_nothing; }
+
+TEST(Binding, TwoEnginesOnOneNameShareOneStore) {
+    {
+        Obj a = table("shared1 @size 10", "a");
+        Obj b = table("shared1", "b");
+        ASSERT_TRUE(a.p && b.p);
+        EXPECT_EQ(store(a), store(b));
+        EXPECT_EQ(store(a)->refcount, 2);
+        EXPECT_EQ(sym("shared1")->s_thing, &store(a)->t_ob);
+        Watch wb = watch(b);
+        send(a, "in1 77");
+        send(a, "int 4");
+        send(b, "int 4");
+        EXPECT_EQ(wb.ints(), std::vector<vn_int>{77});
+        a.reset();
+        EXPECT_EQ(store(b)->refcount, 1);
+        EXPECT_EQ(store(b)->values[4], 77);
+    }
+    // The last release freed the store and cleared the name.
+    EXPECT_EQ(sym("shared1")->s_thing, nullptr);
+    Obj c = table("shared1 @size 20", "c");
+    EXPECT_EQ(store(c)->size, 20);
+    EXPECT_EQ(store(c)->refcount, 1);
+    EXPECT_EQ(values(store(c)), std::vector<int32_t>(20, 0));
+}
+
+struct ArgsCase {
+    const char *text;
+    const char *name;
+    int32_t left, top, right, bottom, flags, range, size;
+};
+const ArgsCase kArgs[] = {
+    {"", "", 100, 100, 400, 400, 0, 128, 128},
+    {"64 foo", "foo", 100, 100, 400, 400, 0, 64, 128},
+    {"foo", "foo", 100, 100, 400, 400, 0, 128, 128},
+    {"-5", "", 100, 100, 400, 400, 0, 1, 128},
+    {"50 10 10 300 300 103", "", 10, 10, 300, 300, 3, 128, 50},
+    {"50 10 10 300 300 1 foo", "foo", 10, 10, 300, 300, 1, 128, 50},
+    {"50 10 10 300 300 -7", "", 10, 10, 300, 300, 0, 128, 50},
+    {"50 10 10 40 300 0", "", 0, 0, 1024, 1024, 0, 128, 50},    // narrower than 50
+    {"50 10 10 300 59 0", "", 0, 0, 1024, 1024, 0, 128, 50},    // lower than 50
+    {"50 -1 10 300 300 16", "", 0, 0, 1024, 1024, 16, 128, 50},  // left edge off the screen
+    {"50 2147483600 10 2147483647 300 0", "", 0, 0, 1024, 1024, 0, 128, 50},
+    {"0 10 10 300 300 0", "", 10, 10, 300, 300, 0, 128, 1},     // size floor of 1
+    {"foo @size 10", "foo", 100, 100, 400, 400, 0, 128, 10},
+    {"@size -3", "", 100, 100, 400, 400, 0, 128, 1},
+    {"@name bar @range 7 @signed 1 @notename 1 @embed 1", "bar", 100, 100, 400, 400, 26, 7, 128},
+    {"@signed 0 @embed 0", "", 100, 100, 400, 400, 0, 128, 128},
+    {"9 baz @name bar", "baz", 100, 100, 400, 400, 0, 9, 128},  // leading name wins
+    {"1.5 foo", "", 100, 100, 400, 400, 0, 128, 128},           // a float is neither form
+};
+
+TEST(Parseargs, TableOfCases) {
+    for (const ArgsCase &c : kArgs) {
+        SCOPED_TRACE(c.text);
+        std::vector<vn_atom> a = atoms(c.text);
+        commontable_args r = commontable_parseargs(static_cast<long>(a.size()), a.data());
+        EXPECT_STREQ(r.name->s_name, c.name);
+        EXPECT_EQ(r.left, c.left);
+        EXPECT_EQ(r.top, c.top);
+        EXPECT_EQ(r.right, c.right);
+        EXPECT_EQ(r.bottom, c.bottom);
+        EXPECT_EQ(r.flags, c.flags);
+        EXPECT_EQ(r.range, c.range);
+        EXPECT_EQ(r.size, c.size);
+    }
+}
+
+TEST(Creation, NewStoreTakesArgumentsAndTheRecordItsFlags) {
+    Obj o = table("50 10 20 300 400 27", "t");  // 27: editor, signed, note names, embed
+    commontable *x = ct(o);
+    EXPECT_EQ(store(o)->size, 50);
+    EXPECT_EQ(store(o)->issigned, 1);
+    EXPECT_EQ(store(o)->notename, 1);
+    EXPECT_EQ(x->embed, 1);
+    EXPECT_EQ(x->editoronload, 1);
+    EXPECT_EQ(std::vector<int32_t>(x->editorrect, x->editorrect + 4),
+              (std::vector<int32_t>{10, 20, 290, 380}));
+    EXPECT_EQ(vorn::object_inlet_count(o.p), 2);
+    EXPECT_EQ(vorn::object_outlet_count(o.p), 2);
+    // Outlet 0 is the value outlet, outlet 1 the bang outlet.
+    Watch w0 = watch(o, 0), w1 = watch(o, 1);
+    send(o, "length");
+    outlet_bang(x->bangoutlet);
+    EXPECT_EQ(w0.take(), std::vector<std::string>{"50"});
+    EXPECT_EQ(w1.take(), std::vector<std::string>{"bang"});
+}
+
+TEST(Creation, SecondBoxOnANameLeavesTheStoreAsItIs) {
+    Obj a = table("joined @size 10", "a");
+    Obj b = table("5 joined @size 20 @signed 1 @notename 1", "b");
+    EXPECT_EQ(store(b), store(a));
+    EXPECT_EQ(store(a)->size, 10);
+    EXPECT_EQ(store(a)->range, 128);
+    EXPECT_EQ(store(a)->issigned, 0);
+    EXPECT_EQ(store(a)->notename, 0);
+}
+
+TEST(Creation, NameHeldByAnotherClassGivesAPrivateTable) {
+    Obj holder = make_capture();
+    sym("heldname")->s_thing = holder.p;
+    Console con;
+    Obj o = table("heldname @size 12", "t");
+    EXPECT_EQ(con.take(), std::vector<std::string>{"error t: heldname: already exists as a capture"});
+    ASSERT_TRUE(store(o));
+    EXPECT_EQ(store(o)->name, empty());
+    EXPECT_EQ(store(o)->size, 12);
+    EXPECT_EQ(sym("heldname")->s_thing, holder.p);
+    Watch w = watch(o);
+    send(o, "list 3 9");
+    send(o, "3");
+    EXPECT_EQ(w.ints(), std::vector<vn_int>{9});
+    sym("heldname")->s_thing = nullptr;
+}
+
+TEST(Refer, Cases) {
+    Obj holder = make_capture();
+    sym("refer_held")->s_thing = holder.p;
+    Obj other = table("refer_other @size 7", "other");
+    Obj named = table("refer_named @size 30", "t");
+    tabledata *first = store(named);
+    Console con;
+
+    send(named, "refer refer_named");  // the current name: nothing
+    EXPECT_EQ(store(named), first);
+    send(named, "refer refer_nosuch");
+    send(named, "refer refer_held");
+    EXPECT_EQ(con.take(), (std::vector<std::string>{"warn t: refer: refer_nosuch is not a table",
+                                                     "warn t: refer: refer_held is not a table"}));
+    EXPECT_EQ(store(named), first);
+    EXPECT_EQ(sym("refer_nosuch")->s_thing, nullptr);
+
+    // To an existing table: joins it, the old store goes with its last reference, and every
+    // engine on the new store hears of the change.
+    long before = tt(other)->geteditbox_calls;
+    send(named, "refer refer_other");
+    EXPECT_EQ(store(named), store(other));
+    EXPECT_EQ(store(other)->refcount, 2);
+    EXPECT_EQ(store(other)->size, 7);
+    EXPECT_EQ(sym("refer_named")->s_thing, nullptr);
+    vorn::advance(100);
+    EXPECT_EQ(tt(other)->geteditbox_calls, before + 1);
+
+    // To the empty symbol: a new private table of the same size; again: nothing.
+    send(named, "refer");
+    tabledata *priv = store(named);
+    EXPECT_NE(priv, store(other));
+    EXPECT_EQ(priv->name, empty());
+    EXPECT_EQ(priv->size, 7);
+    EXPECT_EQ(store(other)->refcount, 1);
+    send(named, "refer");
+    EXPECT_EQ(store(named), priv);
+    EXPECT_TRUE(con.take().empty());
+    sym("refer_held")->s_thing = nullptr;
+}
+
+TEST(NameAttribute, RebindsWithoutCheckAndKeepsATableOnAClash) {
+    Obj holder = make_capture();
+    sym("nameattr_held")->s_thing = holder.p;
+    Obj o = table("nameattr_a", "t");
+    Console con;
+    // An unbound name is created (no check), unlike `refer`.
+    EXPECT_EQ(object_attr_setsym(o.p, g_symcache.name, sym("nameattr_b")), VN_ERR_NONE);
+    EXPECT_EQ(store(o)->name, sym("nameattr_b"));
+    EXPECT_EQ(object_attr_getsym(o.p, g_symcache.name), sym("nameattr_b"));
+    tabledata *b = store(o);
+    object_attr_setsym(o.p, g_symcache.name, sym("nameattr_held"));
+    EXPECT_EQ(store(o), b);
+    EXPECT_EQ(con.take(),
+              std::vector<std::string>{"error t: nameattr_held: already exists as a capture"});
+    {
+        // While the host restores saved attributes the box is already bound.
+        vorn::EventContextScope outer(VN_EVENT_KIND_PATCHER, VN_EVENT_CODE_RESTORE_ATTRS);
+        vorn::EventContextScope inner(1, 1);
+        object_attr_setsym(o.p, g_symcache.name, sym("nameattr_c"));
+        EXPECT_EQ(store(o), b);
+    }
+    {
+        vorn::EventContextScope other(VN_EVENT_KIND_PATCHER, 1);
+        object_attr_setsym(o.p, g_symcache.name, sym("nameattr_c"));
+        EXPECT_EQ(store(o)->name, sym("nameattr_c"));
+    }
+    // Written without a value: a private table.
+    object_attr_setvalueof(o.p, g_symcache.name, 0, nullptr);
+    EXPECT_EQ(store(o)->name, empty());
+    sym("nameattr_held")->s_thing = nullptr;
+}
+
+TEST(Setdata, RebindsToAGivenStoreAndSurvivesTheSameStore) {
+    Obj a = table("setdata_a", "a");
+    Obj b = table("setdata_b", "b");
+    commontable_setdata(ct(b), store(a));
+    EXPECT_EQ(store(b), store(a));
+    EXPECT_EQ(store(a)->refcount, 2);
+    EXPECT_EQ(sym("setdata_b")->s_thing, nullptr);
+    a.reset();
+    // The only reference, given again: the store must stay alive.
+    commontable_setdata(ct(b), store(b));
+    EXPECT_EQ(store(b)->refcount, 1);
+    EXPECT_EQ(sym("setdata_a")->s_thing, &store(b)->t_ob);
+    send(b, "const 3");
+    EXPECT_EQ(store(b)->values[0], 3);
+}
+
+struct FloorCase {
+    const char *attr;
+    vn_int value;
+    int32_t expect;
+};
+TEST(Attributes, SizeAndRangeFloors) {
+    const FloorCase kCases[] = {
+        {"size", 1, 2},   {"size", 0, 2},    {"size", -5, 2},      {"size", 300, 300},
+        {"size", 3, 3},   {"size", (vn_int{1} << 32) + 10, 10},      // low 32 bits
+        {"size", vn_int{1} << 31, 100},                               // negative: unchanged
+        {"range", 1, 2},  {"range", -3, 2},  {"range", 500, 500},
+    };
+    for (const FloorCase &c : kCases) {
+        SCOPED_TRACE(std::string(c.attr) + " " + std::to_string(c.value));
+        Obj o = table("@size 100", "t");
+        ASSERT_TRUE(o.p);
+        store(o)->values[1] = 41;
+        EXPECT_EQ(object_attr_setlong(o.p, sym(c.attr), c.value), VN_ERR_NONE);
+        EXPECT_EQ(object_attr_getlong(o.p, sym(c.attr)), c.expect);
+        EXPECT_EQ(store(o)->values[1], 41);  // kept across resizes
+        // Announced in every case: the redraw follows.
+        vorn::advance(500);
+        EXPECT_EQ(tt(o)->geteditbox_calls, 1);
+    }
+}
+
+TEST(Attributes, FlagsAndRecordFields) {
+    Obj o = table("", "t");
+    object_attr_setlong(o.p, sym("signed"), 257);  // low 8 bits
+    object_attr_setlong(o.p, sym("notename"), 1);
+    object_attr_setlong(o.p, sym("setresizes"), 2);
+    object_attr_setlong(o.p, sym("embed"), 1);
+    EXPECT_EQ(store(o)->issigned, 1);
+    EXPECT_EQ(store(o)->notename, 1);
+    EXPECT_EQ(ct(o)->setresizes, 2);
+    EXPECT_EQ(object_attr_getlong(o.p, sym("embed")), 1);
+    Console con;
+    EXPECT_NE(object_attr_setvalueof(o.p, g_symcache.size, 0, nullptr), VN_ERR_NONE);
+    EXPECT_EQ(con.take(), std::vector<std::string>{"error t: size: missing value"});
+    EXPECT_EQ(store(o)->size, 128);
+}
+
+TEST(Attributes, TableDataGrowsAndWrites) {
+    Obj o = table("@size 128", "t");
+    std::vector<vn_atom> a = atoms("126 1 2 3");
+    object_attr_setvalueof(o.p, sym("table_data"), static_cast<long>(a.size()), a.data());
+    EXPECT_EQ(store(o)->size, 129);
+    EXPECT_EQ(store(o)->values[126], 1);
+    EXPECT_EQ(store(o)->values[128], 3);
+    a = atoms("-4 9 8");
+    object_attr_setvalueof(o.p, sym("table_data"), static_cast<long>(a.size()), a.data());
+    EXPECT_EQ(store(o)->values[0], 9);
+    EXPECT_EQ(store(o)->values[1], 8);
+    EXPECT_EQ(store(o)->size, 129);  // never made smaller
+}
+
+TEST(Redraw, OneRedrawPerBurstAt100AndAt500AboveTheBoundary) {
+    struct Case {
+        const char *text;
+        double delay;
+    };
+    for (const Case &c : {Case{"@size 256", 100}, Case{"@size 257", 500}}) {
+        SCOPED_TRACE(c.text);
+        Obj o = table(c.text, "t");
+        vorn::advance(1000);
+        tt(o)->geteditbox_calls = tt(o)->clearclkset_calls = 0;
+        for (int i = 0; i < 5; ++i) send(o, "list " + std::to_string(i) + " 1");
+        vorn::advance(c.delay - 1);
+        EXPECT_EQ(tt(o)->geteditbox_calls, 0);
+        vorn::advance(1);
+        EXPECT_EQ(tt(o)->geteditbox_calls, 1);
+        EXPECT_EQ(tt(o)->clearclkset_calls, 1);
+        EXPECT_EQ(ct(o)->redrawpending, 0);
+        vorn::advance(2000);
+        EXPECT_EQ(tt(o)->geteditbox_calls, 1);
+        // A later change schedules the next one.
+        send(o, "const 2");
+        vorn::advance(c.delay);
+        EXPECT_EQ(tt(o)->geteditbox_calls, 2);
+    }
+}
+
+TEST(Redraw, EveryEngineOnTheStoreRedrawsItsEditBox) {
+    Obj a = table("redraw_two", "a");
+    Obj b = table("redraw_two", "b");
+    Obj box = table("", "editbox");  // any object of the host can be the box to redraw
+    ct(a)->editbox = box.p;
+    vorn::advance(1000);
+    send(b, "list 0 5");
+    vorn::advance(100);
+    EXPECT_EQ(tt(a)->geteditbox_calls, 1);
+    EXPECT_EQ(tt(b)->geteditbox_calls, 1);
+    // A store nobody changed redraws nothing.
+    EXPECT_EQ(tt(box)->geteditbox_calls, 0);
+    // Notifications from another store or of another kind are not the engine's.
+    EXPECT_EQ(commontable_notify(ct(a), &store(box)->t_ob, module_symbols()->s_modified), 0);
+    EXPECT_EQ(commontable_notify(ct(a), &store(a)->t_ob, module_symbols()->s_free), 0);
+    EXPECT_EQ(ct(a)->redrawpending, 0);
+}
+
+TEST(Editbang, ReachesEveryBoxOnTheTable) {
+    Obj a = table("editbang_t", "a");
+    Obj b = table("editbang_t", "b");
+    Watch wa = watch(a, 1), wb = watch(b, 1);
+    object_notify(&store(a)->t_ob, g_words.editbang, nullptr);
+    EXPECT_EQ(wa.take(), std::vector<std::string>{"bang"});
+    EXPECT_EQ(wb.take(), std::vector<std::string>{"bang"});
+}
+
+TEST(Setpoint, WritesInsideTheTableAndMarksTheEdit) {
+    Obj o = table("@size 4", "t");
+    vorn::advance(1000);
+    struct Case {
+        int64_t index;
+        bool notify;
+        bool written;
+    };
+    for (Case c : {Case{2, true, true}, Case{3, false, true}, Case{4, true, false},
+                   Case{-1, true, false}, Case{int64_t{1} << 32, true, false}}) {
+        SCOPED_TRACE(c.index);
+        ct(o)->edited = 0;
+        tt(o)->geteditbox_calls = 0;
+        store(o)->values[2] = store(o)->values[3] = 0;
+        commontable_setpoint(ct(o), c.index, 9, c.notify);
+        EXPECT_EQ(ct(o)->edited, 1);
+        EXPECT_EQ(store(o)->values[2] + store(o)->values[3], c.written ? 9 : 0);
+        vorn::advance(100);
+        EXPECT_EQ(tt(o)->geteditbox_calls, c.written && c.notify ? 1 : 0);
+    }
+}
+
+TEST(Assist, TextsAndColdRightInlet) {
+    Obj o = table("", "t");
+    using assist_fn = void (*)(vn_object *, void *, long, long, char *);
+    using info_fn = void (*)(vn_object *, void *, long, char *);
+    auto assist = reinterpret_cast<assist_fn>(object_getmethod(o.p, sym("assist")));
+    auto info = reinterpret_cast<info_fn>(object_getmethod(o.p, sym("inletinfo")));
+    ASSERT_TRUE(assist && info);
+    struct Case {
+        long io, index;
+        const char *text;
+    };
+    for (Case c : {Case{VN_ASSIST_INLET, 0, "int Outputs Value at Index, list Stores Value"},
+                   Case{VN_ASSIST_INLET, 1, "Sets Y Value for Next int at Left Inlet"},
+                   Case{VN_ASSIST_OUTLET, 0, "Outputs Requested Indices or Values"},
+                   Case{VN_ASSIST_OUTLET, 1, "Outputs bang When Table Window Edited"}}) {
+        char text[VN_ASSIST_MAX] = "";
+        assist(o.p, nullptr, c.io, c.index, text);
+        EXPECT_STREQ(text, c.text);
+    }
+    char cold0 = 5, cold1 = 5;
+    info(o.p, nullptr, 0, &cold0);
+    info(o.p, nullptr, 1, &cold1);
+    EXPECT_EQ(cold0, 0);
+    EXPECT_EQ(cold1, 1);
+}
+
+}  // namespace
