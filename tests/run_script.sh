@@ -3,22 +3,43 @@
 # text beside it: NAME.out for standard output, NAME.err (when present) for standard error
 # together with exit status 1; otherwise the script must exit 0. A script without NAME.out
 # (an example) must only run cleanly.
+#   NAME.args    options put before the script (@BUILD@ is the folder of vorn)
+#   NAME.status  the expected exit status, when it is neither 0 nor 1
+#   F.expected   for a file F beside the script: after the run F must equal it (a file the
+#                script writes)
+# In what vorn prints, the scratch folder reads as "." and the folder of vorn as "@BUILD@".
 set -u
-vorn=$1; script=$2
-dir=$(dirname "$script"); base=${script%.vorn}
+build=$(cd "$(dirname "$1")" && pwd); vorn=$build/$(basename "$1")
+dir=$(cd "$(dirname "$2")" && pwd); name=$(basename "$2" .vorn); base=$dir/$name
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 cp -r "$dir"/. "$work"/ 2>/dev/null
 cd "$work" || exit 2
-"$vorn" "$work/$(basename "$script")" >"$work/.stdout" 2>"$work/.stderr"
+args=()
+if [ -f "$base.args" ]; then
+  read -r -a args < <(sed "s|@BUILD@|$build|g" "$base.args")
+fi
+"$vorn" "${args[@]}" "$work/$name.vorn" >"$work/.stdout.raw" 2>"$work/.stderr.raw"
 status=$?
+for s in stdout stderr; do
+  sed -e "s|$work|.|g" -e "s|$build|@BUILD@|g" "$work/.$s.raw" >"$work/.$s"
+done
 fail=0
 if [ -f "$base.out" ]; then
   if ! diff -u "$base.out" "$work/.stdout"; then fail=1; fi
 fi
+expect=0
 if [ -f "$base.err" ]; then
   if ! diff -u "$base.err" "$work/.stderr"; then fail=1; fi
-  [ "$status" -eq 1 ] || { echo "exit status $status, expected 1"; fail=1; }
-else
-  if [ "$status" -ne 0 ]; then echo "exit status $status, expected 0"; cat "$work/.stderr"; fail=1; fi
+  expect=1
 fi
+[ -f "$base.status" ] && expect=$(cat "$base.status")
+if [ "$status" -ne "$expect" ]; then
+  echo "exit status $status, expected $expect"; cat "$work/.stderr"; fail=1
+fi
+for e in "$dir/$name".*.expected; do
+  [ -e "$e" ] || continue
+  made=$(basename "${e%.expected}")
+  if [ ! -f "$work/$made" ]; then echo "$made was not written"; fail=1; continue; fi
+  if ! diff -u "$e" "$work/$made"; then fail=1; fi
+done
 exit $fail

@@ -166,6 +166,11 @@ void cmd_dblclick(Line &l) {
     reinterpret_cast<void (*)(vn_object *)>(m)(b->inner);
 }
 
+void cmd_redraws(Line &l) {
+    if (l.args.size() != 1) return l.usage("redraws NAME");
+    if (Box *b = l.box(0)) std::printf("%s.redraws: %ld\n", l.text(0).c_str(), box_redraw_count(b->inner));
+}
+
 // [SECTION] Attributes
 
 // patching_rect belongs to the box, not to what its creator made.
@@ -311,8 +316,8 @@ void cmd_close(Line &l) {
     patcher_set_current(patcher_new());
 }
 
-// The rest of the line is the text; in double quotes it is read with C escapes, so that
-// line feeds can be put on the clipboard.
+// The rest of the line after "set" and its spaces is the text; in double quotes it is read
+// with C escapes, so that line feeds can be put on the clipboard.
 void cmd_clipboard(Line &l) {
     std::string rest = l.rest;
     size_t s = rest.find_first_not_of(" \t");
@@ -323,7 +328,9 @@ void cmd_clipboard(Line &l) {
     }
     if (rest.compare(0, 3, "set") != 0 || (rest.size() > 3 && rest[3] != ' ' && rest[3] != '\t'))
         return l.usage("clipboard | clipboard set TEXT");
-    std::string text = rest.size() > 4 ? rest.substr(4) : "";
+    std::string text = rest.substr(3);
+    size_t start = text.find_first_not_of(" \t");
+    text.erase(0, start == std::string::npos ? text.size() : start);
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
         std::string out, error;
         if (!c_unescape(text.substr(1, text.size() - 2), out, &error))
@@ -364,7 +371,7 @@ const std::vector<Command> &commands() {
         {"close", cmd_close, false},
         {"clipboard", cmd_clipboard, true},
         {"dblclick", cmd_dblclick, false},
-        {"redraws", cmd_later, true},
+        {"redraws", cmd_redraws, false},
         {"render", cmd_later, true},
         {"mouse", cmd_later, true},
         {"key", cmd_later, true},

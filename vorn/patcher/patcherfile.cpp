@@ -149,6 +149,46 @@ json box_json(Box *b, const std::string &id) {
     return out;
 }
 
+// Two-space indents, with arrays of plain values kept on one line so that a rectangle or a
+// list of values reads as one.
+void pretty(const json &j, int indent, std::string &out) {
+    auto dump = [](const json &v) { return v.dump(-1, ' ', false, json::error_handler_t::replace); };
+    std::string pad((size_t)indent + 2, ' ');
+    if (j.is_object()) {
+        if (j.empty()) {
+            out += "{}";
+            return;
+        }
+        out += "{\n";
+        bool first = true;
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if (!first) out += ",\n";
+            first = false;
+            out += pad + dump(json(it.key())) + ": ";
+            pretty(it.value(), indent + 2, out);
+        }
+        out += "\n" + std::string((size_t)indent, ' ') + "}";
+    } else if (j.is_array()) {
+        bool flat = true;
+        for (const json &e : j) flat = flat && !e.is_structured();
+        if (flat) {
+            out += "[";
+            for (size_t i = 0; i < j.size(); i++) out += (i ? ", " : "") + dump(j[i]);
+            out += "]";
+            return;
+        }
+        out += "[\n";
+        for (size_t i = 0; i < j.size(); i++) {
+            if (i) out += ",\n";
+            out += pad;
+            pretty(j[i], indent + 2, out);
+        }
+        out += "\n" + std::string((size_t)indent, ' ') + "]";
+    } else {
+        out += dump(j);
+    }
+}
+
 // Writes the whole text beside the target and renames it over; the old file stays whole
 // on any failure.
 bool write_atomically(const std::string &path, const std::string &text, std::string *error) {
@@ -206,7 +246,9 @@ bool patcher_save(Patcher *p, const std::string &path, const std::string &shown)
                   {{"rect", json::array({p->rect.x, p->rect.y, p->rect.width, p->rect.height})},
                    {"boxes", boxes},
                    {"lines", lines}}}};
-    std::string text = root.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    std::string text;
+    pretty(root, 0, text);
+    text += "\n";
     std::string error;
     if (!write_atomically(path, text, &error)) {
         console_error("%s: could not write: %s", shown.c_str(), error.c_str());
@@ -377,9 +419,15 @@ Patcher *patcher_open(const std::string &path, const std::string &shown) {
         console_error("%s: cannot read: %s", shown.c_str(), std::strerror(errno));
         return nullptr;
     }
-    json root = json::parse(ss.str(), nullptr, false);
-    if (root.is_discarded()) {
-        console_error("%s: not a patcher file: not JSON", shown.c_str());
+    json root;
+    try {
+        root = json::parse(ss.str());
+    } catch (const json::parse_error &e) {
+        // The library's text starts with its own tag in brackets; the user needs the rest.
+        std::string why = e.what();
+        size_t tag = why.find("] ");
+        console_error("%s: not a patcher file: not JSON: %s", shown.c_str(),
+                      tag == std::string::npos ? why.c_str() : why.c_str() + tag + 2);
         return nullptr;
     }
     const json *pj = nullptr;
