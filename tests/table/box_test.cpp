@@ -1,0 +1,199 @@
+// box_test.cpp: the table box where a script cannot see the effect: its defaults and legacy
+// creation, the "#T" binding, "editbang" from the store, the editor window it owns (through a
+// stand-in window that records what the box asks), and every store freed with the boxes.
+#include "support.h"
+
+using namespace tabletest;
+
+namespace {
+
+std::vector<int32_t> rect(const table *x) {
+    return {x->t.editorrect[0], x->t.editorrect[1], x->t.editorrect[2], x->t.editorrect[3]};
+}
+
+#define NEED_FAKE_WINDOW() \
+    if (!fake_window_available()) GTEST_SKIP() << "the module registers its own editor window"
+
+}  // namespace
+
+TEST(TableBox, NoArgumentsGivesAPrivateTableAndNoEditor) {
+    Box b("");
+    ASSERT_NE(b.x, nullptr);
+    EXPECT_EQ(b.store()->size, 128);
+    EXPECT_EQ(b.store()->range, 128);
+    EXPECT_EQ(b.store()->name, module_symbols()->s_nothing);
+    EXPECT_EQ(b.x->editor, nullptr);
+    EXPECT_EQ(b.x->t.editbox, nullptr);
+    EXPECT_EQ(b.x->t.attrowner, b.obj());
+    EXPECT_EQ(b.x->t.owner, b.obj());
+    EXPECT_EQ(rect(b.x), (std::vector<int32_t>{100, 100, 300, 300}));
+    EXPECT_EQ(b.x->t.embed, 0);
+    EXPECT_EQ(b.x->t.editoronload, 0);
+    EXPECT_EQ(vorn::object_inlet_count(b.obj()), 2);
+    EXPECT_EQ(vorn::object_outlet_count(b.obj()), 2);
+}
+
+TEST(TableBox, LegacyArgumentsSetRectangleAndFlags) {
+    NEED_FAKE_WINDOW();
+    long created = fake_log().created;
+    Box b("50 10 10 300 300 119");  // 119 % 100 = 19: editor on load, signed, embed
+    EXPECT_EQ(b.store()->size, 50);
+    EXPECT_EQ(b.store()->issigned, 1);
+    EXPECT_EQ(b.x->t.embed, 1);
+    EXPECT_EQ(rect(b.x), (std::vector<int32_t>{10, 10, 290, 290}));
+    // The editor opens at once, at that rectangle.
+    EXPECT_EQ(fake_log().created, created + 1);
+    EXPECT_EQ(fake_log().createrect, (std::vector<double>{10, 10, 290, 290}));
+    EXPECT_NE(b.x->editor, nullptr);
+}
+
+TEST(TableBox, LastBoxBindsHashTAndFreeingClearsOnlyItsOwn) {
+    vn_symbol *t = gensym("#T");
+    auto first = std::make_unique<Box>("hasht_a");
+    EXPECT_EQ(t->s_thing, first->obj());
+    auto second = std::make_unique<Box>("hasht_b");
+    EXPECT_EQ(t->s_thing, second->obj());
+    first.reset();  // the older box does not hold the binding any more
+    EXPECT_EQ(t->s_thing, second->obj());
+    second.reset();
+    EXPECT_EQ(t->s_thing, nullptr);
+}
+
+TEST(TableBox, EditbangFromTheStoreBangsEveryBoxOnTheName) {
+    Box a("editbang_shared", "a"), b("editbang_shared", "b"), other("editbang_other", "o");
+    Watch wa(a.obj(), 1), wb(b.obj(), 1), wo(other.obj(), 1), values(a.obj(), 0);
+    object_notify(&a.store()->t_ob, g_words.editbang, nullptr);
+    EXPECT_EQ(wa.take(), std::vector<std::string>{"bang"});
+    EXPECT_EQ(wb.take(), std::vector<std::string>{"bang"});
+    EXPECT_TRUE(wo.take().empty());
+    EXPECT_TRUE(values.take().empty());
+    // The values-restored notification is the view's business; the box ignores it.
+    object_notify(&a.store()->t_ob, module_symbols()->s_values_restored, nullptr);
+    EXPECT_TRUE(wa.take().empty());
+}
+
+TEST(TableBox, EveryStoreIsFreedWithTheLastBox) {
+    long before = vorn::mem_live_blocks();
+    {
+        Box a("freed_shared 64", "a");
+        Box b("freed_shared", "b");
+        Box p("", "p");
+        Box big("freed_big @size 1000", "big");
+        a.send("set 0 1 2 3");
+        b.send("refer freed_big");
+        EXPECT_EQ(gensym("freed_shared")->s_thing, &a.store()->t_ob);
+    }
+    EXPECT_EQ(vorn::mem_live_blocks(), before);
+    EXPECT_EQ(gensym("freed_shared")->s_thing, nullptr);
+    EXPECT_EQ(gensym("freed_big")->s_thing, nullptr);
+}
+
+TEST(TableBox, DoubleClickMakesOneWindowAttachedToTheTable) {
+    NEED_FAKE_WINDOW();
+    FakeWindowLog &log = fake_log();
+    long created = log.created, opened = log.opened;
+    Box b("dbl_t");
+    {
+        Console console;  // an internal method is never reached by a message
+        object_method_typed(b.obj(), gensym("dblclick"), 0, nullptr, nullptr);
+        EXPECT_EQ(console.lines, std::vector<std::string>{"error t: doesn't understand \"dblclick\""});
+        EXPECT_EQ(log.created, created);
+    }
+    module_call<void>(b.obj(), gensym("dblclick"), nullptr);
+    module_call<void>(b.obj(), gensym("dblclick"), nullptr);
+    EXPECT_EQ(log.created, created + 1);
+    EXPECT_EQ(log.opened, opened + 2);
+    EXPECT_EQ(log.createrect, (std::vector<double>{100, 100, 300, 300}));
+    EXPECT_EQ(log.attachedbox, b.x);
+    EXPECT_EQ(log.attachedstore, b.store());
+    ASSERT_NE(b.x->editor, nullptr);
+    EXPECT_EQ(b.x->t.editbox, reinterpret_cast<tablewindow *>(b.x->editor)->view);
+}
+
+TEST(TableBox, OpenAndWcloseWaitForTheDeferredCall) {
+    NEED_FAKE_WINDOW();
+    FakeWindowLog &log = fake_log();
+    Box b("");
+    b.send("wclose");  // no editor: nothing to do
+    vorn::run_deferred();
+    EXPECT_EQ(b.x->editor, nullptr);
+    long created = log.created, freed = log.freed;
+    b.send("open");
+    EXPECT_EQ(b.x->editor, nullptr);
+    vorn::run_deferred();
+    ASSERT_NE(b.x->editor, nullptr);
+    EXPECT_EQ(log.created, created + 1);
+    fake_set_viewrect(b.x->editor, 20, 30, 400, 250);
+    b.send("wclose");
+    EXPECT_NE(b.x->editor, nullptr);
+    vorn::run_deferred();
+    EXPECT_EQ(b.x->editor, nullptr);
+    EXPECT_EQ(b.x->t.editbox, nullptr);
+    EXPECT_EQ(log.freed, freed + 1);
+    // A new window opens where the old one was when it closed.
+    b.send("open");
+    vorn::run_deferred();
+    EXPECT_EQ(log.createrect, (std::vector<double>{20, 30, 400, 250}));
+}
+
+TEST(TableBox, FreeingTheBoxFreesItsWindow) {
+    NEED_FAKE_WINDOW();
+    long freed = fake_log().freed;
+    {
+        Box b("");
+        module_call<void>(b.obj(), gensym("dblclick"), nullptr);
+        ASSERT_NE(b.x->editor, nullptr);
+    }
+    EXPECT_EQ(fake_log().freed, freed + 1);
+}
+
+TEST(TableBox, RenamingRetitlesTheEditorOnlyWhenTheBoxMoved) {
+    NEED_FAKE_WINDOW();
+    Box other("rename_other", "o");
+    Box b("rename_first");
+    module_call<void>(b.obj(), gensym("dblclick"), nullptr);
+    ASSERT_NE(b.x->editor, nullptr);
+    fake_log().refers.clear();
+
+    b.send("refer rename_other");
+    EXPECT_EQ(b.store(), other.store());
+    EXPECT_EQ(fake_title(b.x->editor), gensym("rename_other"));
+    EXPECT_EQ(fake_log().refers, std::vector<std::string>{"rename_other"});
+
+    Console console;
+    b.send("refer rename_nothing");  // not a table: the binding and the editor stay
+    EXPECT_EQ(b.store(), other.store());
+    EXPECT_EQ(fake_title(b.x->editor), gensym("rename_other"));
+    EXPECT_EQ(fake_log().refers.size(), 1u);
+    EXPECT_EQ(console.lines, std::vector<std::string>{"warn t: refer: rename_nothing is not a table"});
+
+    // The name attribute takes the same road, and makes the table when it is new.
+    object_attr_setsym(b.obj(), gensym("name"), gensym("rename_third"));
+    EXPECT_EQ(b.store()->name, gensym("rename_third"));
+    EXPECT_EQ(fake_title(b.x->editor), gensym("rename_third"));
+    EXPECT_EQ(fake_log().refers.back(), "rename_third");
+}
+
+TEST(TableBox, TableMessageSetsRangeThenRebinds) {
+    const struct {
+        const char *boxname, *msg;
+        int32_t oldrange;     // of the table the box was on
+        const char *boundto;  // the table the box is on afterwards
+        int32_t range, size;  // of that table
+    } cases[] = {
+        {"retype_foo", "table 64 retype_foo", 64, "retype_foo", 64, 128},
+        {"retype_bar", "table 64 retype_foo", 64, "retype_foo", 128, 128},
+        {"retype_bar", "table retype_bar", 128, "retype_bar", 128, 128},
+        {"retype_bar", "table @size 20", 128, "retype_bar", 128, 20},
+        {"retype_bar", "table 0", 1, "retype_bar", 1, 128},
+        {"retype_bar", "table 2.5 retype_foo", 128, "retype_bar", 128, 128},
+    };
+    for (const auto &k : cases) {
+        Box foo("retype_foo", "foo"), keeper(k.boxname, "keeper"), b(k.boxname);
+        b.send(k.msg);
+        EXPECT_EQ(keeper.store()->range, k.oldrange) << k.boxname << ": " << k.msg;
+        EXPECT_EQ(b.store()->name, gensym(k.boundto)) << k.boxname << ": " << k.msg;
+        EXPECT_EQ(b.store()->range, k.range) << k.boxname << ": " << k.msg;
+        EXPECT_EQ(b.store()->size, k.size) << k.boxname << ": " << k.msg;
+    }
+}

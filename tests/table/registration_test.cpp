@@ -1,0 +1,108 @@
+// registration_test.cpp: what the module entry leaves registered for `table`: its messages in
+// order with their argument forms, its attributes with their properties, the method properties,
+// and the namespaces of the classes.
+#include "support.h"
+
+using namespace tabletest;
+
+namespace {
+
+std::string property(vn_class *c, const char *attr, const char *prop) {
+    std::vector<vn_atom> out;
+    if (!vorn::class_attr_property(c, gensym(attr), gensym(prop), out)) return "<absent>";
+    return text(out);
+}
+
+std::string method_property(vn_class *c, const char *msg, const char *prop) {
+    std::vector<vn_atom> out;
+    if (!vorn::class_method_property(c, gensym(msg), gensym(prop), out)) return "<absent>";
+    return text(out);
+}
+
+}  // namespace
+
+TEST(TableRegistration, MessagesInOrderWithTheirForms) {
+    const std::vector<std::string> expected = {
+        "int", "float", "inv", "quantile", "fquantile", "bang", "table", "sum", "set", "clear",
+        "const", "dblclick", "open", "wclose", "in1", "length", "next", "goto", "prev", "max",
+        "list", "min", "dump", "setbits", "getbits", "read", "write", "load", "normal", "send",
+        "preset", "refer", "cancel", "flags", "getvalueof", "setvalueof", "assist", "notify",
+        "getdata", "appendtodictionary", "clearclkset", "geteditbox", "geteditbang", "inletinfo",
+        "tabrange", "fileusage"};
+    std::vector<std::string> got;
+    for (vn_symbol *s : vorn::class_method_names(g_table_class)) got.push_back(s->s_name);
+    EXPECT_EQ(got, expected);
+
+    const int L = VN_ARG_LONG, F = VN_ARG_FLOAT, G = VN_ARG_GIMME, C = VN_ARG_CANT;
+    const struct {
+        const char *msg;
+        std::vector<int> forms;
+    } cases[] = {
+        {"int", {L}},       {"float", {F}},          {"bang", {}},           {"table", {G}},
+        {"set", {G}},       {"dblclick", {C}},       {"open", {}},           {"setbits", {L, L, L, L}},
+        {"getbits", {L, L, L}}, {"read", {VN_ARG_DEFSYM}}, {"write", {VN_ARG_DEFSYM}},
+        {"refer", {VN_ARG_SYM}}, {"flags", {G}},     {"getvalueof", {C}},    {"notify", {C}},
+        {"tabrange", {L}},  {"fileusage", {C}},      {"dump", {G}},          {"send", {G}},
+    };
+    for (const auto &k : cases)
+        EXPECT_EQ(vorn::class_method_forms(g_table_class, gensym(k.msg)), k.forms) << k.msg;
+}
+
+TEST(TableRegistration, MethodProperties) {
+    EXPECT_EQ(method_property(g_table_class, "table", "undocumented"), "1");
+    EXPECT_EQ(method_property(g_table_class, "tabrange", "undocumented"), "1");
+    EXPECT_EQ(method_property(g_table_class, "dblclick", "label"), "Edit");
+    EXPECT_EQ(method_property(g_table_class, "int", "undocumented"), "<absent>");
+}
+
+TEST(TableRegistration, AttributesInOrderWithTheirProperties) {
+    const std::vector<std::string> expected = {"embed", "showeditor", "notename", "signed",
+                                               "setresizes", "table_data", "size", "range",
+                                               "name", "filename"};
+    std::vector<std::string> got;
+    for (vn_symbol *s : vorn::class_attr_names(g_table_class)) got.push_back(s->s_name);
+    EXPECT_EQ(got, expected);
+
+    auto tr = [](const char *t) { return std::string(gensym_tr(t)->s_name); };
+    const struct {
+        const char *attr, *prop;
+        std::string value;
+    } cases[] = {
+        {"embed", "default", "1"},           {"embed", "save", "1"},
+        {"embed", "style", "onoff"},         {"embed", "label", tr("Save Data With Patcher")},
+        {"showeditor", "default", "1"},      {"showeditor", "save", "1"},
+        {"showeditor", "invisible", "1"},    {"showeditor", "label", "<absent>"},
+        {"notename", "default", "0"},        {"notename", "paint", "1"},
+        {"notename", "style", "onoff"},      {"notename", "label", tr("Note Name Legend")},
+        {"signed", "save", "1"},             {"signed", "paint", "1"},
+        {"signed", "label", tr("Signed Values")},
+        {"setresizes", "default", "0"},      {"setresizes", "style", "onoff"},
+        {"setresizes", "label", tr("set Message Resizes Table")},
+        {"setresizes", "paint", "<absent>"},
+        {"table_data", "invisible", "1"},    {"table_data", "save", "<absent>"},
+        {"size", "save", "1"},               {"size", "label", tr("Table Size")},
+        {"range", "save", "1"},              {"range", "label", tr("Table Range")},
+        {"name", "save", "1"},               {"name", "label", tr("Table Name")},
+        {"filename", "style", "file"},       {"filename", "invisible", "1"},
+        {"filename", "label", tr("Table Data File")}, {"filename", "save", "<absent>"},
+        {"size", "category", "<absent>"},
+    };
+    for (const auto &k : cases)
+        EXPECT_EQ(property(g_table_class, k.attr, k.prop), k.value) << k.attr << " " << k.prop;
+
+    EXPECT_EQ(vorn::class_attr_flags(g_table_class, gensym("table_data")),
+              VN_ATTR_GET_OPAQUE | VN_ATTR_GET_OPAQUE_USER);
+    EXPECT_EQ(vorn::class_attr_flags(g_table_class, gensym("size")), 0);
+}
+
+TEST(TableRegistration, ClassesAndNamespaces) {
+    vn_common_symbols *cs = module_symbols();
+    EXPECT_EQ(class_findbyname(cs->s_box, gensym("table")), g_table_class);
+    EXPECT_TRUE(class_getflags(g_table_class) & VN_CLASS_FLAG_OWNATTRARGS);
+    EXPECT_EQ(class_findbyname(cs->s_nobox, gensym("tabledata")), g_tabledata_class);
+    EXPECT_EQ(class_findbyname(cs->s_box, gensym("tabledata")), nullptr);
+    // The module words are there for the engine to read at run time.
+    EXPECT_EQ(g_words.editbang, gensym("editbang"));
+    EXPECT_EQ(g_words.selectionupdated, gensym("selectionupdated"));
+    EXPECT_EQ(g_symcache.size, gensym("size"));
+}
