@@ -1,0 +1,157 @@
+// Outlets and cords: order of outlets, depth-first delivery in order of connection, proxy
+// inlets through cords, the feedback guard, and what freeing cuts.
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A relay: "int" logs its id and the value, then sends value + 1 out of its outlet.
+struct relay {
+    vn_object ob;
+    vn_outlet *out;
+    long id;
+    void *last;  // what its outlet_int answered
+};
+std::vector<std::string> g_trace;
+
+void relay_int(vn_object *x, vn_int v) {
+    auto *r = reinterpret_cast<relay *>(x);
+    g_trace.push_back(std::to_string(r->id) + ":" + std::to_string(v));
+    r->last = outlet_int(r->out, v + 1);
+}
+void relay_in1(vn_object *x, vn_int v) {
+    g_trace.push_back(std::to_string(reinterpret_cast<relay *>(x)->id) + ".in1:" + std::to_string(v));
+}
+
+vn_class *relay_class() {
+    static vn_class *c = [] {
+        vn_class *k = vorn::class_make("relay", nullptr, nullptr, sizeof(relay));
+        class_addmethod(k, reinterpret_cast<vn_method>(relay_int), "int", VN_ARG_LONG, VN_ARG_END);
+        class_addmethod(k, reinterpret_cast<vn_method>(relay_in1), "in1", VN_ARG_LONG, VN_ARG_END);
+        return k;
+    }();
+    return c;
+}
+relay *relay_new(long id) {
+    auto *r = reinterpret_cast<relay *>(object_alloc(relay_class()));
+    r->id = id;
+    intin(&r->ob, 1);
+    r->out = intout(&r->ob);
+    return r;
+}
+
+class Outlets : public ::testing::Test {
+  protected:
+    void SetUp() override { g_trace.clear(); }
+};
+
+TEST_F(Outlets, NewOutletsLieToTheLeft) {
+    probe *p = probe_new(probe_class_full());  // one outlet from probe_new
+    vn_outlet *second = bangout(&p->ob);
+    ASSERT_EQ(vorn::object_outlet_count(&p->ob), 2);
+    relay *r = relay_new(1);
+    ASSERT_EQ(vorn::connect(&p->ob, 0, &r->ob, 0), VN_ERR_NONE);
+    outlet_int(second, 5);  // the last made is outlet 0
+    EXPECT_EQ(g_trace, std::vector<std::string>{"1:5"});
+    object_free(r);
+    object_free(p);
+}
+
+TEST_F(Outlets, DeliveryIsDepthFirstInOrderOfConnection) {
+    relay *a = relay_new(1), *b = relay_new(2), *c = relay_new(3), *d = relay_new(4);
+    ASSERT_EQ(vorn::connect(&a->ob, 0, &b->ob, 0), VN_ERR_NONE);
+    ASSERT_EQ(vorn::connect(&a->ob, 0, &d->ob, 1), VN_ERR_NONE);
+    ASSERT_EQ(vorn::connect(&b->ob, 0, &c->ob, 0), VN_ERR_NONE);
+    ASSERT_EQ(vorn::connect(&a->ob, 0, &c->ob, 0), VN_ERR_NONE);
+    EXPECT_EQ(vorn::connect(&a->ob, 0, &b->ob, 0), VN_ERR_DUPLICATE);
+    EXPECT_NE(vorn::connect(&a->ob, 1, &b->ob, 0), VN_ERR_NONE);  // no outlet 1
+    EXPECT_NE(vorn::connect(&a->ob, 0, &b->ob, 5), VN_ERR_NONE);  // no inlet 5
+    vorn::object_send(&a->ob, 0, gensym("int"), 1, std::vector<vn_atom>{A(10)}.data());
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"1:10", "2:11", "3:12", "4.in1:11", "3:11"}));
+    EXPECT_EQ(a->last, a->out);
+    auto cords = vorn::object_cords(&a->ob);
+    ASSERT_EQ(cords.size(), 3u);
+    EXPECT_EQ(cords[1].dst, &d->ob);
+    EXPECT_EQ(cords[1].inlet, 1);
+    // Freeing a box cuts the cords into it and out of it.
+    object_free(b);
+    g_trace.clear();
+    vorn::object_send(&a->ob, 0, gensym("int"), 1, std::vector<vn_atom>{A(0)}.data());
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"1:0", "4.in1:1", "3:1"}));
+    EXPECT_EQ(vorn::disconnect(&a->ob, 0, &c->ob, 0), VN_ERR_NONE);
+    EXPECT_EQ(vorn::disconnect(&a->ob, 0, &c->ob, 0), VN_ERR_NOT_FOUND);
+    EXPECT_EQ(vorn::object_cords(&a->ob).size(), 1u);
+    object_free(a);
+    object_free(c);
+    object_free(d);
+}
+
+TEST_F(Outlets, FeedbackLoopStopsWithOneStackOverflowError) {
+    ConsoleCapture console;
+    relay *a = relay_new(1);
+    vorn::object_set_scriptname(&a->ob, "loop");
+    ASSERT_EQ(vorn::connect(&a->ob, 0, &a->ob, 0), VN_ERR_NONE);
+    vorn::object_send(&a->ob, 0, gensym("int"), 1, std::vector<vn_atom>{A(0)}.data());
+    EXPECT_EQ(console.lines, std::vector<std::string>{"error loop: stack overflow"});
+    EXPECT_EQ(a->last, nullptr);  // the outermost output failed too
+    EXPECT_EQ(g_trace.size(), 513u);
+    // The guard resets: a chain that fits works again, and a second loop reports again.
+    object_free(a);
+    relay *b = relay_new(2), *c = relay_new(3);
+    vorn::connect(&b->ob, 0, &c->ob, 0);
+    g_trace.clear();
+    vorn::object_send(&b->ob, 0, gensym("int"), 1, std::vector<vn_atom>{A(0)}.data());
+    EXPECT_EQ(b->last, b->out);
+    EXPECT_EQ(g_trace.size(), 2u);
+    vorn::connect(&c->ob, 0, &b->ob, 0);
+    vorn::object_send(&b->ob, 0, gensym("int"), 1, std::vector<vn_atom>{A(0)}.data());
+    EXPECT_EQ(console.lines.size(), 2u) << console.all();
+    object_free(b);
+    object_free(c);
+}
+
+TEST_F(Outlets, NullOutletsAndBadCountsAnswerNull) {
+    EXPECT_EQ(outlet_int(nullptr, 1), nullptr);
+    EXPECT_EQ(outlet_bang(nullptr), nullptr);
+    relay *a = relay_new(1);
+    EXPECT_EQ(outlet_int(a->out, 1), a->out);  // no cords: nothing fails
+    EXPECT_EQ(outlet_list(a->out, nullptr, -1, nullptr), nullptr);
+    EXPECT_EQ(outlet_anything(a->out, gensym("x"), 2, nullptr), nullptr);
+    object_free(a);
+}
+
+TEST_F(Outlets, ListsAndMessagesReachInletZeroBySelector) {
+    probe *p = probe_new(probe_class_full());
+    relay *src = relay_new(1);
+    vorn::connect(&src->ob, 0, &p->ob, 0);
+    g_log.clear();
+    vn_atom v[3] = {A(1), A(2.5), A("w")};
+    EXPECT_NE(outlet_list(src->out, nullptr, 3, v), nullptr);
+    EXPECT_NE(outlet_anything(src->out, gensym("g"), 1, v), nullptr);
+    EXPECT_NE(outlet_float(src->out, 0.5), nullptr);
+    EXPECT_NE(outlet_bang(src->out), nullptr);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"g list 3 [1 2.5 w]", "g g 1 [1]", "float 0.5", "bang"}));
+    object_free(src);
+    object_free(p);
+}
+
+TEST(MessageBox, AtomsBecomeTheMessageAMessageBoxSends) {
+    struct {
+        std::vector<vn_atom> in;
+        const char *sel;
+        size_t nargs;
+    } cases[] = {
+        {{A(3)}, "int", 1}, {{A(3.5)}, "float", 1}, {{A(1), A(2)}, "list", 2},
+        {{A("set"), A(1)}, "set", 1}, {{}, "bang", 0}, {{A(1), A("x")}, "list", 2},
+    };
+    for (auto &c : cases) {
+        vn_symbol *sel;
+        std::vector<vn_atom> args;
+        vorn::message_from_atoms(c.in, &sel, args);
+        EXPECT_STREQ(sel->s_name, c.sel);
+        EXPECT_EQ(args.size(), c.nargs);
+    }
+}
+
+}  // namespace
