@@ -312,6 +312,21 @@ TEST(Redraw, EveryEngineOnTheStoreRedrawsItsEditBox) {
     EXPECT_EQ(ct(a)->redrawpending, 0);
 }
 
+TEST(Notify, RelaysTheChangeToTheOwnersClients) {
+    Obj o = table("", "t");
+    object_register(module_symbols()->s_nobox, symbol_unique(), o.p);
+    Obj observer = table("", "observer");  // stands for the editor window
+    ASSERT_EQ(object_attach_byptr(observer.p, o.p), VN_ERR_NONE);
+    send(o, "list 1 1");
+    std::vector<testtable::Note> &heard = *tt(observer)->notes;
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].msg, module_symbols()->s_modified);
+    EXPECT_EQ(heard[0].sender, o.p);
+    // The client's own engine ignores it: the sender is not its store.
+    vorn::advance(500);
+    EXPECT_EQ(tt(observer)->geteditbox_calls, 0);
+}
+
 TEST(Editbang, ReachesEveryBoxOnTheTable) {
     Obj a = table("editbang_t", "a");
     Obj b = table("editbang_t", "b");

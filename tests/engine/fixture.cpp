@@ -44,8 +44,9 @@ vn_err tt_settabledata(vn_object *x, vn_object *, long argc, vn_atom *argv) {
     return VN_ERR_NONE;
 }
 
-vn_err tt_notify(vn_object *x, vn_symbol *, vn_symbol *msg, vn_object *sender, void *) {
+vn_err tt_notify(vn_object *x, vn_symbol *, vn_symbol *msg, vn_object *sender, void *data) {
     auto *t = reinterpret_cast<testtable *>(x);
+    t->notes->push_back({msg, sender, data});
     if (msg == module_symbols()->s_modified) return commontable_notify(&t->t, sender, msg);
     if (msg == g_words.editbang) {
         t->editbang_count++;
@@ -67,12 +68,16 @@ void tt_clearclkset(vn_object *x) {
 void *tt_new(vn_symbol *, long argc, vn_atom *argv) {
     auto *x = reinterpret_cast<testtable *>(object_alloc(s_testtable));
     if (!x) return nullptr;
+    x->notes = new std::vector<testtable::Note>;
     x->t.owner = &x->ob;
     commontable_new(&x->t, argc, argv);
     x->t.attrowner = &x->ob;
     return x;
 }
-void tt_free(vn_object *x) { commontable_free(rec(x)); }
+void tt_free(vn_object *x) {
+    commontable_free(rec(x));
+    delete reinterpret_cast<testtable *>(x)->notes;
+}
 
 void add(vn_class *c, vn_method m, const char *name, std::initializer_list<long> forms) {
     long f[5] = {VN_ARG_END, VN_ARG_END, VN_ARG_END, VN_ARG_END, VN_ARG_END};
@@ -147,11 +152,17 @@ void *cap_new(vn_symbol *, long, vn_atom *) {
     auto *x = reinterpret_cast<capture *>(object_alloc(s_capture));
     if (!x) return nullptr;
     x->got = new std::vector<Received>;
+    x->hook = new std::function<void(const Received &)>;
     return x;
 }
-void cap_free(vn_object *x) { delete reinterpret_cast<capture *>(x)->got; }
+void cap_free(vn_object *x) {
+    delete reinterpret_cast<capture *>(x)->got;
+    delete reinterpret_cast<capture *>(x)->hook;
+}
 void cap_push(vn_object *x, const char *sel, std::vector<vn_atom> a) {
-    reinterpret_cast<capture *>(x)->got->push_back(Received{sel, std::move(a)});
+    auto *c = reinterpret_cast<capture *>(x);
+    c->got->push_back(Received{sel, std::move(a)});
+    if (*c->hook) (*c->hook)(c->got->back());
 }
 void cap_int(vn_object *x, vn_int n) {
     vn_atom a;

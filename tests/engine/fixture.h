@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,12 @@ struct testtable {
     long geteditbox_calls;   // one per deferred redraw that reached the owner
     long clearclkset_calls;
     long editbang_count;
+    struct Note {
+        vn_symbol *msg;
+        vn_object *sender;
+        void *data;
+    };
+    std::vector<Note> *notes;  // every notification that reached "notify", in order
 };
 vn_class *testtable_class();
 
@@ -36,6 +43,7 @@ struct Received {
 struct capture {
     vn_object ob;
     std::vector<Received> *got;
+    std::function<void(const Received &)> *hook;  // called after each message when set
 };
 vn_class *capture_class();
 
@@ -85,6 +93,9 @@ inline Watch watch(const Obj &o, long outlet = 0) { return watch(o.p, outlet); }
 Obj make_capture();
 inline std::vector<Received> &received(const Obj &cap) {
     return *reinterpret_cast<capture *>(cap.p)->got;
+}
+inline void on_receive(const Obj &cap, std::function<void(const Received &)> f) {
+    *reinterpret_cast<capture *>(cap.p)->hook = std::move(f);
 }
 
 // Console lines ("error t: TEXT", "warn t: TEXT", ...) while alive; restores the default sink.
