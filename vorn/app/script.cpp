@@ -241,11 +241,14 @@ void cmd_advance(Line &l) {
 
 void cmd_time(Line &l) {
     if (!l.args.empty()) return l.usage("time");
-    double t = now();
-    if (t == std::floor(t) && std::fabs(t) < 9e15)
-        std::printf("time: %lld\n", (long long)t);
-    else
-        std::printf("time: %g\n", t);
+    // Milliseconds to the microsecond, without trailing zeros: %g would turn long runs into
+    // exponents.
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.3f", now());
+    std::string t = buf;
+    while (t.back() == '0') t.pop_back();
+    if (t.back() == '.') t.pop_back();
+    std::printf("time: %s\n", t.c_str());
 }
 
 void cmd_path(Line &l) {
