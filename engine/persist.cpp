@@ -73,6 +73,13 @@ vn_err commontable_setvalueof(commontable *x, long argc, vn_atom *argv) {
     module_ptrguard guard(list);
     atom_setlong(list, 0);
     for (long i = 0; i < argc; ++i) atom_setlong(list + 1 + i, atom_getlong(argv + i));
+    // Resized here rather than by the set below, so that a store short of memory refuses the
+    // whole write instead of taking the values into its old size.
+    tabledata *s = x->store;
+    if (x->setresizes && std::max<long>(argc, 2) != s->size) {
+        if (tabledata_resize(s, argc) != VN_ERR_NONE) return VN_ERR_OUT_OF_MEM;
+        if (x->attrowner) object_attr_touch(x->attrowner, g_symcache.size);
+    }
     commontable_set(x, argc + 1, list, false);
     return VN_ERR_NONE;
 }
