@@ -1,0 +1,221 @@
+// files_test.cpp: the read and write messages (run after the message returns), the filename
+// attribute and the file-usage report, driven through a test owner as a patcher would.
+#include "fixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace enginetest;
+namespace fs = std::filesystem;
+
+namespace {
+
+// One scratch folder per test program: the default path and on the search path.
+const std::string &scratch() {
+    static struct Dir {
+        std::string path;
+        Dir() {
+            char tmpl[] = "/tmp/engine_files_XXXXXX";
+            if (!mkdtemp(tmpl)) std::abort();
+            path = tmpl;
+            vorn::path_set_default(path);
+            vorn::path_add_search(path);
+        }
+        ~Dir() {
+            std::error_code ec;
+            fs::remove_all(path, ec);
+        }
+    } dir;
+    return dir.path;
+}
+
+void put_file(const std::string &name, const std::string &text) {
+    std::ofstream(scratch() + "/" + name, std::ios::binary | std::ios::trunc) << text;
+}
+std::string get_file(const std::string &name) {
+    std::ifstream in(scratch() + "/" + name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+bool has_file(const std::string &name) { return fs::exists(scratch() + "/" + name); }
+
+std::string filename_attr(const Obj &o) {
+    vn_symbol *s = object_attr_getsym(o.p, gensym("filename"));
+    return s ? s->s_name : "(null)";
+}
+
+long modified_notes(const Obj &o) {
+    long n = 0;
+    for (const auto &note : *tt(o)->notes)
+        if (note.msg == module_symbols()->s_modified) n++;
+    return n;
+}
+
+class FilesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        scratch();
+        vorn::dialog_clear();
+        vorn::run_deferred();
+    }
+    void TearDown() override {
+        vorn::run_deferred();
+        vorn::dialog_clear();
+    }
+};
+
+TEST_F(FilesTest, WriteAndReadRunAfterTheMessage) {
+    Obj a = table("ft_shared @size 4", "a");
+    Obj b = table("ft_shared", "b");
+    fill(a, {4, 3, 2, 1});
+    Console console;
+
+    ASSERT_EQ(send(a, "write ft_rt.txt"), VN_ERR_NONE);
+    EXPECT_FALSE(has_file("ft_rt.txt")) << "written only after the message returns";
+    vorn::run_deferred();
+    EXPECT_EQ(get_file("ft_rt.txt").rfind("table 4 3 2 1", 0), 0u) << get_file("ft_rt.txt");
+    EXPECT_EQ(filename_attr(b), "ft_rt.txt") << "every box on the table sees the file";
+
+    fill(a, {0, 0, 0, 0, 0, 0});
+    long before = modified_notes(b);
+    ASSERT_EQ(send(b, "read ft_rt.txt"), VN_ERR_NONE);
+    EXPECT_EQ(values(store(a)), (std::vector<int32_t>{0, 0, 0, 0, 0, 0}));
+    vorn::run_deferred();
+    EXPECT_EQ(values(store(a)), (std::vector<int32_t>{4, 3, 2, 1}));
+    EXPECT_EQ(modified_notes(b), before + 1);
+    EXPECT_TRUE(console.take().empty());
+}
+
+TEST_F(FilesTest, ReadAnnouncesEvenWhenNothingWasRead) {
+    Obj a = table("ft_quiet @size 3", "a");
+    Console console;
+    long before = modified_notes(a);
+    send(a, "read ft_no_such_file.txt");
+    vorn::run_deferred();
+    EXPECT_EQ(modified_notes(a), before + 1);
+    EXPECT_EQ(values(store(a)), (std::vector<int32_t>{0, 0, 0}));
+    EXPECT_TRUE(console.take().empty());
+}
+
+TEST_F(FilesTest, ReadErrorsNameTheBox) {
+    put_file("ft_bad.txt", "table 1 two ;\n");
+    Obj a = table("ft_err @size 3", "a");
+    fill(a, {7, 8, 9});
+    Console console;
+    send(a, "read ft_bad.txt");
+    vorn::run_deferred();
+    EXPECT_EQ(console.take(), (std::vector<std::string>{"error a: ft_bad.txt: not a table"}));
+    EXPECT_EQ(values(store(a)), (std::vector<int32_t>{7, 8, 9}));
+    EXPECT_EQ(filename_attr(a), "");
+}
+
+TEST_F(FilesTest, DeferredReadOfAFreedBoxIsDropped) {
+    put_file("ft_late.txt", "table 5 5 5 ;\n");
+    Obj keep = table("ft_late_table @size 3", "keep");
+    Obj gone = table("ft_late_table", "gone");
+    send(gone, "read ft_late.txt");
+    send(gone, "write ft_late_out.txt");
+    gone.reset();
+    vorn::run_deferred();
+    EXPECT_EQ(values(store(keep)), (std::vector<int32_t>{0, 0, 0}));
+    EXPECT_FALSE(has_file("ft_late_out.txt"));
+}
+
+TEST_F(FilesTest, FilenameAttributeReadsTheStoresFile) {
+    put_file("ft_attr.txt", "table 1 2 3 4 5 ;\n");
+    Obj a = table("ft_attr_table", "a");
+    EXPECT_EQ(filename_attr(a), "");
+
+    ASSERT_EQ(object_attr_setsym(a.p, gensym("filename"), gensym("ft_attr.txt")), VN_ERR_NONE);
+    EXPECT_EQ(store(a)->size, 128) << "the read waits for the message to return";
+    vorn::run_deferred();
+    EXPECT_EQ(values(store(a)), (std::vector<int32_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(filename_attr(a), "ft_attr.txt");
+
+    // No symbol, or the empty one, reads nothing (no dialog is asked for).
+    long before = modified_notes(a);
+    Console console;
+    ASSERT_EQ(object_attr_setsym(a.p, gensym("filename"), gensym("")), VN_ERR_NONE);
+    ASSERT_EQ(object_attr_setvalueof(a.p, gensym("filename"), 0, nullptr), VN_ERR_NONE);
+    vorn::run_deferred();
+    EXPECT_EQ(modified_notes(a), before);
+    EXPECT_TRUE(console.take().empty());
+
+    // A name without a folder is no file to show.
+    store(a)->path = 0;
+    EXPECT_EQ(filename_attr(a), "");
+}
+
+TEST_F(FilesTest, DialogsForTheEmptyName) {
+    Obj a = table("ft_dialogs @size 2", "a");
+    fill(a, {11, 12});
+    Console console;
+
+    vorn::dialog_queue_cancel();
+    send(a, "write");
+    vorn::run_deferred();
+    EXPECT_EQ(filename_attr(a), "");
+    EXPECT_TRUE(console.take().empty()) << "a cancelled save is silent";
+
+    vorn::dialog_queue_file("ft_saved.txt");
+    send(a, "write");
+    vorn::run_deferred();
+    EXPECT_EQ(get_file("ft_saved.txt").rfind("table 11 12", 0), 0u);
+    EXPECT_EQ(filename_attr(a), "ft_saved.txt");
+
+    fill(a, {0, 0, 0});
+    vorn::dialog_queue_file("ft_saved.txt");
+    send(a, "read");
+    vorn::run_deferred();
+    EXPECT_EQ(values(store(a)), (std::vector<int32_t>{11, 12}));
+
+    vorn::dialog_queue_cancel();
+    send(a, "read");
+    vorn::run_deferred();
+    EXPECT_EQ(values(store(a)), (std::vector<int32_t>{11, 12}));
+    EXPECT_EQ(filename_attr(a), "ft_saved.txt");
+    EXPECT_TRUE(console.take().empty());
+}
+
+TEST_F(FilesTest, OverlongNameIsRefusedByBothMessages) {
+    Obj a = table("ft_long @size 2", "a");
+    send(a, "write ft_kept.txt");
+    vorn::run_deferred();
+    ASSERT_EQ(filename_attr(a), "ft_kept.txt");
+    Console console;
+    std::string longname(VN_MAX_PATH_CHARS + 10, 'q');
+    vn_atom name;
+    atom_setsym(&name, gensym(longname.c_str()));
+    object_method_typed(a.p, gensym("write"), 1, &name, nullptr);
+    object_method_typed(a.p, gensym("read"), 1, &name, nullptr);
+    vorn::run_deferred();
+    std::vector<std::string> lines = console.take();
+    ASSERT_EQ(lines.size(), 2u);
+    for (const auto &l : lines) {
+        EXPECT_EQ(l.rfind("error a: ", 0), 0u) << l;
+        EXPECT_NE(l.find("file name too long"), std::string::npos) << l;
+    }
+    EXPECT_EQ(filename_attr(a), "ft_kept.txt");
+}
+
+TEST_F(FilesTest, FileUsageReportsTheStoresFile) {
+    Obj a = table("ft_usage @size 2", "a");
+    auto usage = [&] {
+        vorn::FileUsage collector;
+        EXPECT_TRUE(module_call<void>(a.p, gensym("fileusage"), nullptr,
+                                      static_cast<void *>(&collector)));
+        return collector.files;
+    };
+    EXPECT_TRUE(usage().empty());
+    send(a, "write ft_usage.txt");
+    vorn::run_deferred();
+    auto files = usage();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].first, "ft_usage.txt");
+    EXPECT_EQ(vorn::path_folder(files[0].second), scratch());
+}
+
+}  // namespace
