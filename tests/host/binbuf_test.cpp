@@ -1,0 +1,305 @@
+// Message files: round trips in both forms, refusal of cut-off, garbage and oversized input,
+// atomic writes, and the table handle.
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path &p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+void spit(const fs::path &p, const std::string &s) {
+    std::ofstream out(p, std::ios::binary);
+    out << s;
+}
+
+bool same(const vn_atom &a, const vn_atom &b) {
+    if (a.a_type != b.a_type) return false;
+    switch (a.a_type) {
+        case VN_ATOM_INT: return a.a_w.w_long == b.a_w.w_long;
+        case VN_ATOM_FLOAT:
+            return std::memcmp(&a.a_w.w_float, &b.a_w.w_float, 8) == 0;  // bit for bit, sign of zero too
+        case VN_ATOM_SYM: return a.a_w.w_sym == b.a_w.w_sym;
+        default: return false;
+    }
+}
+
+class Files : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("vn_binbuf_" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        path = vorn::path_for_folder(dir.string());
+        b = binbuf_new();
+    }
+    void TearDown() override {
+        object_free(b);
+        std::error_code ec;
+        fs::permissions(dir, fs::perms::owner_all, ec);
+        fs::remove_all(dir);
+    }
+    std::vector<std::vector<vn_atom>> roundtrip(const std::vector<std::vector<vn_atom>> &msgs, short binary) {
+        binbuf_set(b, nullptr, 0, nullptr);
+        vn_binbuf *w = binbuf_new();
+        for (auto &m : msgs) binbuf_insert(w, nullptr, (long)m.size(), const_cast<vn_atom *>(m.data()));
+        EXPECT_EQ(binbuf_write(w, "rt.txt", path, binary), VN_ERR_NONE);
+        object_free(w);
+        EXPECT_EQ(binbuf_read(b, "rt.txt", path, 0), VN_ERR_NONE);
+        return vorn::binbuf_messages(b);
+    }
+    fs::path dir;
+    vn_pathid path;
+    vn_binbuf *b;
+};
+
+TEST_F(Files, RoundTripsInBothForms) {
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<vn_atom> longrow;
+    for (int i = 0; i < 1000; ++i) longrow.push_back(A((vn_int)i * 7919 - 500000));
+    const std::vector<std::vector<std::vector<vn_atom>>> cases = {
+        {{A("table"), A(1), A(-2), A(0)}},
+        {{A(INT64_MAX), A(INT64_MIN), A((vn_int)0)}},
+        {{A(0.5), A(-0.0), A(100.0), A(1e-300), A(1.7976931348623157e308), A(5e-324), A(0.1), A(inf), A(-inf)}},
+        // Symbols that would read as numbers, or hold white space, ';', ',' or '\'.
+        {{A("12"), A("-3"), A("1.5"), A("1e5"), A("+7"), A("a b"), A("x;y"), A(","), A("back\\slash"),
+          A("tab\there"), A("line\nfeed"), A(""), A("\"\""), A("-"), A("."), A("e5"), A("inf"), A("nan")}},
+        {{A("one")}, {}, {A(1), A(2)}, {A("three"), A(3.25)}},
+        {longrow},
+        {},
+    };
+    for (short binary = 0; binary <= 1; ++binary) {
+        for (size_t k = 0; k < cases.size(); ++k) {
+            auto got = roundtrip(cases[k], binary);
+            ASSERT_EQ(got.size(), cases[k].size()) << "case " << k << " binary " << binary;
+            for (size_t m = 0; m < got.size(); ++m) {
+                ASSERT_EQ(got[m].size(), cases[k][m].size()) << "case " << k << " message " << m;
+                for (size_t i = 0; i < got[m].size(); ++i)
+                    EXPECT_TRUE(same(got[m][i], cases[k][m][i]))
+                        << "case " << k << " binary " << binary << " atom " << i << ": wrote "
+                        << vorn::atom_to_text(cases[k][m][i]) << " read " << vorn::atom_to_text(got[m][i]);
+            }
+        }
+    }
+}
+
+TEST_F(Files, TextFormIsAsDocumented) {
+    vn_atom row[3] = {A(1), A(2.0), A("a b")};
+    binbuf_insert(b, gensym("table"), 3, row);
+    binbuf_insert(b, nullptr, 0, nullptr);
+    ASSERT_EQ(binbuf_write(b, "t.txt", path, 0), VN_ERR_NONE);
+    EXPECT_EQ(slurp(dir / "t.txt"), "table 1 2. a\\ b;\n;\n");
+    // Long messages wrap near 80 columns with no line longer than that.
+    std::vector<vn_atom> many(200, A(123456));
+    binbuf_set(b, nullptr, 200, many.data());
+    ASSERT_EQ(binbuf_write(b, "w.txt", path, 0), VN_ERR_NONE);
+    std::string text = slurp(dir / "w.txt");
+    std::vector<size_t> widths;
+    for (size_t start = 0, nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+        widths.push_back(nl - start);
+    ASSERT_GT(widths.size(), 10u);
+    for (size_t i = 0; i + 1 < widths.size(); ++i) {
+        EXPECT_LE(widths[i], 80u);
+        EXPECT_GT(widths[i], 80u - 7u);  // filled: another "123456" would not have fitted
+    }
+}
+
+TEST_F(Files, ReaderAcceptsNumbersAndWordsAsWritten) {
+    struct {
+        const char *text;
+        const char *expect;  // atoms_to_text of the one message, types shown by atom_to_text
+        int types;           // the type of the first atom
+    } cases[] = {
+        {"5;", "5", VN_ATOM_INT},
+        {"+5;", "5", VN_ATOM_INT},
+        {"-0;", "0", VN_ATOM_INT},
+        {"99999999999999999999;", "1e+20", VN_ATOM_FLOAT},  // too big for 64 bits: a float
+        {"1.;", "1.", VN_ATOM_FLOAT},
+        {".5;", "0.5", VN_ATOM_FLOAT},
+        {"2e3;", "2000.", VN_ATOM_FLOAT},
+        {"1e;", "1e", VN_ATOM_SYM},
+        {"+-5;", "+-5", VN_ATOM_SYM},
+        {"1-2;", "1-2", VN_ATOM_SYM},
+        {"\\5;", "5", VN_ATOM_SYM},
+        {"a\\;b;", "a;b", VN_ATOM_SYM},
+        {"  x\t\r\n y ;", "x y", VN_ATOM_SYM},
+    };
+    for (auto &c : cases) {
+        spit(dir / "r.txt", c.text);
+        ASSERT_EQ(binbuf_read(b, "r.txt", path, 0), VN_ERR_NONE) << c.text;
+        long argc;
+        vn_atom *argv;
+        ASSERT_EQ(binbuf_getmessage(b, 0, &argc, &argv), VN_ERR_NONE);
+        EXPECT_EQ(vorn::atoms_to_text(argc, argv), c.expect) << c.text;
+        EXPECT_EQ(argv[0].a_type, c.types) << c.text;
+    }
+}
+
+TEST_F(Files, RefusesCutOffGarbageAndOversizedInputAndKeepsTheBuffer) {
+    vn_atom keep = A("kept");
+    binbuf_set(b, nullptr, 1, &keep);
+    std::string good_binary;
+    {
+        vn_binbuf *w = binbuf_new();
+        vn_atom v[3] = {A("table"), A(1), A(2.5)};
+        binbuf_insert(w, nullptr, 3, v);
+        binbuf_write(w, "g.bin", path, 1);
+        object_free(w);
+        good_binary = slurp(dir / "g.bin");
+    }
+    std::vector<std::pair<std::string, std::string>> bad = {
+        {"cut text", "table 1 2 3"},
+        {"trailing backslash", "table 1 2\\"},
+        {"binary garbage", std::string("\x01\x02\xff\x00garbage\x7f;", 13)},
+        {"unknown type", std::string("VNBIN1\r\n\x09", 9)},
+        {"huge symbol length", std::string("VNBIN1\r\n\x03\xff\xff\xff\x7f", 13)},
+    };
+    for (size_t cut = 9; cut < good_binary.size(); ++cut)
+        bad.push_back({"binary cut at " + std::to_string(cut), good_binary.substr(0, cut)});
+    for (auto &[what, content] : bad) {
+        spit(dir / "bad", content);
+        EXPECT_NE(binbuf_read(b, "bad", path, 0), VN_ERR_NONE) << what;
+        auto msgs = vorn::binbuf_messages(b);
+        ASSERT_EQ(msgs.size(), 1u) << what;
+        EXPECT_EQ(vorn::atoms_to_text(1, msgs[0].data()), "kept") << what;
+    }
+    // A sparse file beyond the size limit is refused without being read.
+    {
+        std::ofstream big(dir / "big");
+        big.seekp((1ll << 30) + 10);
+        big << ';';
+    }
+    EXPECT_NE(binbuf_read(b, "big", path, 0), VN_ERR_NONE);
+    EXPECT_NE(binbuf_read(b, "missing", path, 0), VN_ERR_NONE);
+    EXPECT_NE(binbuf_read(b, "bad", 999, 0), VN_ERR_NONE);  // unknown folder
+    EXPECT_EQ(vorn::binbuf_messages(b).size(), 1u);
+}
+
+TEST_F(Files, FailedWriteKeepsTheOldFileAndSaysWhy) {
+    vn_atom v = A(1);
+    binbuf_set(b, gensym("table"), 1, &v);
+    ASSERT_EQ(binbuf_write(b, "keep.txt", path, 0), VN_ERR_NONE);
+    std::string before = slurp(dir / "keep.txt");
+    // A file-size limit makes the write itself fail part way (for root too).
+    std::vector<vn_atom> many(2000, A(1234567));
+    binbuf_set(b, gensym("table"), (long)many.size(), many.data());
+    struct rlimit old;
+    getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    auto prev = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    ConsoleCapture console;
+    vn_err err = binbuf_write(b, "keep.txt", path, 0);
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, prev);
+    EXPECT_NE(err, VN_ERR_NONE);
+    EXPECT_EQ(slurp(dir / "keep.txt"), before);
+    ASSERT_EQ(console.lines.size(), 1u);
+    EXPECT_NE(console.lines[0].find("keep.txt"), std::string::npos) << console.lines[0];
+    EXPECT_NE(console.lines[0].find(std::strerror(EFBIG)), std::string::npos) << console.lines[0];
+    size_t others = 0;
+    for (auto &e : fs::directory_iterator(dir)) others += e.path().filename() != "keep.txt";
+    EXPECT_EQ(others, 0u);  // no temporary left behind
+    // Without the limit the same buffer is written whole.
+    EXPECT_EQ(binbuf_write(b, "keep.txt", path, 0), VN_ERR_NONE);
+    EXPECT_GT(slurp(dir / "keep.txt").size(), 4096u);
+}
+
+TEST_F(Files, WriteIntoAMissingFolderFailsWithTheReason) {
+    vn_pathid gone = vorn::path_for_folder((dir / "gone").string());
+    ConsoleCapture console;
+    EXPECT_NE(binbuf_write(b, "x.txt", gone, 0), VN_ERR_NONE);
+    ASSERT_EQ(console.lines.size(), 1u);
+    EXPECT_NE(console.lines[0].find(std::strerror(ENOENT)), std::string::npos) << console.lines[0];
+}
+
+TEST_F(Files, UnwritableAtomsAreRefusedWithoutTouchingTheFile) {
+    spit(dir / "o.txt", "old;\n");
+    vn_atom v[2] = {A(1), A(std::numeric_limits<double>::quiet_NaN())};
+    binbuf_set(b, nullptr, 2, v);
+    ConsoleCapture console;
+    EXPECT_NE(binbuf_write(b, "o.txt", path, 0), VN_ERR_NONE);
+    atom_setobj(&v[1], b);
+    binbuf_set(b, nullptr, 2, v);
+    EXPECT_NE(binbuf_write(b, "o.txt", path, 1), VN_ERR_NONE);
+    EXPECT_EQ(slurp(dir / "o.txt"), "old;\n");
+    EXPECT_EQ(console.lines.size(), 2u) << console.all();
+}
+
+TEST_F(Files, TableHandleConvertsValues) {
+    vn_atom v[7] = {A("table"), A(5), A((vn_int)0x1'0000'0007), A(-2.9), A(1e12), A(-1e12), A(2.5)};
+    binbuf_set(b, nullptr, 7, v);
+    vn_handle h;
+    long n;
+    ASSERT_EQ(binbuf_gethandle(b, gensym("table"), &h, &n), VN_ERR_NONE);
+    ASSERT_EQ(n, 6);
+    ASSERT_EQ(sysmem_handlesize(h), 24);
+    int32_t got[6];
+    std::memcpy(got, *h, sizeof got);
+    EXPECT_EQ(got[0], 5);
+    EXPECT_EQ(got[1], 7);  // low 32 bits
+    EXPECT_EQ(got[2], -2);
+    EXPECT_EQ(got[3], INT32_MAX);
+    EXPECT_EQ(got[4], INT32_MIN);
+    EXPECT_EQ(got[5], 2);
+    // Back into a buffer, appended to the last message.
+    vn_binbuf *c = binbuf_new();
+    binbuf_insert(c, gensym("table"), 0, nullptr);
+    EXPECT_EQ(binbuf_inshandle(c, h, 6), VN_ERR_NONE);
+    EXPECT_EQ(binbuf_inshandle(c, h, 7), VN_ERR_BAD_ARG);
+    auto msgs = vorn::binbuf_messages(c);
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_EQ(vorn::atoms_to_text((long)msgs[0].size(), msgs[0].data()), "table 5 7 -2 2147483647 -2147483648 2");
+    sysmem_freehandle(h);
+    object_free(c);
+
+    struct {
+        std::vector<vn_atom> atoms;
+        vn_err expect;
+    } refused[] = {
+        {{A("other"), A(1)}, VN_ERR_FORMAT},
+        {{A("table"), A("x")}, VN_ERR_FORMAT},
+        {{A("table"), A(std::numeric_limits<double>::quiet_NaN())}, VN_ERR_FORMAT},
+        {{A(1)}, VN_ERR_FORMAT},
+    };
+    for (auto &r : refused) {
+        binbuf_set(b, nullptr, (long)r.atoms.size(), r.atoms.data());
+        h = reinterpret_cast<vn_handle>(&n);
+        EXPECT_EQ(binbuf_gethandle(b, gensym("table"), &h, &n), r.expect);
+        EXPECT_EQ(h, nullptr);
+    }
+    vn_atom kw = A("table");
+    binbuf_set(b, nullptr, 1, &kw);
+    EXPECT_EQ(binbuf_gethandle(b, gensym("table"), &h, &n), VN_ERR_NONE);
+    EXPECT_EQ(h, nullptr);
+    EXPECT_EQ(n, 0);
+}
+
+TEST(MessageText, ParsesMessagesAndReportsFaults) {
+    std::vector<std::vector<vn_atom>> out;
+    std::string err;
+    ASSERT_TRUE(vorn::text_to_messages("a 1; b 2.5 c", out, &err));  // a last message needs no ';' here
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(vorn::atoms_to_text((long)out[1].size(), out[1].data()), "b 2.5 c");
+    EXPECT_FALSE(vorn::text_to_messages("a\\", out, &err));
+    EXPECT_FALSE(err.empty());
+    EXPECT_EQ(vorn::messages_to_text({{A("x"), A(1)}, {A(2.0)}}), "x 1;\n2.;\n");
+}
+
+}  // namespace
