@@ -39,13 +39,16 @@ struct Line {
     std::vector<vn_atom> args;   // rest as atoms
 
     void error(const char *fmt, ...) VN_PRINTF(2, 3) {
-        char buf[1024];
-        va_list ap;
+        va_list ap, again;
         va_start(ap, fmt);
-        std::vsnprintf(buf, sizeof buf, fmt, ap);
+        va_copy(again, ap);
+        int n = std::vsnprintf(nullptr, 0, fmt, ap);
         va_end(ap);
+        std::string buf(n > 0 ? (size_t)n : 0, '\0');
+        if (n > 0) std::vsnprintf(buf.data(), buf.size() + 1, fmt, again);
+        va_end(again);
         std::fflush(stdout);  // keep the two streams in step on a terminal
-        std::fprintf(stderr, "script:%ld: %s\n", lineno, buf);
+        std::fprintf(stderr, "script:%ld: %s\n", lineno, buf.c_str());
         script.errors++;
     }
     void usage(const char *form) { error("usage: %s", form); }

@@ -20,6 +20,7 @@
 #include <limits>
 #include <map>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vorn {
@@ -198,6 +199,17 @@ bool write_atomically(const std::string &path, const std::string &text, std::str
         *error = std::strerror(errno);
         return false;
     }
+    // mkstemp makes the file private; give it the mode an old file had, else the usual one.
+    struct stat st;
+    mode_t mode;
+    if (::stat(path.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(fd, mode);
     const char *p = text.data();
     size_t left = text.size();
     while (left > 0) {
