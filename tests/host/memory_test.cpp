@@ -1,0 +1,161 @@
+// The host allocator: sizes known, resizes keep data, and the Nth allocation fails on request
+// everywhere the host allocates for a caller.
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+TEST(Memory, BlocksKnowTheirSizeAndResizesKeepTheBytes) {
+    long live = vorn::mem_live_blocks();
+    char *p = sysmem_newptr(10);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(sysmem_ptrsize(p), 10);
+    std::memcpy(p, "abcdefghij", 10);
+    p = sysmem_resizeptrclear(p, 20);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(sysmem_ptrsize(p), 20);
+    EXPECT_EQ(std::memcmp(p, "abcdefghij", 10), 0);
+    for (int i = 10; i < 20; ++i) EXPECT_EQ(p[i], 0) << i;
+    p = sysmem_resizeptr(p, 4);
+    EXPECT_EQ(std::memcmp(p, "abcd", 4), 0);
+    EXPECT_EQ(sysmem_newptr(-1), nullptr);
+    EXPECT_EQ(sysmem_resizeptr(p, -1), nullptr);
+
+    vn_handle h = sysmem_newhandleclear(8);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(sysmem_handlesize(h), 8);
+    std::memcpy(*h, "12345678", 8);
+    EXPECT_EQ(sysmem_resizehandle(h, 1000), VN_ERR_NONE);
+    EXPECT_EQ(sysmem_handlesize(h), 1000);
+    EXPECT_EQ(std::memcmp(*h, "12345678", 8), 0);
+    EXPECT_EQ(vorn::mem_live_blocks(), live + 2);
+    sysmem_freeptr(p);
+    sysmem_freehandle(h);
+    sysmem_freeptr(nullptr);
+    sysmem_freehandle(nullptr);
+    EXPECT_EQ(vorn::mem_live_blocks(), live);
+}
+
+TEST(Memory, FailedResizesKeepTheOldBlock) {
+    char *p = sysmem_newptr(4);
+    std::memcpy(p, "keep", 4);
+    vorn::mem_fail_nth(1);
+    EXPECT_EQ(sysmem_resizeptr(p, 100), nullptr);
+    EXPECT_EQ(sysmem_ptrsize(p), 4);
+    EXPECT_EQ(std::memcmp(p, "keep", 4), 0);
+    vn_handle h = sysmem_newhandle(4);
+    std::memcpy(*h, "hand", 4);
+    char *before = *h;
+    vorn::mem_fail_nth(1);
+    EXPECT_EQ(sysmem_resizehandle(h, 100), VN_ERR_OUT_OF_MEM);
+    EXPECT_EQ(*h, before);
+    EXPECT_EQ(sysmem_handlesize(h), 4);
+    EXPECT_EQ(std::memcmp(*h, "hand", 4), 0);
+    sysmem_freeptr(p);
+    sysmem_freehandle(h);
+}
+
+TEST(Memory, OnlyTheNthAllocationFails) {
+    vorn::mem_fail_nth(3);
+    char *a = sysmem_newptr(1), *b = sysmem_newptr(1), *c = sysmem_newptr(1), *d = sysmem_newptr(1);
+    EXPECT_NE(a, nullptr);
+    EXPECT_NE(b, nullptr);
+    EXPECT_EQ(c, nullptr);
+    EXPECT_NE(d, nullptr);
+    for (char *p : {a, b, d}) sysmem_freeptr(p);
+}
+
+// Each host call that allocates for its caller fails cleanly when its allocation fails: for
+// N rising until the call succeeds, nothing is left allocated and no state is half-changed.
+TEST(Memory, HostCallsFailCleanlyAtEveryAllocation) {
+    struct Op {
+        const char *what;
+        bool (*run)();  // true when it succeeded; cleans up after itself either way
+    } ops[] = {
+        {"object_alloc", [] {
+             vn_object *o = object_alloc(probe_class_intonly());
+             if (o) object_free(o);
+             return o != nullptr;
+         }},
+        {"binbuf_new + insert", [] {
+             vn_binbuf *b = binbuf_new();
+             if (!b) return false;
+             vn_atom v = A(1);
+             bool ok = binbuf_insert(b, gensym("x"), 1, &v) == VN_ERR_NONE;
+             EXPECT_EQ(binbuf_getmessagecount(b), ok ? 1 : 0);
+             object_free(b);
+             return ok;
+         }},
+        {"dictionary", [] {
+             vn_dictionary *d = dictionary_new();
+             if (!d) return false;
+             bool ok = dictionary_appendlong(d, gensym("a"), 1) == VN_ERR_NONE;
+             EXPECT_EQ(dictionary_getentrycount(d), ok ? 1 : 0);
+             object_free(d);
+             return ok;
+         }},
+        {"handle", [] {
+             vn_handle h = sysmem_newhandle(16);
+             sysmem_freehandle(h);
+             return h != nullptr;
+         }},
+    };
+    probe_class_intonly();  // made once, outside the counting
+    for (auto &op : ops) {
+        bool done = false;
+        for (long n = 1; n < 50 && !done; ++n) {
+            long live = vorn::mem_live_blocks();
+            long before = vorn::mem_allocation_count();
+            vorn::mem_fail_nth(n);
+            done = op.run();
+            bool hit = vorn::mem_allocation_count() - before >= n;  // the failing one was reached
+            vorn::mem_fail_nth(0);
+            EXPECT_EQ(vorn::mem_live_blocks(), live) << op.what << ", allocation " << n << " failing";
+            EXPECT_NE(done, hit) << op.what << ", allocation " << n << " failing";
+        }
+        EXPECT_TRUE(done) << op.what << " never succeeded";
+    }
+}
+
+TEST(Random, SeededSequencesRepeatAndStayInRange) {
+    vorn::random_seed(7);
+    std::vector<long> a, b;
+    for (int i = 0; i < 1000; ++i) a.push_back(rerand());
+    vorn::random_seed(7);
+    for (int i = 0; i < 1000; ++i) b.push_back(rerand());
+    EXPECT_EQ(a, b);
+    long lo = 32767, hi = 0;
+    for (long v : a) lo = std::min(lo, v), hi = std::max(hi, v);
+    EXPECT_GE(lo, 0);
+    EXPECT_LE(hi, 32767);
+    EXPECT_GT(hi - lo, 30000);  // spread over the range
+    vorn::random_seed(8);
+    std::vector<long> c;
+    for (int i = 0; i < 10; ++i) c.push_back(rerand());
+    EXPECT_NE(c, std::vector<long>(a.begin(), a.begin() + 10));
+}
+
+TEST(Symbols, InternedOncePerTextAndUniqueOnRequest) {
+    EXPECT_EQ(gensym("abc"), gensym(std::string("abc").c_str()));
+    EXPECT_NE(gensym("abc"), gensym("abd"));
+    EXPECT_EQ(gensym(nullptr), gensym(""));
+    // Texts someone interned already are never handed out as new.
+    std::vector<vn_symbol *> taken;
+    for (int i = 0; i < 50; ++i) taken.push_back(gensym(("u" + std::to_string(i) + "_vn").c_str()));
+    vn_symbol *u = symbol_unique(), *v = symbol_unique();
+    EXPECT_NE(u, v);
+    for (vn_symbol *t : taken) EXPECT_TRUE(t != u && t != v) << t->s_name;
+    vn_common_symbols *c = common_symbols_gettable();
+    EXPECT_STREQ(c->s_modified->s_name, "modified_data");
+    EXPECT_STREQ(c->s_free->s_name, "free");
+    EXPECT_EQ(c->s_sym, c->s_symbol);
+    EXPECT_EQ(gensym_tr("Table Size"), gensym("Table Size"));
+    for (char ch : {' ', '\t', '\n', '\r', '\v', '\f'}) EXPECT_TRUE(charset_isspace(ch));
+    for (uint32_t ch : {uint32_t('a'), uint32_t('0'), 0xA0u, 0u}) EXPECT_FALSE(charset_isspace(ch));
+}
+
+}  // namespace
