@@ -13,7 +13,6 @@
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -420,6 +419,11 @@ struct Loader {
 }  // namespace
 
 Patcher *patcher_open(const std::string &path, const std::string &shown) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        console_error("%s: cannot open: %s", shown.c_str(), std::strerror(EISDIR));
+        return nullptr;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         console_error("%s: cannot open: %s", shown.c_str(), std::strerror(errno));
