@@ -84,7 +84,9 @@ TEST(TablePersist, SavedEntriesWithEmbedOnAndOff) {
     // Short of memory at any step, the values are saved whole or not at all.
     for (long n = 1; n <= 8; ++n)
         for (const std::string &e : saved(on, n)) {
-            if (e.rfind("table_data", 0) == 0) EXPECT_EQ(e, "table_data: 0 5 6 7") << n;
+            if (e.rfind("table_data", 0) == 0) {
+                EXPECT_EQ(e, "table_data: 0 5 6 7") << n;
+            }
         }
 }
 
