@@ -300,10 +300,13 @@ TEST(Redraw, EveryEngineOnTheStoreRedrawsItsEditBox) {
     Obj box = table("", "editbox");  // any object of the host can be the box to redraw
     ct(a)->editbox = box.p;
     vorn::advance(1000);
+    vorn::box_redraw_count(box.p);
     send(b, "list 0 5");
+    send(a, "list 1 5");
     vorn::advance(100);
     EXPECT_EQ(tt(a)->geteditbox_calls, 1);
     EXPECT_EQ(tt(b)->geteditbox_calls, 1);
+    EXPECT_EQ(vorn::box_redraw_count(box.p), 1);  // a's answer; b answers none
     // A store nobody changed redraws nothing.
     EXPECT_EQ(tt(box)->geteditbox_calls, 0);
     // Notifications from another store or of another kind are not the engine's.
