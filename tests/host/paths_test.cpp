@@ -1,0 +1,137 @@
+// Folders and the search path, locating files, dialogs answered from the queue, file usage.
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Paths : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("vn_paths_" + std::to_string(getpid()));
+        fs::remove_all(root);
+        for (auto d : {"home", "lib1", "lib2", "lib1/sub"}) fs::create_directories(root / d);
+        touch("home/only_home.txt", "a;\n");
+        touch("lib1/both.txt", "lib1;\n");
+        touch("lib2/both.txt", "lib2;\n");
+        touch("lib2/data.bin", std::string("VNBIN1\r\n\x04", 9));
+        touch("lib1/sub/deep.txt", "deep;\n");
+        vorn::path_set_default((root / "home").string());
+        vorn::path_add_search((root / "lib1").string());
+        vorn::path_add_search((root / "lib2").string());
+        vorn::dialog_clear();
+    }
+    void TearDown() override { fs::remove_all(root); }
+    void touch(const char *rel, const std::string &content) { std::ofstream(root / rel, std::ios::binary) << content; }
+    fs::path root;
+};
+
+TEST_F(Paths, LocateSearchesDefaultThenAddedFoldersInOrder) {
+    struct {
+        std::string name;
+        const char *folder;  // null when not found
+        vn_fourcc type;
+    } cases[] = {
+        {"only_home.txt", "home", VN_FILETYPE_TEXT},
+        {"both.txt", "lib1", VN_FILETYPE_TEXT},
+        {"data.bin", "lib2", VN_FILETYPE_BINARY},
+        {"sub/deep.txt", "lib1/sub", VN_FILETYPE_TEXT},
+        {"nowhere.txt", nullptr, 0},
+        {"sub", nullptr, 0},  // a folder is no file
+    };
+    for (auto &c : cases) {
+        char name[VN_MAX_PATH_CHARS];
+        std::snprintf(name, sizeof name, "%s", c.name.c_str());
+        vn_pathid path = 0;
+        vn_fourcc type = 0;
+        vn_err e = locatefile_extended(name, &path, &type, nullptr, 0);
+        if (!c.folder) {
+            EXPECT_NE(e, VN_ERR_NONE) << c.name;
+            EXPECT_EQ(c.name, name);  // unchanged
+            continue;
+        }
+        ASSERT_EQ(e, VN_ERR_NONE) << c.name;
+        EXPECT_EQ(std::string(name), fs::path(c.name).filename().string());
+        EXPECT_EQ(vorn::path_folder(path), (root / c.folder).string()) << c.name;
+        EXPECT_EQ(type, c.type) << c.name;
+        char full[VN_MAX_PATH_CHARS];
+        ASSERT_EQ(path_topathname(path, name, full), VN_ERR_NONE);
+        EXPECT_TRUE(fs::exists(full)) << full;
+    }
+}
+
+TEST_F(Paths, AbsoluteNamesTypeListsAndLongNames) {
+    char name[VN_MAX_PATH_CHARS];
+    std::snprintf(name, sizeof name, "%s", (root / "lib2/both.txt").c_str());
+    vn_pathid path;
+    vn_fourcc type;
+    ASSERT_EQ(locatefile_extended(name, &path, &type, nullptr, 0), VN_ERR_NONE);
+    EXPECT_STREQ(name, "both.txt");
+    EXPECT_EQ(vorn::path_folder(path), (root / "lib2").string());
+
+    vn_fourcc binary_only = VN_FILETYPE_BINARY;
+    std::snprintf(name, sizeof name, "both.txt");
+    EXPECT_NE(locatefile_extended(name, &path, &type, &binary_only, 1), VN_ERR_NONE);
+    std::snprintf(name, sizeof name, "data.bin");
+    EXPECT_EQ(locatefile_extended(name, &path, &type, &binary_only, 1), VN_ERR_NONE);
+
+    // A name that fills the buffer without its end, and results that would not fit.
+    std::memset(name, 'a', sizeof name);
+    EXPECT_NE(locatefile_extended(name, &path, &type, nullptr, 0), VN_ERR_NONE);
+    std::string longname(VN_MAX_PATH_CHARS - 2, 'b');
+    char out[VN_MAX_PATH_CHARS];
+    EXPECT_EQ(path_topathname(path, longname.c_str(), out), VN_ERR_BAD_ARG);
+    EXPECT_EQ(path_topathname(999, "x", out), VN_ERR_BAD_ARG);
+    EXPECT_NE(path_getdefault(), 0);
+    EXPECT_EQ(vorn::path_folder(path_getdefault()), (root / "home").string());
+}
+
+TEST_F(Paths, DialogsAnswerFromTheQueue) {
+    ConsoleCapture console;
+    char name[VN_MAX_PATH_CHARS] = "suggested.txt";
+    vn_pathid path = 0;
+    vn_fourcc type = 0;
+    vn_fourcc types[1] = {VN_FILETYPE_TEXT};
+
+    vorn::dialog_queue_file("only_home.txt");            // relative: in the default folder
+    vorn::dialog_queue_file((root / "lib2/data.bin").string());
+    vorn::dialog_queue_cancel();
+    vorn::dialog_queue_file("missing.txt");
+    ASSERT_EQ(open_dialog(name, &path, &type, nullptr, 0), VN_ERR_NONE);
+    EXPECT_STREQ(name, "only_home.txt");
+    EXPECT_EQ(vorn::path_folder(path), (root / "home").string());
+    EXPECT_EQ(type, VN_FILETYPE_TEXT);
+    ASSERT_EQ(open_dialog(name, &path, &type, nullptr, 0), VN_ERR_NONE);
+    EXPECT_EQ(type, VN_FILETYPE_BINARY);
+    EXPECT_EQ(open_dialog(name, &path, &type, nullptr, 0), VN_ERR_CANCELLED);
+    EXPECT_NE(open_dialog(name, &path, &type, nullptr, 0), VN_ERR_NONE);  // no such file
+    EXPECT_EQ(console.lines.size(), 1u) << console.all();
+    EXPECT_EQ(open_dialog(name, &path, &type, nullptr, 0), VN_ERR_CANCELLED);  // empty queue
+    EXPECT_TRUE(console.has("post: no dialog answer queued: cancelled")) << console.all();
+
+    vorn::dialog_queue_file("new_file.txt");  // need not exist yet
+    ASSERT_EQ(saveasdialog_extended(name, &path, &type, types, 1), VN_ERR_NONE);
+    EXPECT_STREQ(name, "new_file.txt");
+    EXPECT_EQ(vorn::path_folder(path), (root / "home").string());
+    EXPECT_EQ(type, VN_FILETYPE_TEXT);
+    vorn::dialog_queue_file((root / "no_folder/x.txt").string());
+    EXPECT_NE(saveasdialog_extended(name, &path, &type, types, 1), VN_ERR_NONE);
+}
+
+TEST(FileUsage, CollectsNamesAndFolders) {
+    vorn::FileUsage usage;
+    fileusage_addfile(&usage, 0, "t.txt", 3);
+    fileusage_addfile(nullptr, 0, "ignored", 1);
+    ASSERT_EQ(usage.files.size(), 1u);
+    EXPECT_EQ(usage.files[0].first, "t.txt");
+    EXPECT_EQ(usage.files[0].second, 3);
+}
+
+}  // namespace
