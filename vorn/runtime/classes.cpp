@@ -12,6 +12,13 @@ std::map<vn_symbol *, std::vector<vn_class *>> &namespaces() {
     return *m;
 }
 
+// Every class lives as long as the host; the list keeps them (and what they own) reachable.
+vn_class *keep(vn_class *c) {
+    static auto *all = new std::vector<vn_class *>;
+    all->push_back(c);
+    return c;
+}
+
 struct MethodObj {
     vn_object ob;
     vn_symbol *name;
@@ -89,7 +96,7 @@ vn_class *host_class(const char *name, vn_freer freer, long size) {
     c->freer = freer;
     c->size = size;
     c->internal = true;
-    return c;
+    return keep(c);
 }
 
 vn_class *class_make(const char *name, vn_creator creator, vn_freer freer, long size) {
@@ -100,7 +107,7 @@ vn_class *class_make(const char *name, vn_creator creator, vn_freer freer, long 
     c->creator_form = VN_ARG_GIMME;
     c->freer = freer;
     c->size = size;
-    return c;
+    return keep(c);
 }
 
 std::vector<vn_symbol *> class_method_names(vn_class *c) {
@@ -218,7 +225,7 @@ VN_EXPORT vn_class *class_new(const char *name, vn_method creator, vn_freer free
     c->creator_form = form;
     c->freer = freer;
     c->size = size;
-    return c;
+    return keep(c);
 }
 
 VN_EXPORT vn_err class_addmethod(vn_class *c, vn_method m, const char *name, ...) {
