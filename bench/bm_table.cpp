@@ -118,7 +118,7 @@ struct bench_table {
         object_free(box);
         object_free(out);
     }
-    commontable *engine() const { return &reinterpret_cast<table *>(box)->common; }
+    commontable *engine() const { return &reinterpret_cast<table *>(box)->t; }
     tabledata *store() const { return engine()->store; }
 };
 
@@ -209,7 +209,7 @@ BENCHMARK(BM_Quantile)->Arg(128)->Arg(1 << 20);
 
 // [SECTION] table files
 static std::vector<int32_t> file_values(long n) {
-    std::vector<int32_t> v(size_t(n));
+    std::vector<int32_t> v(static_cast<size_t>(n));
     std::mt19937 g(42);
     for (auto &x : v) x = int32_t(g());  // signed, up to ten digits: the widest text
     return v;

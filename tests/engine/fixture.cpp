@@ -79,10 +79,11 @@ void tt_free(vn_object *x) {
     delete reinterpret_cast<testtable *>(x)->notes;
 }
 
-void add(vn_class *c, vn_method m, const char *name, std::initializer_list<long> forms) {
-    long f[5] = {VN_ARG_END, VN_ARG_END, VN_ARG_END, VN_ARG_END, VN_ARG_END};
-    long i = 0;
-    for (long v : forms) f[i++] = v;
+// Forms travel through the host's variable arguments as int, the type of the VN_ARG_* constants.
+void add(vn_class *c, vn_method m, const char *name, std::initializer_list<int> forms) {
+    int f[5] = {VN_ARG_END, VN_ARG_END, VN_ARG_END, VN_ARG_END, VN_ARG_END};
+    int i = 0;
+    for (int v : forms) f[i++] = v;
     class_addmethod(c, m, name, f[0], f[1], f[2], f[3], f[4]);
 }
 
