@@ -100,6 +100,24 @@ TEST_F(Dispatch, ListOrAnythingIsNoFallbackForOtherSelectors) {
     EXPECT_EQ(send("list", {A(1), A(2)}), "g list 2 [1 2]");
 }
 
+TEST(DispatchFallback, CatchallTakesOnlyWhatTheClassHasNoMethodFor) {
+    ConsoleCapture console;
+    vn_class *c = vorn::class_make("passer", nullptr, nullptr, sizeof(probe));
+    class_addmethod(c, reinterpret_cast<vn_method>(+[](vn_object *, vn_int) { g_log.push_back("own int"); }), "int",
+                    VN_ARG_LONG, VN_ARG_END);
+    vorn::class_set_catchall(c, reinterpret_cast<vn_method>(+[](vn_object *, vn_symbol *s, long argc, vn_atom *argv) {
+        g_log.push_back(std::string(s->s_name) + " " + vorn::atoms_to_text(argc, argv));
+    }));
+    vn_object *x = object_alloc(c);
+    g_log.clear();
+    vn_atom v[2] = {A(1), A("b")};
+    EXPECT_EQ(object_method_typed(x, gensym("foo"), 2, v, nullptr), VN_ERR_NONE);
+    EXPECT_EQ(object_method_typed(x, gensym("int"), 1, v, nullptr), VN_ERR_NONE);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"foo 1 b", "own int"}));
+    EXPECT_TRUE(console.lines.empty()) << console.all();
+    object_free(x);
+}
+
 TEST(DispatchFallback, IntFloatAndOneNumberListsAreConverted) {
     ConsoleCapture console;
     probe *f = probe_new(probe_class_floatonly());

@@ -87,8 +87,16 @@ vn_err dispatch(vn_object *x, vn_symbol *sel, long argc, vn_atom *argv) {
         for (vn_symbol *alt : order)
             if (const Method *m = alt ? typed(c, alt) : nullptr) return call(x, *m, alt, argc, argv);
     }
+    if (c->catchall) {
+        reinterpret_cast<FnG>(c->catchall)(x, sel, argc, argc > 0 ? argv : nullptr);
+        return VN_ERR_NONE;
+    }
     console_line(Level::error, x, "doesn't understand \"%s\"", sel->s_name);
     return VN_ERR_NOT_FOUND;
+}
+
+void class_set_catchall(vn_class *c, vn_method gimme) {
+    if (c) c->catchall = gimme;
 }
 
 }  // namespace vorn

@@ -136,6 +136,7 @@ struct vn_class {
     std::vector<vorn::Command> commands;
     std::vector<std::pair<vn_symbol *, vn_atom>> sticky;
     vn_hashtab *registry = nullptr;  // method objects by name
+    vn_method catchall = nullptr;    // vorn's own classes only: GIMME for any other selector
     std::vector<vn_symbol *> namespaces;
 };
 

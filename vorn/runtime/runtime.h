@@ -55,6 +55,10 @@ bool class_attr_property(vn_class *c, vn_symbol *attr, vn_symbol *prop, std::vec
 bool class_method_property(vn_class *c, vn_symbol *sel, vn_symbol *prop, std::vector<vn_atom> &out);
 long class_attr_flags(vn_class *c, vn_symbol *attr);  // -1 when absent
 std::vector<vn_class *> classes_in(vn_symbol *name_space);  // in registration order
+// For vorn's own classes that pass on whatever reaches them (printers, receivers): a method of
+// the VN_ARG_GIMME type that takes every selector the class has no method for. Module classes
+// never get one: for them an unknown selector stays the console error.
+void class_set_catchall(vn_class *c, vn_method gimme);
 
 // [SECTION] Inlets, outlets and cords
 long object_inlet_count(vn_object *x);   // 1 + proxy inlets
