@@ -97,7 +97,7 @@ void make_testtable() {
                             reinterpret_cast<vn_freer>(&tt_free), sizeof(testtable), nullptr, 0,
                             VN_ARG_GIMME, VN_ARG_END);
     class_setflags(c, VN_CLASS_FLAG_OWNATTRARGS);
-    const long L = VN_ARG_LONG, F = VN_ARG_FLOAT, G = VN_ARG_GIMME, C = VN_ARG_CANT;
+    const int L = VN_ARG_LONG, F = VN_ARG_FLOAT, G = VN_ARG_GIMME, C = VN_ARG_CANT;
     add(c, fwd<commontable_int>::m(), "int", {L});
     add(c, fwd<commontable_in1>::m(), "in1", {L});
     add(c, fwd<commontable_float>::m(), "float", {F});
