@@ -229,6 +229,13 @@ bool write_file_atomic(const std::string &file, const std::string &data) {
         console_error("could not write \"%s\": %s", file.c_str(), std::strerror(err));
         return false;
     }
+    // The rename itself lasts only once the folder's entry is on disk.
+    std::string folder = file.substr(0, file.find_last_of('/') + 1);
+    int dfd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        fsync(dfd);
+        ::close(dfd);
+    }
     return true;
 }
 

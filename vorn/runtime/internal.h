@@ -5,6 +5,7 @@
 #include "runtime.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>

@@ -151,6 +151,9 @@ vn_pathid path_for_folder(const std::string &dir);  // adds the folder when new
 void dialog_queue_file(const std::string &file);  // relative names lie in the default path
 void dialog_queue_cancel();
 void dialog_clear();
+// Writes a whole file atomically (a temporary beside it, fsync, rename over it); on failure the
+// old file stays whole, the temporary is removed and the console names the file and reason.
+bool write_file_atomic(const std::string &file, const std::string &data);
 // Reports collected by fileusage_addfile through a collector made here.
 struct FileUsage {
     std::vector<std::pair<std::string, vn_pathid>> files;
