@@ -116,6 +116,8 @@ void hostboxes_setup() {
     class_addmethod(g_print_class, as_method(print_float), "float", VN_ARG_FLOAT, VN_ARG_END);
     class_addmethod(g_print_class, as_method(print_list), "list", VN_ARG_GIMME, VN_ARG_END);
     class_addmethod(g_print_class, as_method(print_anything), "anything", VN_ARG_GIMME, VN_ARG_END);
+    // Host boxes take every other selector too, as a message box's word followed by atoms.
+    class_set_catchall(g_print_class, as_method(print_anything));
     class_register(box, g_print_class);
 
     g_receive_class = class_make("receive", receive_new, receive_free, sizeof(receive_rec));
@@ -125,6 +127,7 @@ void hostboxes_setup() {
     class_addmethod(g_receive_class, as_method(receive_list), "list", VN_ARG_GIMME, VN_ARG_END);
     class_addmethod(g_receive_class, as_method(receive_anything), "anything", VN_ARG_GIMME,
                     VN_ARG_END);
+    class_set_catchall(g_receive_class, as_method(receive_anything));
     class_register(box, g_receive_class);
 }
 
