@@ -150,6 +150,16 @@ static void BM_DirectInt(benchmark::State &state) {
 }
 BENCHMARK(BM_DirectInt);
 
+// The output alone: one integer through the left outlet into the sink. Every reduction
+// below ends with one such output, which bounds the ratios of small tables.
+static void BM_OutletInt(benchmark::State &state) {
+    bench_table t(128, fill_random);
+    vn_int i = 0;
+    for (auto _ : state) outlet_int(t.engine()->valueoutlet, i++);
+    benchmark::DoNotOptimize(reinterpret_cast<sink *>(t.out)->last);
+}
+BENCHMARK(BM_OutletInt);
+
 // [SECTION] one-pass reductions
 static void BM_Sum(benchmark::State &state) {
     bench_table t(state.range(0), fill_random);

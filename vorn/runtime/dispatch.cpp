@@ -73,6 +73,10 @@ const Method *typed(const vn_class *c, vn_symbol *sel) {
 
 vn_err dispatch(vn_object *x, vn_symbol *sel, long argc, vn_atom *argv) {
     if (!object_is_live(x)) return VN_ERR_INVALID_PTR;
+    return dispatch_live(x, sel, argc, argv);
+}
+
+vn_err dispatch_live(vn_object *x, vn_symbol *sel, long argc, vn_atom *argv) {
     vn_common_symbols &cs = syms();
     if (!sel) sel = cs.s_nothing;
     if (argc < 0 || (argc > 0 && !argv)) argc = 0;

@@ -117,6 +117,9 @@ struct ObjHost {
 };
 inline ObjHost *host_of(vn_object *x) { return x ? static_cast<ObjHost *>(x->o_host) : nullptr; }
 bool object_is_live(const void *x);
+// Rises with every object freed; a caller that saw no change since it checked an object
+// knows the object is still alive.
+uint64_t object_free_count();
 
 }  // namespace vorn
 
@@ -167,6 +170,10 @@ vn_int float_to_int(double v);  // toward zero, saturating, NaN as 0 (atoms.cpp)
 
 // [SECTION] Dispatch (dispatch.cpp)
 vn_err dispatch(vn_object *x, vn_symbol *sel, long argc, vn_atom *argv);
+// The same for an object known to be alive (the destination of a cord).
+vn_err dispatch_live(vn_object *x, vn_symbol *sel, long argc, vn_atom *argv);
+// object_send for an object known to be alive.
+vn_err send_live(vn_object *x, long inlet, vn_symbol *sel, long argc, vn_atom *argv);
 
 // [SECTION] Scheduler (sched.cpp)
 void sched_forget(vn_object *x);  // drop deferred calls and clocks aimed at a freed object

@@ -101,11 +101,14 @@ void *emit(vn_outlet *out, F deliver) {
     }
     uint64_t before = g_overflows;
     ++g_depth;
-    // By index: a cord cut during delivery shortens the list under us without harm.
+    // By index: a cord cut during delivery shortens the list under us without harm. Freeing
+    // drops the cords to the freed object, so every cord left leads to a live object; the
+    // outlet itself needs checking only when something was freed meanwhile.
     for (size_t i = 0; i < o->cords.size(); ++i) {
         CordTo c = o->cords[i];
+        uint64_t frees = object_free_count();
         deliver(c);
-        if (!object_is_live(out)) break;
+        if (object_free_count() != frees && !object_is_live(out)) break;
     }
     if (--g_depth == 0) g_overflow_reported = false;
     return g_overflows == before ? out : nullptr;
@@ -136,6 +139,10 @@ long object_outlet_count(vn_object *x) {
 
 vn_err object_send(vn_object *x, long inlet, vn_symbol *sel, long argc, vn_atom *argv) {
     if (!object_is_live(x)) return VN_ERR_INVALID_PTR;
+    return send_live(x, inlet, sel, argc, argv);
+}
+
+vn_err send_live(vn_object *x, long inlet, vn_symbol *sel, long argc, vn_atom *argv) {
     vn_common_symbols &cs = syms();
     if (!sel) sel = cs.s_nothing;
     if (inlet == 0) {
@@ -144,7 +151,7 @@ vn_err object_send(vn_object *x, long inlet, vn_symbol *sel, long argc, vn_atom 
             vn_object *first = reinterpret_cast<vn_box *>(x)->b_firstin;
             if (first && first != x && object_is_live(first)) return dispatch(first, sel, argc, argv);
         }
-        return dispatch(x, sel, argc, argv);
+        return dispatch_live(x, sel, argc, argv);
     }
     ObjHost *h = host_of(x);
     InletRec *in = nullptr;
@@ -158,7 +165,7 @@ vn_err object_send(vn_object *x, long inlet, vn_symbol *sel, long argc, vn_atom 
     if (number && (sel == cs.s_int || sel == cs.s_float || (sel == cs.s_list && argc == 1))) {
         vn_atom a;
         atom_setlong(&a, atom_getlong(&argv[0]));  // floats are truncated first
-        return dispatch(x, in->selector, 1, &a);
+        return dispatch_live(x, in->selector, 1, &a);
     }
     console_line(Level::error, x, "inlet %ld: doesn't understand \"%s\"", inlet, sel->s_name);
     return VN_ERR_NOT_FOUND;
@@ -234,14 +241,14 @@ VN_EXPORT vn_outlet *outlet_new(vn_object *x, const char *type) {
 }
 
 VN_EXPORT void *outlet_bang(vn_outlet *o) {
-    return emit(o, [](const CordTo &c) { object_send(c.dst, c.inlet, syms().s_bang, 0, nullptr); });
+    return emit(o, [](const CordTo &c) { send_live(c.dst, c.inlet, syms().s_bang, 0, nullptr); });
 }
 
 VN_EXPORT void *outlet_int(vn_outlet *o, vn_int n) {
     return emit(o, [n](const CordTo &c) {
         vn_atom a;
         atom_setlong(&a, n);
-        object_send(c.dst, c.inlet, syms().s_int, 1, &a);
+        send_live(c.dst, c.inlet, syms().s_int, 1, &a);
     });
 }
 
@@ -249,20 +256,20 @@ VN_EXPORT void *outlet_float(vn_outlet *o, double f) {
     return emit(o, [f](const CordTo &c) {
         vn_atom a;
         atom_setfloat(&a, f);
-        object_send(c.dst, c.inlet, syms().s_float, 1, &a);
+        send_live(c.dst, c.inlet, syms().s_float, 1, &a);
     });
 }
 
 VN_EXPORT void *outlet_list(vn_outlet *o, vn_symbol *s, short argc, vn_atom *argv) {
     (void)s;  // a list's selector is always "list"
     if (argc < 0 || (argc > 0 && !argv)) return nullptr;
-    return emit(o, [&](const CordTo &c) { object_send(c.dst, c.inlet, syms().s_list, argc, argv); });
+    return emit(o, [&](const CordTo &c) { send_live(c.dst, c.inlet, syms().s_list, argc, argv); });
 }
 
 VN_EXPORT void *outlet_anything(vn_outlet *o, vn_symbol *s, short argc, vn_atom *argv) {
     if (argc < 0 || (argc > 0 && !argv)) return nullptr;
     vn_symbol *sel = s ? s : syms().s_nothing;
-    return emit(o, [&](const CordTo &c) { object_send(c.dst, c.inlet, sel, argc, argv); });
+    return emit(o, [&](const CordTo &c) { send_live(c.dst, c.inlet, sel, argc, argv); });
 }
 
 VN_EXPORT void jbox_redraw(vn_box *b) {

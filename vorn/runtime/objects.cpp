@@ -11,11 +11,13 @@ std::unordered_set<const void *> &live() {
     return *s;
 }
 uint64_t g_serial = 0;
+uint64_t g_frees = 0;  // objects freed so far: lets hot paths skip liveness checks
 CreationScope *g_scope = nullptr;
 
 }  // namespace
 
 bool object_is_live(const void *x) { return x && live().count(x) != 0; }
+uint64_t object_free_count() { return g_frees; }
 
 void object_set_scriptname(vn_object *x, const std::string &name) {
     if (ObjHost *h = object_is_live(x) ? host_of(x) : nullptr) h->scriptname = name;
@@ -111,6 +113,7 @@ VN_EXPORT vn_err object_free(void *p) {
     io_forget(x);
     sched_forget(x);
     live().erase(x);
+    ++g_frees;
     delete h;
     std::free(x);
     return VN_ERR_NONE;
