@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         fuzz_atoms(r, atoms);
         if (op < 200) {
             const char *sel = kSelectors[op % (sizeof kSelectors / sizeof *kSelectors)];
-            if (!strcmp(sel, "set")) cap_sizes(atoms);
+            if (!strcmp(sel, "set") || !strcmp(sel, "table")) cap_sizes(atoms);
             vorn::object_send(box, 0, gensym(sel), long(atoms.size()), atoms.data());
         } else if (op < 230) {
             if (!atoms.empty()) vorn::object_send(box, 1, cs->s_int, 1, atoms.data());
