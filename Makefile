@@ -17,8 +17,10 @@ all: setup
 setup:
 	@scripts/setup-deps
 
+# The example writes a table file beside itself, so it runs from a copy in build/run.
 run: all
-	@$(BUILD)/vorn examples/first.vorn
+	@mkdir -p $(BUILD)/run && cp examples/first.vorn $(BUILD)/run/
+	@cd $(BUILD)/run && ../vorn first.vorn
 
 test: test-plain test-asan
 
