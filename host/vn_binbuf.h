@@ -15,7 +15,8 @@ vn_err binbuf_set(vn_binbuf *b, vn_symbol *s, long argc, vn_atom *argv);
 /* Appends one message: s first when not null, then the atoms (copied). */
 vn_err binbuf_insert(vn_binbuf *b, vn_symbol *s, long argc, vn_atom *argv);
 /* Appends count integer atoms, read from the handle's 32-bit integers, to the last message
-   (a new one when the buffer is empty). VN_ERR_BAD_ARG when the handle holds fewer values. */
+   (a new one when the buffer is empty). The handle may also be the address of a sysmem
+   pointer (its size is the pointer's). VN_ERR_BAD_ARG when the handle holds fewer values. */
 vn_err binbuf_inshandle(vn_binbuf *b, vn_handle h, long count);
 /* Reads a message file (name in the folder of path; binary != 0 when the caller knows it is
    binary, but either form is accepted) into the buffer, replacing its content. Non-zero on

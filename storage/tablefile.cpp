@@ -99,16 +99,13 @@ vn_err tabledata_write(tabledata *x, const char *filename, vn_pathid path) {
     }
     vn_err err = VN_ERR_OUT_OF_MEM;
     {
-        // The host's message buffers take values from handles it made itself; the store's
-        // values are a plain block, so they travel through a handle of their own.
-        long bytes = static_cast<long>(x->size) * static_cast<long>(sizeof(int32_t));
-        handle_guard values;
-        values.h = sysmem_newhandle(bytes);
-        module_objguard bb(values.h ? binbuf_new() : nullptr);
+        // The store's values go in as they are: the host reads a sysmem pointer held in
+        // place of a handle, so nothing is copied before the atoms are made.
+        module_objguard bb(binbuf_new());
         if (bb.obj) {
-            std::memcpy(*values.h, x->values, static_cast<size_t>(bytes));
             err = binbuf_set(bb.obj, module_symbols()->s_table, 0, nullptr);
-            if (err == VN_ERR_NONE) err = binbuf_inshandle(bb.obj, values.h, x->size);
+            if (err == VN_ERR_NONE)
+                err = binbuf_inshandle(bb.obj, reinterpret_cast<vn_handle>(&x->values), x->size);
         }
         if (err == VN_ERR_OUT_OF_MEM)
             object_error(&x->t_ob, "%s: out of memory writing file", buf);

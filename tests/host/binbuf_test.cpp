@@ -291,6 +291,27 @@ TEST_F(Files, TableHandleConvertsValues) {
     EXPECT_EQ(n, 0);
 }
 
+// A store keeps its values in a plain sysmem pointer; the address of that pointer serves as
+// a handle, sized by the pointer, and a short block is still refused.
+TEST_F(Files, InsHandleTakesASysmemPointerHeldInPlace) {
+    int32_t vals[3] = {-7, 0, 2147483647};
+    auto *block = reinterpret_cast<int32_t *>(sysmem_newptr(sizeof vals));
+    ASSERT_NE(block, nullptr);
+    std::memcpy(block, vals, sizeof vals);
+    vn_handle h = reinterpret_cast<vn_handle>(&block);
+    vn_binbuf *c = binbuf_new();
+    binbuf_set(c, gensym("table"), 0, nullptr);
+    EXPECT_EQ(binbuf_inshandle(c, h, 4), VN_ERR_BAD_ARG);
+    EXPECT_EQ(binbuf_inshandle(c, h, 3), VN_ERR_NONE);
+    auto msgs = vorn::binbuf_messages(c);
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_EQ(vorn::atoms_to_text((long)msgs[0].size(), msgs[0].data()), "table -7 0 2147483647");
+    int32_t *none = nullptr;
+    EXPECT_EQ(binbuf_inshandle(c, reinterpret_cast<vn_handle>(&none), 1), VN_ERR_BAD_ARG);
+    object_free(c);
+    sysmem_freeptr(block);
+}
+
 TEST(MessageText, ParsesMessagesAndReportsFaults) {
     std::vector<std::vector<vn_atom>> out;
     std::string err;

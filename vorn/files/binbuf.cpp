@@ -302,17 +302,20 @@ VN_EXPORT vn_err binbuf_inshandle(vn_binbuf *b, vn_handle h, long count) {
     if (!r) return VN_ERR_INVALID_PTR;
     if (count < 0) return VN_ERR_BAD_ARG;
     if (count == 0) return VN_ERR_NONE;
-    if (!h || sysmem_handlesize(h) / 4 < count) return VN_ERR_BAD_ARG;
+    // The block may be a handle's or any sysmem pointer held in place of one (a store's own
+    // values); either way its size is the pointer's. A real handle's block is such a pointer.
+    if (!h || !*h || sysmem_ptrsize(*h) / 4 < count) return VN_ERR_BAD_ARG;
     if (r->m.atoms.size() + (size_t)count > kMaxAtoms) return VN_ERR_BAD_ARG;
     if (!mem_take()) return VN_ERR_OUT_OF_MEM;
     if (r->m.ends.empty()) r->m.ends.push_back(0);
-    r->m.atoms.reserve(r->m.atoms.size() + (size_t)count);
+    r->m.atoms.reserve(r->m.atoms.size() + (size_t)count);  // exactly: a table's worth is large
     const char *p = *h;
     for (long i = 0; i < count; ++i) {
         int32_t v;
         std::memcpy(&v, p + 4 * i, 4);
         vn_atom a;
-        atom_setlong(&a, v);
+        a.a_type = VN_ATOM_INT;
+        a.a_w.w_long = v;
         r->m.atoms.push_back(a);
     }
     r->m.ends.back() = r->m.atoms.size();

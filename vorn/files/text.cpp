@@ -1,16 +1,18 @@
 // text.cpp: the text form of message files: reading with from_chars, writing with to_chars.
 #include "../runtime/internal.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace vorn {
 namespace {
 
-bool is_space(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-bool is_break(unsigned char c) { return is_space(c) || c == ';' || c == ','; }
-bool is_control(unsigned char c) { return (c < 0x20 && !is_space(c)) || c == 0x7f; }
+constexpr bool is_space(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+constexpr bool is_break(unsigned char c) { return is_space(c) || c == ';' || c == ','; }
+constexpr bool is_control(unsigned char c) { return (c < 0x20 && !is_space(c)) || c == 0x7f; }
 
 // Reads a token without escapes as a number when it is one: an integer (sign and digits,
 // fitting 64 bits, else a float), or a float with '.' or an exponent.
@@ -48,34 +50,84 @@ bool read_number(const char *b, const char *e, vn_atom &out) {
     return true;
 }
 
-// Walks the text: tok(begin, end, escaped) for each atom, end_msg() after each ';'.
-template <class Tok, class End>
-bool scan(const char *p, size_t n, bool terminated, Tok tok, End end_msg, std::string *error) {
+// Byte classes for the scanner: one table look-up per byte instead of a chain of tests.
+enum : unsigned char { kPlain = 0, kSpace, kSemi, kComma, kEscape, kControl };
+struct ByteClasses {
+    unsigned char c[256];
+    constexpr ByteClasses() : c() {
+        for (int i = 0; i < 256; ++i) {
+            unsigned char k = (unsigned char)i;
+            c[i] = is_space(k) ? kSpace : k == ';' ? kSemi : k == ',' ? kComma : k == '\\' ? kEscape
+                 : is_control(k) ? kControl : kPlain;
+        }
+    }
+};
+constexpr ByteClasses kClasses;
+
+// A plain integer token (optional '-', 1 to 18 digits, so it cannot overflow) as most
+// numbers in files are, read as the scanner walks it: its end when a break or the end of
+// the text follows, else null and the token goes the general way.
+inline const char *read_small_int(const char *p, const char *e, const unsigned char *cls, int64_t &out) {
+    bool neg = *p == '-';
+    const char *q = p + (neg ? 1 : 0);
+    const char *digits = q;
+    uint64_t v = 0;  // unsigned: a longer run wraps harmlessly before it is refused below
+    for (; q < e; ++q) {
+        unsigned d = (unsigned)(unsigned char)*q - '0';
+        if (d > 9) break;
+        v = v * 10 + d;
+    }
+    size_t n = (size_t)(q - digits);
+    if (n == 0 || n > 18) return nullptr;
+    if (q < e) {
+        unsigned char k = cls[(unsigned char)*q];
+        if (k != kSpace && k != kSemi && k != kComma) return nullptr;
+    }
+    out = neg ? -(int64_t)v : (int64_t)v;
+    return q;
+}
+
+// Walks the text: tok(begin, end, escaped) for each atom, num(value) instead for a plain
+// integer, end_msg() after each ';'.
+template <class Tok, class Num, class End>
+bool scan(const char *p, size_t n, bool terminated, Tok tok, Num num, End end_msg, std::string *error) {
+    const unsigned char *cls = kClasses.c;
     const char *e = p + n;
     bool open = false;  // atoms since the last ';'
     while (p < e) {
-        unsigned char c = (unsigned char)*p;
-        if (is_space(c)) {
+        unsigned char k = cls[(unsigned char)*p];
+        if (k == kSpace) {
             ++p;
             continue;
         }
-        if (c == ';') {
+        if (k == kSemi) {
             end_msg();
             open = false;
             ++p;
             continue;
         }
-        if (c == ',') {
+        if (k == kComma) {
             if (!tok(p, p + 1, false)) return false;
             open = true;
             ++p;
             continue;
         }
+        int64_t v;
+        if (const char *q = read_small_int(p, e, cls, v)) {
+            if (!num(v)) return false;
+            open = true;
+            p = q;
+            continue;
+        }
         const char *b = p;
         bool escaped = false;
-        while (p < e && !is_break((unsigned char)*p)) {
-            unsigned char k = (unsigned char)*p;
-            if (k == '\\') {
+        while (p < e) {
+            k = cls[(unsigned char)*p];
+            if (k == kPlain) {
+                ++p;
+                continue;
+            }
+            if (k == kEscape) {
                 if (p + 1 >= e) {
                     if (error) *error = "backslash at the end of the text";
                     return false;
@@ -88,11 +140,11 @@ bool scan(const char *p, size_t n, bool terminated, Tok tok, End end_msg, std::s
                 p += 2;
                 continue;
             }
-            if (is_control(k)) {
+            if (k == kControl) {
                 if (error) *error = "control byte in the text";
                 return false;
             }
-            ++p;
+            break;  // a space, ';' or ','
         }
         if (!tok(b, p, escaped)) return false;
         open = true;
@@ -122,8 +174,9 @@ bool parse_text(const char *p, size_t n, bool terminated, Messages &out, std::st
     // First pass counts, so that the atoms are reserved exactly (a table file is one message
     // of many numbers; doubling capacity past the count would cost memory).
     size_t count = 0, msgs = 0;
-    bool ok = scan(p, n, terminated, [&](const char *, const char *, bool) { return ++count <= kMaxAtoms; },
-                   [&] { ++msgs; }, error);
+    auto counted = [&] { return ++count <= kMaxAtoms; };
+    bool ok = scan(p, n, terminated, [&](const char *, const char *, bool) { return counted(); },
+                   [&](int64_t) { return counted(); }, [&] { ++msgs; }, error);
     if (!ok) {
         if (error && error->empty()) *error = "too many atoms";
         return false;
@@ -138,6 +191,13 @@ bool parse_text(const char *p, size_t n, bool terminated, Messages &out, std::st
              if (escaped) atom_setsym(&a, unescape(b, e, buf));
              else if (e - b == 2 && b[0] == '"' && b[1] == '"') atom_setsym(&a, syms().s_nothing);
              else if (!read_number(b, e, a)) atom_setsym(&a, gensym(std::string(b, e).c_str()));
+             m.atoms.push_back(a);
+             return true;
+         },
+         [&](int64_t v) {
+             vn_atom a;
+             a.a_type = VN_ATOM_INT;
+             a.a_w.w_long = v;
              m.atoms.push_back(a);
              return true;
          },
@@ -209,30 +269,66 @@ bool atom_text(const vn_atom &a, std::string &tmp) {
 }  // namespace
 
 bool format_text(const Messages &m, std::string &out, std::string *error) {
+    // Written straight into out, grown ahead of need: integers (the bulk of table files) go
+    // through to_chars with no string of their own.
+    constexpr size_t kRoom = 32;  // an integer with its separator fits
+    size_t len = out.size();
+    auto room = [&](size_t need) {
+        if (out.size() - len < need) out.resize(std::max(out.size() * 2, len + need + 4096));
+    };
+    room(m.atoms.size() * 12 + m.ends.size() * 2);  // a guess that fits ten-digit integers
     std::string tok;
     size_t start = 0, line = 0;
     for (size_t end : m.ends) {
         for (size_t i = start; i < end; ++i) {
-            if (!atom_text(m.atoms[i], tok)) {
-                if (error) *error = m.atoms[i].a_type == VN_ATOM_FLOAT ? "a float is not a number" : "an atom has no text form";
+            const vn_atom &a = m.atoms[i];
+            if (a.a_type == VN_ATOM_INT) {
+                // Digits into a small buffer first, as the separator depends on their count;
+                // the fixed-size copy out of it compiles to a few moves.
+                char num[kRoom];
+                vn_int v = a.a_w.w_long;
+                size_t n = (size_t)((v == (int32_t)v ? std::to_chars(num, num + sizeof num, (int32_t)v)
+                                                     : std::to_chars(num, num + sizeof num, v)).ptr - num);
+                room(kRoom + 1);
+                char *p = out.data() + len;
+                if (i > start) {
+                    bool wrap = line + 1 + n > 80;
+                    *p++ = wrap ? '\n' : ' ';
+                    line = wrap ? 0 : line + 1;
+                }
+                std::memcpy(p, num, kRoom);
+                line += n;
+                len = (size_t)(p + n - out.data());
+                continue;
+            }
+            if (!atom_text(a, tok)) {
+                if (error) *error = a.a_type == VN_ATOM_FLOAT ? "a float is not a number" : "an atom has no text form";
+                out.resize(len);
                 return false;
             }
+            size_t n = tok.size();
+            room(n + 1);
+            char *p = out.data() + len;
             if (i > start) {
-                if (line + 1 + tok.size() > 80) {
-                    out += '\n';
+                if (line + 1 + n > 80) {
+                    *p++ = '\n';
                     line = 0;
                 } else {
-                    out += ' ';
+                    *p++ = ' ';
                     ++line;
                 }
             }
-            out += tok;
-            line += tok.size();
+            std::memcpy(p, tok.data(), n);
+            line += n;
+            len = (size_t)(p + n - out.data());
         }
-        out += ";\n";
+        room(2);
+        out[len++] = ';';
+        out[len++] = '\n';
         line = 0;
         start = end;
     }
+    out.resize(len);
     return true;
 }
 
