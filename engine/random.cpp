@@ -37,9 +37,11 @@ blocksum exact(uint32_t lo, uint32_t hi, uint32_t bits) {
     return {(uint64_t{hi} << 24) + rest, bits};
 }
 
-// A whole block: a loop of fixed length, which the compiler vectorises at -O2.
+// A whole block: a loop of fixed length, which the compiler vectorises at -O2; unrolled, as
+// the loop's own counting would otherwise cost as much as its additions.
 blocksum sumblock(const int32_t *v) {
     uint32_t lo = 0, hi = 0, bits = 0;
+#pragma GCC unroll 4
     for (int64_t j = 0; j < kBlock; ++j) {
         const uint32_t x = static_cast<uint32_t>(v[j]);
         lo += x;
