@@ -2,6 +2,7 @@
 // seeded generator, extreme floats, and the prefix-sum scan against the walk as defined.
 #include "fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -185,16 +186,17 @@ int32_t pick_value(std::mt19937_64 &g, int mode) {
     case 1: return g() % 3 ? 0 : static_cast<int32_t>(g() % 1000);     // sparse
     case 2: return static_cast<int32_t>(g() % (uint64_t{kMax} + 1));   // huge
     case 3: return g() % 2 ? kMax : static_cast<int32_t>(g() % 3);     // extremes mixed
+    case 5: return static_cast<int32_t>((g() % 128) << 24 | 0xFFFFFF);  // low 24 bits all set
+    case 6: return kMax - static_cast<int32_t>(g() % (1 << 24));        // top bits all set
     default: return static_cast<int32_t>(g() % 2001) - 1000;          // negatives: the walk
     }
 }
 
-double pick_fraction(std::mt19937_64 &g, const std::vector<int32_t> &v, bool scaled) {
+// Targets on the running total through index k, and one unit in the last place either side,
+// where rounding decides; or elsewhere.
+double pick_fraction(std::mt19937_64 &g, const std::vector<int32_t> &v, bool scaled, size_t k) {
     double s = 0;
     for (int32_t a : v) s += a;
-    // A running total chosen at random, and targets on it and one unit in the last place
-    // either side, where rounding decides.
-    size_t k = g() % v.size();
     double p = 0;
     for (size_t i = 0; i <= k; ++i) p += v[i];
     std::uniform_real_distribution<double> u(-0.2, 1.3);
@@ -230,7 +232,7 @@ TEST(WeightedScan, AgreesWithTheWalkOnAMillionTables) {
         for (int32_t &a : v) a = pick_value(g, mode);
         if (mode == 4 && g() % 2) v[g() % v.size()] = -1;  // one negative in a table
         const bool scaled = g() % 2;
-        const double f = pick_fraction(g, v, scaled);
+        const double f = pick_fraction(g, v, scaled, g() % v.size());
         const int32_t want = reference(v, f, scaled);
         const int32_t got = commontable_weightedscan(v.data(), static_cast<int32_t>(v.size()), f, scaled);
         if (got != want) {
@@ -243,6 +245,34 @@ TEST(WeightedScan, AgreesWithTheWalkOnAMillionTables) {
         fast += nonneg;
     }
     EXPECT_GT(fast, 500000);  // most tables took the fast path
+}
+
+TEST(WeightedScan, AgreesAcrossBlocksAndRuns) {
+    // The scan sums blocks of 256 values and, past 1024 blocks, runs of blocks: lengths on
+    // either side of those edges, targets on the running totals there, and values whose low
+    // 24 bits are all set, which bring a block's remainders to just below 2^32, or whose top
+    // bits are, which bring the sum of their tops to its largest.
+    std::mt19937_64 g(256);
+    for (size_t len : {255, 256, 257, 511, 512, 513, 262144, 262145, 262144 * 3 + 77}) {
+        for (int mode : {0, 1, 2, 3, 5, 6}) {
+            std::vector<int32_t> v(len);
+            for (int32_t &a : v) a = pick_value(g, mode);
+            for (int q = 0; q < 24; ++q) {
+                // Runs hold 1, 2 or 4 blocks here: multiples of 1024 values begin runs.
+                const size_t unit = q % 3 == 0 ? 1024 : 256;
+                size_t k = (g() % (len / unit + 1)) * unit;
+                if (q % 2 && k > 0) --k;
+                if (q % 3 == 2) k = g() % len;
+                k = std::min(k, len - 1);
+                const bool scaled = g() % 2;
+                const double f = pick_fraction(g, v, scaled, k);
+                ASSERT_EQ(commontable_weightedscan(v.data(), static_cast<int32_t>(len), f, scaled),
+                          reference(v, f, scaled))
+                    << "length " << len << " mode " << mode << " index " << k << " fraction " << f
+                    << (scaled ? " scaled" : "");
+            }
+        }
+    }
 }
 
 TEST(WeightedScan, AgreesAroundSumsOf2To53) {
