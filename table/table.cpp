@@ -186,9 +186,10 @@ vn_err table_setname(table *x, vn_object *, long argc, vn_atom *argv) {
 }
 
 void table_tabrange(table *x, vn_int n) {
-    // The same rule as the range attribute: at least 2, then the views refresh.
+    // The same rule as the range attribute: at least 2, then the views refresh. Clamped first,
+    // so that a range beyond 32 bits does not wrap into some other range.
     vn_atom a;
-    atom_setlong(&a, n);
+    atom_setlong(&a, clamp32(n));
     commontable_setrange(&x->t, 1, &a);
 }
 
@@ -342,40 +343,56 @@ void table_classinit() {
     class_addattr(c, attribute_new("filename", cs->s_sym, 0, attr_get<commontable_getfilename>,
                                    attr_set<commontable_setfilename>));
 
+    // Each attribute's properties in the order they are listed for it. Labels go through the
+    // host's translation; styles are words; the rest are parsed as numbers.
+    enum kind { NUMBER, WORD, LABEL };
     struct property {
-        const char *attr, *prop, *value;
+        const char *attr, *prop;
+        kind k;
+        const char *value;
     };
-    const property numbers[] = {
-        {"embed", "default", "1"},      {"embed", "save", "1"},
-        {"showeditor", "default", "1"}, {"showeditor", "save", "1"},
-        {"showeditor", "invisible", "1"},
-        {"notename", "default", "0"},   {"notename", "save", "1"}, {"notename", "paint", "1"},
-        {"signed", "default", "0"},     {"signed", "save", "1"},   {"signed", "paint", "1"},
-        {"setresizes", "default", "0"}, {"setresizes", "save", "1"},
-        {"table_data", "invisible", "1"},
-        {"size", "save", "1"},          {"range", "save", "1"},    {"name", "save", "1"},
-        {"filename", "invisible", "1"},
+    const property properties[] = {
+        {"embed", "default", NUMBER, "1"},
+        {"embed", "save", NUMBER, "1"},
+        {"embed", "style", WORD, "onoff"},
+        {"embed", "label", LABEL, "Save Data With Patcher"},
+        {"showeditor", "default", NUMBER, "1"},
+        {"showeditor", "save", NUMBER, "1"},
+        {"showeditor", "invisible", NUMBER, "1"},
+        {"notename", "default", NUMBER, "0"},
+        {"notename", "save", NUMBER, "1"},
+        {"notename", "paint", NUMBER, "1"},
+        {"notename", "style", WORD, "onoff"},
+        {"notename", "label", LABEL, "Note Name Legend"},
+        {"signed", "default", NUMBER, "0"},
+        {"signed", "save", NUMBER, "1"},
+        {"signed", "paint", NUMBER, "1"},
+        {"signed", "style", WORD, "onoff"},
+        {"signed", "label", LABEL, "Signed Values"},
+        {"setresizes", "default", NUMBER, "0"},
+        {"setresizes", "save", NUMBER, "1"},
+        {"setresizes", "style", WORD, "onoff"},
+        {"setresizes", "label", LABEL, "set Message Resizes Table"},
+        {"table_data", "invisible", NUMBER, "1"},
+        {"size", "save", NUMBER, "1"},
+        {"size", "label", LABEL, "Table Size"},
+        {"range", "save", NUMBER, "1"},
+        {"range", "label", LABEL, "Table Range"},
+        {"name", "save", NUMBER, "1"},
+        {"name", "label", LABEL, "Table Name"},
+        {"filename", "style", WORD, "file"},
+        {"filename", "label", LABEL, "Table Data File"},
+        {"filename", "invisible", NUMBER, "1"},
     };
-    for (const property &p : numbers)
-        class_attr_addattr_parse(c, p.attr, p.prop, cs->s_long, 0, p.value);
-    const property styles[] = {
-        {"embed", "style", "onoff"},    {"notename", "style", "onoff"},
-        {"signed", "style", "onoff"},   {"setresizes", "style", "onoff"},
-        {"filename", "style", "file"},
-    };
-    for (const property &p : styles) class_attr_addattr_parse(c, p.attr, p.prop, cs->s_sym, 0, p.value);
-    const property labels[] = {
-        {"embed", "label", "Save Data With Patcher"},
-        {"notename", "label", "Note Name Legend"},
-        {"signed", "label", "Signed Values"},
-        {"setresizes", "label", "set Message Resizes Table"},
-        {"size", "label", "Table Size"},
-        {"range", "label", "Table Range"},
-        {"name", "label", "Table Name"},
-        {"filename", "label", "Table Data File"},
-    };
-    for (const property &p : labels)
-        class_attr_addattr_format(c, p.attr, p.prop, cs->s_sym, 0, "s", gensym_tr(p.value));
+    for (const property &p : properties) {
+        switch (p.k) {
+        case NUMBER: class_attr_addattr_parse(c, p.attr, p.prop, cs->s_long, 0, p.value); break;
+        case WORD: class_attr_addattr_parse(c, p.attr, p.prop, cs->s_sym, 0, p.value); break;
+        case LABEL:
+            class_attr_addattr_format(c, p.attr, p.prop, cs->s_sym, 0, "s", gensym_tr(p.value));
+            break;
+        }
+    }
 
     class_register(cs->s_box, c);
     g_table_class = c;
