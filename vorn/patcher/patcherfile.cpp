@@ -20,7 +20,6 @@
 #include <map>
 #include <sstream>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace vorn {
 namespace {
@@ -189,53 +188,6 @@ void pretty(const json &j, int indent, std::string &out) {
     }
 }
 
-// Writes the whole text beside the target and renames it over; the old file stays whole
-// on any failure.
-bool write_atomically(const std::string &path, const std::string &text, std::string *error) {
-    std::string tmp = path + ".XXXXXX";
-    int fd = mkstemp(tmp.data());
-    if (fd < 0) {
-        *error = std::strerror(errno);
-        return false;
-    }
-    // mkstemp makes the file private; give it the mode an old file had, else the usual one.
-    struct stat st;
-    mode_t mode;
-    if (::stat(path.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::fchmod(fd, mode);
-    const char *p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            *error = std::strerror(errno);
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return false;
-        }
-        p += n;
-        left -= (size_t)n;
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        *error = std::strerror(errno);
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        *error = std::strerror(errno);
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool patcher_save(Patcher *p, const std::string &path, const std::string &shown) {
@@ -260,12 +212,9 @@ bool patcher_save(Patcher *p, const std::string &path, const std::string &shown)
     std::string text;
     pretty(root, 0, text);
     text += "\n";
-    std::string error;
-    if (!write_atomically(path, text, &error)) {
-        console_error("%s: could not write: %s", shown.c_str(), error.c_str());
-        return false;
-    }
-    return true;
+    // The runtime's writer keeps the old file whole on failure and names file and reason.
+    (void)shown;
+    return write_file_atomic(path, text);
 }
 
 // [SECTION] Opening
