@@ -219,3 +219,41 @@ TEST_F(FilesTest, FileUsageReportsTheStoresFile) {
 }
 
 }  // namespace
+
+// Every allocation of a box's creation failing in turn: the box either works on a store or
+// says why it has none, and then no file message, attribute or file report reaches the store
+// it lacks.
+TEST_F(FilesTest, BoxWithoutAStoreAnswersFileRequestsSafely) {
+    put_file("ft_nomem.txt", "table 1 2 3 ;\n");
+    bool storeless = false;
+    for (long n = 1; n < 200; ++n) {
+        SCOPED_TRACE(n);
+        long live = vorn::mem_live_blocks();
+        long before = vorn::mem_allocation_count();
+        Console console;
+        vorn::mem_fail_nth(n);
+        Obj o = table("ft_nomem_table @size 4", "t");
+        bool failed = vorn::mem_allocation_count() - before >= n;
+        vorn::mem_fail_nth(0);
+        if (o.p && !store(o)) {
+            storeless = true;
+            EXPECT_EQ(console.take(),
+                      std::vector<std::string>{"error t: out of memory for a table of 4 values"});
+            send(o, "read ft_nomem.txt");
+            send(o, "write ft_nomem_out.txt");
+            send(o, "read");
+            vorn::run_deferred();
+            EXPECT_FALSE(has_file("ft_nomem_out.txt"));
+            EXPECT_EQ(filename_attr(o), "");
+            vorn::FileUsage collector;
+            EXPECT_TRUE(module_call<void>(o.p, gensym("fileusage"), nullptr,
+                                          static_cast<void *>(&collector)));
+            EXPECT_TRUE(collector.files.empty());
+            EXPECT_TRUE(console.take().empty());
+        }
+        o.reset();
+        EXPECT_EQ(vorn::mem_live_blocks(), live);
+        if (!failed) break;
+    }
+    EXPECT_TRUE(storeless) << "no failure left a box without a store";
+}
