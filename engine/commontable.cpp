@@ -238,6 +238,20 @@ void commontable_redrawtick(vn_object *owner) {
 
 void commontable_settabledata(commontable *x, long argc, vn_atom *argv) {
     if (argc < 1 || !argv || !x->store) return;
+    // Grown here rather than by the store, so that saved values that cannot be held are
+    // reported instead of vanishing; the start is read as the store reads it.
+    int64_t start = low32(atom_getlong(argv));
+    int64_t need = (start < 0 ? 0 : start) + (argc - 1);
+    if (need > x->store->size) {
+        vn_err e = tabledata_resize(x->store, need);
+        if (e != VN_ERR_NONE) {
+            const char *fmt = e == VN_ERR_OUT_OF_MEM
+                                  ? "table_data: out of memory for %lld values"
+                                  : "table_data: %lld values are more than a table holds";
+            object_error(x->owner, fmt, static_cast<long long>(need));
+            return;
+        }
+    }
     tabledata_setvalues(x->store, argc, argv, true, true);
 }
 

@@ -266,6 +266,21 @@ TEST(Attributes, TableDataGrowsAndWrites) {
     EXPECT_EQ(store(o)->values[0], 9);
     EXPECT_EQ(store(o)->values[1], 8);
     EXPECT_EQ(store(o)->size, 129);  // never made smaller
+
+    // Values that cannot be held are reported and change nothing.
+    Console con;
+    store(o)->values[5] = 55;
+    a = atoms("2147483647 1 2");
+    object_attr_setvalueof(o.p, sym("table_data"), static_cast<long>(a.size()), a.data());
+    a = atoms("1000 1");
+    vorn::mem_fail_nth(1);
+    object_attr_setvalueof(o.p, sym("table_data"), static_cast<long>(a.size()), a.data());
+    vorn::mem_fail_nth(0);
+    EXPECT_EQ(con.take(), (std::vector<std::string>{
+                              "error t: table_data: 2147483649 values are more than a table holds",
+                              "error t: table_data: out of memory for 1001 values"}));
+    EXPECT_EQ(store(o)->size, 129);
+    EXPECT_EQ(store(o)->values[5], 55);
 }
 
 TEST(Redraw, OneRedrawPerBurstAt100AndAt500AboveTheBoundary) {

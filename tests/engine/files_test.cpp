@@ -257,3 +257,33 @@ TEST_F(FilesTest, BoxWithoutAStoreAnswersFileRequestsSafely) {
     }
     EXPECT_TRUE(storeless) << "no failure left a box without a store";
 }
+
+// A store made for a box starts from the file named like its table, with errors against the
+// box; so does one made by rebinding the box to a new name.
+TEST_F(FilesTest, NewStoreStartsFromTheFileNamedLikeTheTable) {
+    put_file("ft_born", "table 5 6 7 ;\n");
+    put_file("ft_born_bad", "table 1 x ;\n");
+    put_file("ft_born_later", "table 9 8 ;\n");
+    struct Case {
+        const char *text;
+        std::vector<int32_t> values;
+        std::vector<std::string> console;
+        const char *filename;
+    } const cases[] = {
+        {"ft_born @size 10", {5, 6, 7}, {}, "ft_born"},
+        {"ft_born_bad @size 4", {0, 0, 0, 0}, {"error t: ft_born_bad: not a table"}, ""},
+        {"ft_born_none @size 4", {0, 0, 0, 0}, {}, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        Console console;
+        Obj o = table(c.text, "t");
+        ASSERT_TRUE(o.p && store(o));
+        EXPECT_EQ(values(store(o)), c.values);
+        EXPECT_EQ(console.take(), c.console);
+        EXPECT_EQ(filename_attr(o), c.filename);
+    }
+    Obj o = table("ft_born_first @size 4", "t");
+    object_attr_setsym(o.p, gensym("name"), gensym("ft_born_later"));
+    EXPECT_EQ(values(store(o)), (std::vector<int32_t>{9, 8}));
+}
