@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // A relay: "int" logs its id and the value, then sends value + 1 out of its outlet.
@@ -20,8 +22,10 @@ void relay_int(vn_object *x, vn_int v) {
     g_trace.push_back(std::to_string(r->id) + ":" + std::to_string(v));
     r->last = outlet_int(r->out, v + 1);
 }
+std::function<void(relay *)> g_in1_hook;  // run after in1 logs, when set
 void relay_in1(vn_object *x, vn_int v) {
     g_trace.push_back(std::to_string(reinterpret_cast<relay *>(x)->id) + ".in1:" + std::to_string(v));
+    if (g_in1_hook) g_in1_hook(reinterpret_cast<relay *>(x));
 }
 
 vn_class *relay_class() {
@@ -85,6 +89,41 @@ TEST_F(Outlets, DeliveryIsDepthFirstInOrderOfConnection) {
     object_free(a);
     object_free(c);
     object_free(d);
+}
+
+// A receiver that cuts its own cord, or frees itself, while it takes the output: the cords
+// after it still get the value, each once.
+TEST_F(Outlets, ReceiverCuttingOrFreeingItselfSkipsNoLaterCord) {
+    relay *a = nullptr;
+    bool freed = false;
+    std::function<void(relay *)> hooks[] = {
+        [&](relay *r) { vorn::disconnect(&a->ob, 0, &r->ob, 1); },
+        [&](relay *r) { object_free(r), freed = true; },
+        [&](relay *) {  // a cord already served
+            vorn::disconnect(&a->ob, 0, vorn::object_cords(&a->ob)[0].dst, 0);
+        },
+    };
+    for (auto &hook : hooks) {
+        a = relay_new(1);
+        relay *b = relay_new(2), *c = relay_new(3), *d = relay_new(4);
+        vorn::connect(&a->ob, 0, &c->ob, 0);
+        vorn::connect(&a->ob, 0, &b->ob, 1);
+        vorn::connect(&a->ob, 0, &c->ob, 1);
+        vorn::connect(&a->ob, 0, &d->ob, 1);
+        relay *cut = b;
+        freed = false;
+        g_in1_hook = [&](relay *r) {
+            if (r == cut) hook(r);
+        };
+        g_trace.clear();
+        vorn::object_send(&a->ob, 0, gensym("int"), 1, std::vector<vn_atom>{A(0)}.data());
+        g_in1_hook = nullptr;
+        EXPECT_EQ(g_trace, (std::vector<std::string>{"1:0", "3:1", "2.in1:1", "3.in1:1", "4.in1:1"}));
+        object_free(a);
+        if (!freed) object_free(b);
+        object_free(c);
+        object_free(d);
+    }
 }
 
 TEST_F(Outlets, FeedbackLoopStopsWithOneStackOverflowError) {

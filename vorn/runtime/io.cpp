@@ -85,6 +85,15 @@ vn_outlet *make_outlet(vn_object *x) {
     return &o->ob;
 }
 
+// The index of the cord after c, which stood at i before its delivery. When the receiver cut
+// c (or freed itself), the cords behind it moved up one: the next one now stands at i.
+size_t next_cord(const std::vector<CordTo> &cords, size_t i, const CordTo &c) {
+    if (i < cords.size() && cords[i].dst == c.dst && cords[i].inlet == c.inlet) return i + 1;
+    for (size_t k = std::min(i, cords.size()); k-- > 0;)
+        if (cords[k].dst == c.dst && cords[k].inlet == c.inlet) return k + 1;  // earlier ones cut
+    return i;
+}
+
 // Calls deliver(cord) for each cord in order, with the depth guard. Answers the outlet, or
 // null when this output or one nested in it overflowed.
 template <class F>
@@ -104,11 +113,12 @@ void *emit(vn_outlet *out, F deliver) {
     // By index: a cord cut during delivery shortens the list under us without harm. Freeing
     // drops the cords to the freed object, so every cord left leads to a live object; the
     // outlet itself needs checking only when something was freed meanwhile.
-    for (size_t i = 0; i < o->cords.size(); ++i) {
+    for (size_t i = 0; i < o->cords.size();) {
         CordTo c = o->cords[i];
         uint64_t frees = object_free_count();
         deliver(c);
         if (object_free_count() != frees && !object_is_live(out)) break;
+        i = next_cord(o->cords, i, c);
     }
     if (--g_depth == 0) g_overflow_reported = false;
     return g_overflows == before ? out : nullptr;
