@@ -100,16 +100,22 @@ TEST_F(FilesTest, ReadAnnouncesEvenWhenNothingWasRead) {
     EXPECT_TRUE(console.take().empty());
 }
 
-TEST_F(FilesTest, ReadErrorsNameTheBox) {
+TEST_F(FilesTest, ReadErrorsNameTheBoxAndKeepTheEarlierFile) {
+    put_file("ft_good.txt", "table 7 8 9 ;\n");
     put_file("ft_bad.txt", "table 1 two ;\n");
+    put_file("ft_broken.txt", std::string("table 1 2 \\", 11));
     Obj a = table("ft_err @size 3", "a");
-    fill(a, {7, 8, 9});
+    send(a, "read ft_good.txt");
+    vorn::run_deferred();
+    ASSERT_EQ(filename_attr(a), "ft_good.txt");
     Console console;
     send(a, "read ft_bad.txt");
+    send(a, "read ft_broken.txt");
     vorn::run_deferred();
-    EXPECT_EQ(console.take(), (std::vector<std::string>{"error a: ft_bad.txt: not a table"}));
+    EXPECT_EQ(console.take(), (std::vector<std::string>{"error a: ft_bad.txt: not a table",
+                                                         "error a: ft_broken.txt: error reading file"}));
     EXPECT_EQ(values(store(a)), (std::vector<int32_t>{7, 8, 9}));
-    EXPECT_EQ(filename_attr(a), "");
+    EXPECT_EQ(filename_attr(a), "ft_good.txt");
 }
 
 TEST_F(FilesTest, DeferredReadOfAFreedBoxIsDropped) {
