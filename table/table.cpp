@@ -20,6 +20,9 @@ vn_symbol *last_table_symbol() { return gensym("#T"); }
 
 short short_count(long argc) { return static_cast<short>(std::clamp<long>(argc, 0, SHRT_MAX)); }
 
+// Integer arguments count by their low 32 bits, as the engine takes them at creation.
+int32_t low32(vn_int v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
+
 int32_t clamp32(vn_int v) {
     return static_cast<int32_t>(std::clamp<vn_int>(v, INT32_MIN, INT32_MAX));
 }
@@ -157,7 +160,7 @@ void table_retype(table *x, vn_symbol *, long argc, vn_atom *argv) {
     int32_t range = 0;
     if (lead >= 1) {
         if (atom_gettype(argv) == VN_ATOM_INT) {
-            range = std::max<int32_t>(1, clamp32(atom_getlong(argv)));
+            range = std::max<int32_t>(1, low32(atom_getlong(argv)));
             if (lead >= 2 && atom_gettype(argv + 1) == VN_ATOM_SYM) name = atom_getsym(argv + 1);
         } else if (atom_gettype(argv) == VN_ATOM_SYM) {
             name = atom_getsym(argv);
@@ -186,10 +189,9 @@ vn_err table_setname(table *x, vn_object *, long argc, vn_atom *argv) {
 }
 
 void table_tabrange(table *x, vn_int n) {
-    // The same rule as the range attribute: at least 2, then the views refresh. Clamped first,
-    // so that a range beyond 32 bits does not wrap into some other range.
+    // The same rule as the range attribute: at least 2, then the views refresh.
     vn_atom a;
-    atom_setlong(&a, clamp32(n));
+    atom_setlong(&a, n);
     commontable_setrange(&x->t, 1, &a);
 }
 

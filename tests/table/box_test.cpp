@@ -186,6 +186,9 @@ TEST(TableBox, TableMessageSetsRangeThenRebinds) {
         {"retype_bar", "table retype_bar", 128, "retype_bar", 128, 128},
         {"retype_bar", "table @size 20", 128, "retype_bar", 128, 20},
         {"retype_bar", "table 0", 1, "retype_bar", 1, 128},
+        // Low 32 bits, as the same argument gives at creation.
+        {"retype_bar", "table 5000000000", 705032704, "retype_bar", 705032704, 128},
+        {"retype_bar", "table 4294967296", 1, "retype_bar", 1, 128},
         {"retype_bar", "table 2.5 retype_foo", 128, "retype_bar", 128, 128},
     };
     for (const auto &k : cases) {
