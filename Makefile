@@ -7,6 +7,7 @@ JOBS ?= $(shell nproc)
 BUILD := build
 ASAN := build/asan
 FUZZ_SECONDS ?= 60
+BENCH_REPETITIONS ?= 5
 
 .PHONY: all setup run test test-plain test-asan bench fuzz clean
 
@@ -34,9 +35,14 @@ test-asan: setup
 	  ctest --test-dir $(ASAN) --output-on-failure -j$(JOBS)
 
 bench: setup
+	@scripts/setup-deps --bench
 	@cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DVORN_TESTS=OFF -DVORN_BENCH=ON >/dev/null
 	@cmake --build build/release -j$(JOBS)
-	@for b in build/release/bench/bm_*; do $$b $(BENCH_ARGS) || exit 1; done
+	@for b in build/release/bench/bm_*; do \
+	  $$b --benchmark_repetitions=$(BENCH_REPETITIONS) --benchmark_out=$$b.json \
+	      --benchmark_out_format=json $(BENCH_ARGS) || exit 1; \
+	  scripts/bench-ratios $$b.json || true; \
+	done
 
 fuzz:
 	@scripts/setup-deps --fuzz
