@@ -161,6 +161,15 @@ TEST(Refer, Cases) {
     send(named, "refer");
     EXPECT_EQ(store(named), priv);
     EXPECT_TRUE(con.take().empty());
+
+    // A new table that cannot be made leaves the box on the table it has.
+    vorn::mem_fail_nth(1);
+    commontable_refer(ct(named), sym("refer_fresh"), true, false);
+    vorn::mem_fail_nth(0);
+    EXPECT_EQ(con.take(), std::vector<std::string>{"error t: out of memory for a table of 7 values"});
+    EXPECT_EQ(store(named), priv);
+    EXPECT_EQ(priv->refcount, 1);
+    EXPECT_EQ(sym("refer_fresh")->s_thing, nullptr);
     sym("refer_held")->s_thing = nullptr;
 }
 
