@@ -99,6 +99,12 @@ void *table_new(vn_symbol *, long argc, vn_atom *argv) {
     x->t.owner = &x->t_ob;
     x->editor = nullptr;
     commontable_new(&x->t, argc, argv);
+    if (!x->t.store) {
+        // Out of memory even for a private table (the engine said so): a box without a
+        // table would answer nothing sensibly, so it is not made.
+        object_free(&x->t_ob);
+        return nullptr;
+    }
     x->t.editbox = nullptr;
     x->t.attrowner = &x->t_ob;
     // Bound only while the host restores a saved patcher.

@@ -88,6 +88,39 @@ TEST(TableBox, EveryStoreIsFreedWithTheLastBox) {
     EXPECT_EQ(gensym("freed_big")->s_thing, nullptr);
 }
 
+// Short of memory at any step of its creation, a box is either made whole, with a table,
+// or not made at all; nothing is left behind either way. The failing allocation moves on
+// until one creation makes fewer allocations than it, so every step has failed once.
+TEST(TableBox, CreationShortOfMemoryMakesAWholeBoxOrNone) {
+    Console quiet;
+    long before = vorn::mem_live_blocks();
+    long refused = 0;
+    for (long n = 1; n < 500; ++n) {
+        vn_atom a[2];
+        atom_setsym(&a[0], gensym("short_of_memory"));
+        atom_setlong(&a[1], 64);
+        long start = vorn::mem_allocation_count();
+        vorn::mem_fail_nth(n);
+        auto *x = reinterpret_cast<table *>(
+            object_new_typed(module_symbols()->s_box, gensym("table"), 2, a));
+        vorn::mem_fail_nth(0);
+        bool failed_somewhere = vorn::mem_allocation_count() - start >= n;
+        if (x) {
+            EXPECT_NE(x->t.store, nullptr) << "allocation " << n;
+            object_free(&x->t_ob);
+        } else {
+            ++refused;
+        }
+        EXPECT_EQ(vorn::mem_live_blocks(), before) << "allocation " << n;
+        EXPECT_EQ(gensym("short_of_memory")->s_thing, nullptr) << "allocation " << n;
+        if (!failed_somewhere) {
+            EXPECT_NE(x, nullptr) << "nothing failed, yet no box";
+            break;
+        }
+    }
+    EXPECT_GT(refused, 0);
+}
+
 TEST(TableBox, DoubleClickMakesOneWindowAttachedToTheTable) {
     NEED_FAKE_WINDOW();
     FakeWindowLog &log = fake_log();
