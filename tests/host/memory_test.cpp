@@ -69,6 +69,28 @@ TEST(Memory, OnlyTheNthAllocationFails) {
     for (char *p : {a, b, d}) sysmem_freeptr(p);
 }
 
+TEST(Memory, BlocksOverTheLimitFailAndKeepTheOldBlock) {
+    vorn::mem_set_limit(64);
+    char *p = sysmem_newptr(64);
+    ASSERT_NE(p, nullptr);
+    std::memcpy(p, "keep", 4);
+    EXPECT_EQ(sysmem_newptr(65), nullptr);
+    EXPECT_EQ(sysmem_newhandleclear(65), nullptr);
+    EXPECT_EQ(sysmem_resizeptr(p, 65), nullptr);
+    EXPECT_EQ(sysmem_ptrsize(p), 64);
+    EXPECT_EQ(std::memcmp(p, "keep", 4), 0);
+    vn_handle h = sysmem_newhandle(8);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(sysmem_resizehandle(h, 1000), VN_ERR_OUT_OF_MEM);
+    EXPECT_EQ(sysmem_handlesize(h), 8);
+    vorn::mem_set_limit(0);
+    p = sysmem_resizeptr(p, 1000);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(std::memcmp(p, "keep", 4), 0);
+    sysmem_freeptr(p);
+    sysmem_freehandle(h);
+}
+
 // Each host call that allocates for its caller fails cleanly when its allocation fails: for
 // N rising until the call succeeds, nothing is left allocated and no state is half-changed.
 TEST(Memory, HostCallsFailCleanlyAtEveryAllocation) {

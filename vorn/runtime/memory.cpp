@@ -9,6 +9,7 @@ namespace {
 long g_attempts = 0;  // allocations attempted since start
 long g_fail_at = 0;   // attempt number that fails; 0 for none
 long g_live = 0;
+long g_limit = 0;     // largest block in bytes; 0 for no limit
 
 constexpr uint64_t kPtrMagic = 0x56504f494e544552ull;  // marks a live sysmem pointer
 constexpr uint64_t kHandleMagic = 0x5648414e444c4521ull;
@@ -25,8 +26,10 @@ struct HandleRec {
 
 PtrHeader *header(void *p) { return reinterpret_cast<PtrHeader *>(static_cast<char *>(p) - sizeof(PtrHeader)); }
 
+bool too_big(long size) { return g_limit > 0 && size > g_limit; }
+
 char *raw_new(long size, bool clear) {
-    if (size < 0) return nullptr;
+    if (size < 0 || too_big(size)) return nullptr;
     if (!mem_take()) return nullptr;
     auto *h = static_cast<PtrHeader *>(clear ? std::calloc(1, sizeof(PtrHeader) + (size_t)size)
                                              : std::malloc(sizeof(PtrHeader) + (size_t)size));
@@ -39,7 +42,7 @@ char *raw_new(long size, bool clear) {
 
 // Resizes without touching the live count; null (old block intact) on failure.
 char *raw_resize(void *p, long size, bool clear) {
-    if (size < 0) return nullptr;
+    if (size < 0 || too_big(size)) return nullptr;
     PtrHeader *h = header(p);
     if (h->magic != kPtrMagic) return nullptr;
     if (!mem_take()) return nullptr;
@@ -71,6 +74,7 @@ bool mem_take() {
     return true;
 }
 
+void mem_set_limit(long bytes) { g_limit = bytes > 0 ? bytes : 0; }
 void mem_fail_nth(long n) { g_fail_at = n > 0 ? g_attempts + n : 0; }
 long mem_allocation_count() { return g_attempts; }
 long mem_live_blocks() { return g_live; }
