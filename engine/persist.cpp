@@ -26,11 +26,18 @@ void commontable_appendtodictionary(commontable *x, vn_dictionary *d) {
     if (s->size == 0 || !s->values) return;
     long bytes = atom_bytes(static_cast<int64_t>(s->size) + 1);
     auto *list = bytes < 0 ? nullptr : reinterpret_cast<vn_atom *>(sysmem_newptr(bytes));
-    if (!list) return;  // the values stay unsaved rather than half-saved
+    // The values stay unsaved rather than half-saved, and the user learns that the saved
+    // patcher will not hold them.
+    if (!list) {
+        object_error(x->owner, "out of memory saving %d values", s->size);
+        return;
+    }
     module_ptrguard guard(list);
     atom_setlong(list, 0);
     for (int32_t i = 0; i < s->size; ++i) atom_setlong(list + 1 + i, s->values[i]);
-    dictionary_appendatoms(d, gensym("table_data"), static_cast<long>(s->size) + 1, list);
+    if (dictionary_appendatoms(d, gensym("table_data"), static_cast<long>(s->size) + 1, list) !=
+        VN_ERR_NONE)
+        object_error(x->owner, "out of memory saving %d values", s->size);
 }
 
 void commontable_preset(commontable *x) {
@@ -46,7 +53,12 @@ void commontable_preset(commontable *x) {
         int32_t n = std::min(kPresetChunk, s->size - i);
         atom_setlong(msg + 3, i);
         for (int32_t k = 0; k < n; ++k) atom_setlong(msg + 4 + k, s->values[i + k]);
-        binbuf_insert(buf, nullptr, n + 4, msg);
+        // Short of memory the preset keeps the values up to here, in order, without holes
+        // that a later chunk would leave, and the user learns that the rest is missing.
+        if (binbuf_insert(buf, nullptr, n + 4, msg) != VN_ERR_NONE) {
+            object_error(x->owner, "preset: out of memory for values from %d on", i);
+            return;
+        }
     }
 }
 

@@ -147,11 +147,14 @@ void commontable_set(commontable *x, long argc, vn_atom *argv, bool notify) {
         int64_t s = int64_t{low32(atom_getlong(argv))} + (argc - 1);
         if (s != d->size) {
             // A size the store cannot index is refused; the values are then written as far
-            // as the table reaches.
+            // as the table reaches. Short of memory for a size it can index, the table keeps
+            // its old size and values rather than taking only the first of the new ones.
             if (s >= 0 && s <= std::numeric_limits<int32_t>::max() &&
-                tabledata_resize(d, s) != VN_ERR_NONE)
+                tabledata_resize(d, s) != VN_ERR_NONE) {
                 object_error(x->owner, "set: out of memory for %lld values",
                              static_cast<long long>(s));
+                return;
+            }
             if (x->attrowner) object_attr_touch(x->attrowner, g_symcache.size);
         }
     }

@@ -60,7 +60,12 @@ vn_err tabledata_read(tabledata *x, vn_symbol *name, vn_object *errobj) {
             object_error(errobj, "%s: out of memory reading file", buf);
             return VN_ERR_OUT_OF_MEM;
         }
-        if (binbuf_read(bb.obj, buf, path, type == VN_FILETYPE_BINARY) != VN_ERR_NONE) {
+        err = binbuf_read(bb.obj, buf, path, type == VN_FILETYPE_BINARY);
+        if (err == VN_ERR_OUT_OF_MEM) {
+            object_error(errobj, "%s: out of memory reading file", buf);
+            return err;
+        }
+        if (err != VN_ERR_NONE) {
             object_error(errobj, "%s: error reading file", buf);
             return VN_ERR_IO;
         }
