@@ -192,8 +192,14 @@ bool box_rect_attr(Line &l, Box *b, vn_symbol *attr) {
         l.error("attr %s patching_rect: needs four numbers", l.text(0).c_str());
         return true;
     }
-    for (size_t i = 0; i < 4; i++)
+    for (size_t i = 0; i < 4; i++) {
         if (!l.number(i + 2, v[i])) return true;
+        // A patcher file has no text for an infinite coordinate: it would not come back.
+        if (!std::isfinite(v[i])) {
+            l.error("attr %s patching_rect: %s is not a finite number", l.text(0).c_str(), l.text(i + 2).c_str());
+            return true;
+        }
+    }
     b->rect = vn_rect{v[0], v[1], v[2], v[3]};
     return true;
 }

@@ -387,8 +387,9 @@ Patcher *patcher_open(const std::string &path, const std::string &shown) {
     json root;
     try {
         root = json::parse(ss.str());
-    } catch (const json::parse_error &e) {
-        // The library's text starts with its own tag in brackets; the user needs the rest.
+    } catch (const json::exception &e) {
+        // Syntax errors and numbers too large for a double alike. The library's text starts
+        // with its own tag in brackets; the user needs the rest.
         std::string why = e.what();
         size_t tag = why.find("] ");
         console_error("%s: not a patcher file: not JSON: %s", shown.c_str(),
