@@ -19,23 +19,6 @@
 // allocation fails as when memory runs out, which is a path worth fuzzing in its own right.
 constexpr long kFuzzBlockLimit = 64L << 20;
 
-inline void fuzz_vorn_setup() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    vorn::patcher_setup();
-    vorn::hostboxes_setup();
-    fuzz_setup();
-    vorn::run_deferred();
-    vorn::mem_set_limit(kFuzzBlockLimit);
-    // Printers and script errors write to standard output and error through stdio; the
-    // fuzzer and the sanitizers keep the real stream (their own copy and descriptor 2).
-    if (!std::getenv("VORN_FUZZ_VERBOSE")) {
-        if (!std::freopen("/dev/null", "w", stdout)) std::abort();
-        if (std::FILE *null = std::fopen("/dev/null", "w")) stderr = null;
-    }
-}
-
 // Removes what earlier inputs left in the scratch folder, so that each input starts alike.
 inline void fuzz_clear_folder() {
     const std::string &dir = fuzz_folder();
@@ -45,6 +28,27 @@ inline void fuzz_clear_folder() {
             if (n != "." && n != "..") unlink((dir + "/" + n).c_str());
         }
         closedir(d);
+    }
+}
+
+inline void fuzz_vorn_setup() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    vorn::patcher_setup();
+    vorn::hostboxes_setup();
+    fuzz_setup();
+    vorn::run_deferred();
+    vorn::mem_set_limit(kFuzzBlockLimit);
+    std::atexit([] {
+        fuzz_clear_folder();
+        rmdir(fuzz_folder().c_str());
+    });
+    // Printers and script errors write to standard output and error through stdio; the
+    // fuzzer and the sanitizers keep the real stream (their own copy and descriptor 2).
+    if (!std::getenv("VORN_FUZZ_VERBOSE")) {
+        if (!std::freopen("/dev/null", "w", stdout)) std::abort();
+        if (std::FILE *null = std::fopen("/dev/null", "w")) stderr = null;
     }
 }
 
