@@ -244,14 +244,16 @@ void cmd_advance(Line &l) {
     if (l.args.size() != 1) return l.usage("advance MS");
     if (!l.number(0, ms)) return;
     if (!(ms >= 0) || std::isinf(ms)) return l.error("advance: %s is not a time from now", l.text(0).c_str());
+    // Past the largest double the clock would read infinity, and every later clock with it.
+    if (std::isinf(now() + ms)) return l.error("advance: %s takes the time past its end", l.text(0).c_str());
     advance(ms);
 }
 
 void cmd_time(Line &l) {
     if (!l.args.empty()) return l.usage("time");
     // Milliseconds to the microsecond, without trailing zeros: %g would turn long runs into
-    // exponents.
-    char buf[64];
+    // exponents. The largest double takes 309 digits before the point.
+    char buf[320];
     std::snprintf(buf, sizeof buf, "%.3f", now());
     std::string t = buf;
     while (t.back() == '0') t.pop_back();
