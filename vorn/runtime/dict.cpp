@@ -90,31 +90,30 @@ VN_EXPORT vn_err dictionary_appendatoms(vn_dictionary *d, vn_symbol *key, long a
     return put(d, key, argc, argv);
 }
 
-VN_EXPORT vn_err dictionary_getlong(vn_dictionary *d, vn_symbol *key, vn_int *v) {
+// The first atom of an entry, for the single-value readings; *err says why there is none.
+static const vn_atom *first_atom(vn_dictionary *d, vn_symbol *key, const void *out, vn_err *err) {
     DictRec *r = as_dict(d);
-    if (!r || !v) return VN_ERR_BAD_ARG;
-    DictEntry *e = find(r, key);
-    if (!e) return VN_ERR_NOT_FOUND;
-    if (e->atoms.empty()) return VN_ERR_BAD_ARG;
-    *v = atom_getlong(&e->atoms[0]);
-    return VN_ERR_NONE;
+    DictEntry *e = r && out ? find(r, key) : nullptr;
+    *err = !r || !out ? VN_ERR_BAD_ARG : !e ? VN_ERR_NOT_FOUND : e->atoms.empty() ? VN_ERR_BAD_ARG : VN_ERR_NONE;
+    return *err == VN_ERR_NONE ? &e->atoms[0] : nullptr;
+}
+
+VN_EXPORT vn_err dictionary_getlong(vn_dictionary *d, vn_symbol *key, vn_int *v) {
+    vn_err err;
+    if (const vn_atom *a = first_atom(d, key, v, &err)) *v = atom_getlong(a);
+    return err;
 }
 VN_EXPORT vn_err dictionary_getfloat(vn_dictionary *d, vn_symbol *key, double *v) {
-    DictRec *r = as_dict(d);
-    if (!r || !v) return VN_ERR_BAD_ARG;
-    DictEntry *e = find(r, key);
-    if (!e) return VN_ERR_NOT_FOUND;
-    if (e->atoms.empty()) return VN_ERR_BAD_ARG;
-    *v = atom_getfloat(&e->atoms[0]);
-    return VN_ERR_NONE;
+    vn_err err;
+    if (const vn_atom *a = first_atom(d, key, v, &err)) *v = atom_getfloat(a);
+    return err;
 }
 VN_EXPORT vn_err dictionary_getsym(vn_dictionary *d, vn_symbol *key, vn_symbol **v) {
-    DictRec *r = as_dict(d);
-    if (!r || !v) return VN_ERR_BAD_ARG;
-    DictEntry *e = find(r, key);
-    if (!e) return VN_ERR_NOT_FOUND;
-    if (e->atoms.empty() || e->atoms[0].a_type != VN_ATOM_SYM) return VN_ERR_BAD_ARG;
-    *v = atom_getsym(&e->atoms[0]);
+    vn_err err;
+    const vn_atom *a = first_atom(d, key, v, &err);
+    if (!a) return err;
+    if (a->a_type != VN_ATOM_SYM) return VN_ERR_BAD_ARG;
+    *v = atom_getsym(a);
     return VN_ERR_NONE;
 }
 VN_EXPORT vn_err dictionary_getatoms(vn_dictionary *d, vn_symbol *key, long *argc, vn_atom **argv) {
