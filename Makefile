@@ -38,10 +38,12 @@ bench: setup
 	@scripts/setup-deps --bench
 	@cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DVORN_TESTS=OFF -DVORN_BENCH=ON >/dev/null
 	@cmake --build build/release -j$(JOBS)
+	@mkdir -p build/release/bench-results
 	@for b in build/release/bench/bm_*; do \
-	  $$b --benchmark_repetitions=$(BENCH_REPETITIONS) --benchmark_out=$$b.json \
+	  out=build/release/bench-results/$$(basename $$b).json; \
+	  $$b --benchmark_repetitions=$(BENCH_REPETITIONS) --benchmark_out=$$out \
 	      --benchmark_out_format=json $(BENCH_ARGS) || exit 1; \
-	  scripts/bench-ratios $$b.json || true; \
+	  scripts/bench-ratios $$out || true; \
 	done
 
 fuzz:
