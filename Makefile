@@ -4,6 +4,7 @@
 # make bench  builds in release mode and runs the benchmarks
 # make fuzz   runs each fuzz harness for FUZZ_SECONDS (default 60)
 JOBS ?= $(shell nproc)
+MAKEFLAGS += --no-print-directory
 BUILD := build
 ASAN := build/asan
 FUZZ_SECONDS ?= 60
