@@ -11,9 +11,6 @@ namespace {
 
 vn_symbol *empty_symbol() { return module_symbols()->s_nothing; }
 
-// The low 32 bits of a host integer, as the engine's integers are 32 bits wide.
-int32_t low32(vn_int v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
-
 // The host counts arguments of typed text in a short; longer texts keep their first atoms.
 short short_count(long argc) {
     if (argc < 0) return 0;
@@ -85,20 +82,20 @@ commontable_args commontable_parseargs(long argc, vn_atom *argv) {
     long first = 0;  // the first leading argument not consumed by the legacy form
     vn_int packed = 0;
     if (count >= 6 && leading >= 5) {
-        a.size = low32(atom_getlong(&argv[0]));
-        a.left = low32(atom_getlong(&argv[1]));
-        a.top = low32(atom_getlong(&argv[2]));
-        a.right = low32(atom_getlong(&argv[3]));
-        a.bottom = low32(atom_getlong(&argv[4]));
-        packed = low32(atom_getlong(&argv[5]));
+        a.size = commontable_low32(atom_getlong(&argv[0]));
+        a.left = commontable_low32(atom_getlong(&argv[1]));
+        a.top = commontable_low32(atom_getlong(&argv[2]));
+        a.right = commontable_low32(atom_getlong(&argv[3]));
+        a.bottom = commontable_low32(atom_getlong(&argv[4]));
+        packed = commontable_low32(atom_getlong(&argv[5]));
         first = 6;
     }
     if (dict.d) {
         vn_symbol *s = nullptr;
         vn_int v = 0;
         if (dictionary_getsym(dict.d, g_symcache.name, &s) == VN_ERR_NONE && s) a.name = s;
-        if (dictionary_getlong(dict.d, g_symcache.size, &v) == VN_ERR_NONE) a.size = low32(v);
-        if (dictionary_getlong(dict.d, g_words.range, &v) == VN_ERR_NONE) a.range = low32(v);
+        if (dictionary_getlong(dict.d, g_symcache.size, &v) == VN_ERR_NONE) a.size = commontable_low32(v);
+        if (dictionary_getlong(dict.d, g_words.range, &v) == VN_ERR_NONE) a.range = commontable_low32(v);
     }
     if (a.size < 1) a.size = 1;
     // In 64 bits: a left edge near the top of the range must not wrap.
@@ -119,7 +116,7 @@ commontable_args commontable_parseargs(long argc, vn_atom *argv) {
         const vn_atom *p = &argv[first];
         vn_symbol *name = nullptr;
         if (atom_gettype(p) == VN_ATOM_INT) {
-            int32_t r = low32(atom_getlong(p));
+            int32_t r = commontable_low32(atom_getlong(p));
             a.range = r < 1 ? 1 : r;
             if (first + 1 < leading && atom_gettype(p + 1) == VN_ATOM_SYM) name = atom_getsym(p + 1);
         } else if (atom_gettype(p) == VN_ATOM_SYM) {
@@ -240,7 +237,7 @@ void commontable_settabledata(commontable *x, long argc, vn_atom *argv) {
     if (argc < 1 || !argv || !x->store) return;
     // Grown here rather than by the store, so that saved values that cannot be held are
     // reported instead of vanishing; the start is read as the store reads it.
-    int64_t start = low32(atom_getlong(argv));
+    int64_t start = commontable_low32(atom_getlong(argv));
     int64_t need = (start < 0 ? 0 : start) + (argc - 1);
     if (need > x->store->size) {
         vn_err e = tabledata_resize(x->store, need);
@@ -315,7 +312,7 @@ vn_err commontable_getsize(commontable *x, long *argc, vn_atom **argv) {
 vn_err commontable_setsize(commontable *x, long argc, vn_atom *argv) {
     if (!has_value(x, argc, argv, "size") || !x->store) return VN_ERR_BAD_ARG;
     vn_int v = atom_getlong(argv);
-    int32_t n = v <= 2 ? 2 : low32(v);
+    int32_t n = v <= 2 ? 2 : commontable_low32(v);
     vn_err e = VN_ERR_NONE;
     if (n >= 0) {
         e = tabledata_resize(x->store, n);
@@ -332,7 +329,7 @@ vn_err commontable_getrange(commontable *x, long *argc, vn_atom **argv) {
 vn_err commontable_setrange(commontable *x, long argc, vn_atom *argv) {
     if (!has_value(x, argc, argv, "range") || !x->store) return VN_ERR_BAD_ARG;
     vn_int v = atom_getlong(argv);
-    x->store->range = v <= 2 ? 2 : low32(v);
+    x->store->range = v <= 2 ? 2 : commontable_low32(v);
     tabledata_notify(x->store);
     return VN_ERR_NONE;
 }

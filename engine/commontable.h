@@ -38,6 +38,9 @@ enum : int32_t {
     COMMONTABLE_FLAG_EMBED = 16,
 };
 
+// An integer argument as the table takes it: its low 32 bits, as a signed value.
+inline int32_t commontable_low32(vn_int v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
+
 struct commontable_args {
     vn_symbol *name;
     int32_t left, top, right, bottom;

@@ -53,10 +53,7 @@ void commontable_write(commontable *x, vn_symbol *name) {
         tabledata_write(x->store, buf, path);
         return;
     }
-    if (!tabledata_filename_fits(name->s_name)) {
-        object_error(errobj(x), "%.32s...: file name too long", name->s_name);
-        return;
-    }
+    if (!tabledata_filename_fits(name->s_name, errobj(x))) return;
     tabledata_write(x->store, name->s_name, path_getdefault());
 }
 

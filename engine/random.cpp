@@ -17,8 +17,6 @@ double target(double sum, double fraction, bool scaled) {
     return t;
 }
 
-int32_t low32(vn_int v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
-
 // Exact block sums in 32-bit lanes. A block of at most kBlock values is summed twice with
 // wrap: the values themselves (the low 32 bits of the true sum) and their top bits v >> 24.
 // For non-negative values the true sum lies in [hi * 2^24, hi * 2^24 + 2^32), since the 256
@@ -153,12 +151,12 @@ int32_t commontable_weightedindex(commontable *x, double fraction, bool scaled) 
 
 void commontable_bang(commontable *x) {
     // The remainder keeps the sign of the host's number, as the choice is defined.
-    int32_t r = low32(rerand()) % 32768;
+    int32_t r = commontable_low32(rerand()) % 32768;
     outlet_int(x->valueoutlet, commontable_weightedindex(x, r, true));
 }
 
 void commontable_quantile(commontable *x, vn_int n) {
-    outlet_int(x->valueoutlet, commontable_weightedindex(x, low32(n), true));
+    outlet_int(x->valueoutlet, commontable_weightedindex(x, commontable_low32(n), true));
 }
 
 void commontable_fquantile(commontable *x, double f) {

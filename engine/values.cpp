@@ -10,9 +10,6 @@
 
 namespace {
 
-// Host integers are 64 bits wide; the engine works on their low 32 bits.
-int32_t low32(vn_int v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
-
 // Below 0 reads 0, at or above the size reads the last value. Stores hold at least one value.
 int32_t clip(int64_t i, int32_t size) {
     if (i < 0) return 0;
@@ -105,11 +102,11 @@ void commontable_int(commontable *x, vn_int n) {
         int32_t i = x->loadindex;
         // Past the end load mode drops values; the index stops short of overflowing.
         if (x->loadindex < std::numeric_limits<int32_t>::max()) x->loadindex++;
-        if (i >= 0 && i < d->size) d->values[i] = low32(n);
+        if (i >= 0 && i < d->size) d->values[i] = commontable_low32(n);
         tabledata_notify(d);
         return;
     }
-    int32_t i = clip(low32(n), d->size);
+    int32_t i = clip(commontable_low32(n), d->size);
     if (x->inpending) {
         d->values[i] = x->invalue;
         x->inpending = 0;
@@ -120,7 +117,7 @@ void commontable_int(commontable *x, vn_int n) {
 }
 
 void commontable_in1(commontable *x, vn_int n) {
-    x->invalue = low32(n);
+    x->invalue = commontable_low32(n);
     x->inpending = 1;
     x->loadmode = 0;
 }
@@ -133,7 +130,7 @@ void commontable_list(commontable *x, long argc, vn_atom *argv) {
     tabledata *d = x->store;
     if (!d || !argv || argc < 2) return;
     for (long i = 0; i + 1 < argc; i += 2)
-        d->values[clip(atom_getlong(&argv[i]), d->size)] = low32(atom_getlong(&argv[i + 1]));
+        d->values[clip(atom_getlong(&argv[i]), d->size)] = commontable_low32(atom_getlong(&argv[i + 1]));
     tabledata_notify(d);
 }
 
@@ -144,7 +141,7 @@ void commontable_set(commontable *x, long argc, vn_atom *argv, bool notify) {
     tabledata *d = x->store;
     if (!d || argc < 1 || !argv) return;
     if (x->setresizes) {
-        int64_t s = int64_t{low32(atom_getlong(argv))} + (argc - 1);
+        int64_t s = int64_t{commontable_low32(atom_getlong(argv))} + (argc - 1);
         if (s != d->size) {
             // A size the store cannot index is refused; the values are then written as far
             // as the table reaches. Short of memory for a size it can index, the table keeps
@@ -165,7 +162,7 @@ void commontable_clear(commontable *x) { commontable_const(x, 0); }
 
 void commontable_const(commontable *x, vn_int n) {
     x->loadmode = 0;
-    if (x->store) tabledata_fill(x->store, low32(n));
+    if (x->store) tabledata_fill(x->store, commontable_low32(n));
 }
 
 // [SECTION] scans
@@ -191,14 +188,14 @@ void commontable_sum(commontable *x) {
 
 void commontable_inv(commontable *x, vn_int n) {
     tabledata *d = x->store;
-    if (d && d->size > 0) out(x, scan_inv(d->values, d->size, low32(n)));
+    if (d && d->size > 0) out(x, scan_inv(d->values, d->size, commontable_low32(n)));
 }
 
 // [SECTION] the cursor
 
 void commontable_goto(commontable *x, vn_int n) {
     if (!x->store) return;
-    x->cursor = clip(low32(n), x->store->size);
+    x->cursor = clip(commontable_low32(n), x->store->size);
     x->cursorhold = 1;
 }
 
@@ -232,11 +229,11 @@ void commontable_dump(commontable *x, long argc, vn_atom *argv) {
     if (!argv) argc = 0;
     int64_t start = 0, end = int64_t{d->size} - 1;
     if (argc == 1) {
-        start = low32(atom_getlong(&argv[0]));
+        start = commontable_low32(atom_getlong(&argv[0]));
         if (start < 0) start = 0;
     } else if (argc >= 2) {
-        start = clip(low32(atom_getlong(&argv[0])), d->size);
-        end = low32(atom_getlong(&argv[1]));
+        start = clip(commontable_low32(atom_getlong(&argv[0])), d->size);
+        end = commontable_low32(atom_getlong(&argv[1]));
         if (end < 0) end = 0;
         if (end >= d->size) {
             object_error(x->owner, "dump: bad arguments");
@@ -256,7 +253,7 @@ void commontable_dump(commontable *x, long argc, vn_atom *argv) {
 
 void commontable_setbits(commontable *x, vn_int index, vn_int high, vn_int width, vn_int value) {
     tabledata *d = x->store;
-    int32_t i = low32(index);
+    int32_t i = commontable_low32(index);
     if (!d || i < 0 || i >= d->size) return;
     const int16_t h = static_cast<int16_t>(high), w = static_cast<int16_t>(width);
     const int16_t v = static_cast<int16_t>(value);
@@ -272,9 +269,9 @@ void commontable_setbits(commontable *x, vn_int index, vn_int high, vn_int width
 void commontable_getbits(commontable *x, vn_int index, vn_int high, vn_int width) {
     tabledata *d = x->store;
     if (!d || d->size < 1) return;
-    const int64_t v = d->values[clip(low32(index), d->size)];
+    const int64_t v = d->values[clip(commontable_low32(index), d->size)];
     const int16_t w = static_cast<int16_t>(width);
-    const uint32_t shift = static_cast<uint32_t>(int64_t{low32(high)} - w + 1) & 63u;
+    const uint32_t shift = static_cast<uint32_t>(int64_t{commontable_low32(high)} - w + 1) & 63u;
     const uint32_t mask = (uint32_t{1} << (static_cast<uint32_t>(w) & 31u)) - 1u;
     // Right shift of a negative value is arithmetic in C++20.
     out(x, static_cast<int32_t>(static_cast<uint32_t>(v >> shift) & mask));
@@ -296,11 +293,11 @@ void commontable_send(commontable *x, long argc, vn_atom *argv) {
     }
     if (atom_gettype(&argv[1]) == VN_ATOM_INT) {
         if (argc >= 3 && atom_gettype(&argv[2]) == VN_ATOM_INT) {
-            x->invalue = low32(atom_getlong(&argv[2]));
+            x->invalue = commontable_low32(atom_getlong(&argv[2]));
             x->inpending = 1;
             x->loadmode = 0;
         }
-        int32_t i = clip(low32(atom_getlong(&argv[1])), d->size);
+        int32_t i = clip(commontable_low32(atom_getlong(&argv[1])), d->size);
         if (x->inpending) {
             d->values[i] = x->invalue;
             x->inpending = 0;

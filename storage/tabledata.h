@@ -47,6 +47,7 @@ vn_err tabledata_replace(tabledata *x, int64_t start, int64_t end, long n, const
 vn_err tabledata_read(tabledata *x, vn_symbol *name, vn_object *errobj);
 vn_err tabledata_write(tabledata *x, const char *filename, vn_pathid path);
 
-// Whether a file name fits the store's file-name buffer with its terminating zero; a name that
-// does not is refused by tabledata_read and tabledata_write with a console error.
-bool tabledata_filename_fits(const char *name);
+// Whether a file name fits the store's file-name buffer with its terminating zero. A name that
+// does not is reported against errobj (when not null); tabledata_read and tabledata_write
+// refuse it the same way.
+bool tabledata_filename_fits(const char *name, vn_object *errobj);

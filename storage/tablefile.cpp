@@ -33,8 +33,10 @@ struct handle_guard {
 
 }  // namespace
 
-bool tabledata_filename_fits(const char *name) {
-    return std::strlen(name) < VN_MAX_PATH_CHARS;
+bool tabledata_filename_fits(const char *name, vn_object *errobj) {
+    if (std::strlen(name) < VN_MAX_PATH_CHARS) return true;
+    if (errobj) report_longname(errobj, name);
+    return false;
 }
 
 vn_err tabledata_read(tabledata *x, vn_symbol *name, vn_object *errobj) {

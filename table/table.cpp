@@ -20,9 +20,6 @@ vn_symbol *last_table_symbol() { return gensym("#T"); }
 
 short short_count(long argc) { return static_cast<short>(std::clamp<long>(argc, 0, SHRT_MAX)); }
 
-// Integer arguments count by their low 32 bits, as the engine takes them at creation.
-int32_t low32(vn_int v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
-
 int32_t clamp32(vn_int v) {
     return static_cast<int32_t>(std::clamp<vn_int>(v, INT32_MIN, INT32_MAX));
 }
@@ -166,7 +163,7 @@ void table_retype(table *x, vn_symbol *, long argc, vn_atom *argv) {
     int32_t range = 0;
     if (lead >= 1) {
         if (atom_gettype(argv) == VN_ATOM_INT) {
-            range = std::max<int32_t>(1, low32(atom_getlong(argv)));
+            range = std::max<int32_t>(1, commontable_low32(atom_getlong(argv)));
             if (lead >= 2 && atom_gettype(argv + 1) == VN_ATOM_SYM) name = atom_getsym(argv + 1);
         } else if (atom_gettype(argv) == VN_ATOM_SYM) {
             name = atom_getsym(argv);

@@ -250,8 +250,8 @@ TEST_F(TableFileTest, OverlongNameIsRefusedAndNothingIsTouched) {
     }
     // The longest name that fits is still a name (no such file: silent).
     std::string fits(VN_MAX_PATH_CHARS - 1, 'n');
-    EXPECT_TRUE(tabledata_filename_fits(fits.c_str()));
-    EXPECT_FALSE(tabledata_filename_fits(longname.c_str()));
+    EXPECT_TRUE(tabledata_filename_fits(fits.c_str(), nullptr));
+    EXPECT_FALSE(tabledata_filename_fits(longname.c_str(), nullptr));
     tabledata_release(x);
 }
 
