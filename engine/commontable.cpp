@@ -1,8 +1,8 @@
 // commontable.cpp: the engine record's life: creation arguments, binding to a store by name,
 // notifications and the coalesced redraw, the table attributes, assistance and teardown.
-#include "commontable.h"
+#include "engine/commontable.h"
 
-#include "../module/module.h"
+#include "module/module.h"
 
 #include <cstdio>
 #include <limits>

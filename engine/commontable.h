@@ -2,8 +2,8 @@
 // one record, creates its inlet and outlets through it, and binds it to a store by name.
 #pragma once
 
-#include "../host/vn.h"
-#include "../storage/tabledata.h"
+#include "host/vn.h"
+#include "storage/tabledata.h"
 
 #include <cstdint>
 

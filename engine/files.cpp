@@ -1,8 +1,8 @@
 // files.cpp: the engine's side of table files: the read and write messages (run later, through
 // the host's defer), the filename attribute and the file-usage report.
-#include "commontable.h"
+#include "engine/commontable.h"
 
-#include "../module/module.h"
+#include "module/module.h"
 
 namespace {
 

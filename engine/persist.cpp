@@ -1,8 +1,8 @@
 // persist.cpp: how a table travels in the host's own documents: values embedded in the saved
 // box, preset snapshots, and the whole table as one stored value.
-#include "commontable.h"
+#include "engine/commontable.h"
 
-#include "../module/module.h"
+#include "module/module.h"
 
 #include <algorithm>
 #include <cstdint>

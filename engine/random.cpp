@@ -1,8 +1,8 @@
 // random.cpp: the table as a distribution: weighted random choice and quantiles. Each request
 // sums the table and walks it once; nothing is kept between requests.
-#include "commontable.h"
+#include "engine/commontable.h"
 
-#include "../module/module.h"
+#include "module/module.h"
 
 #include <algorithm>
 #include <cmath>

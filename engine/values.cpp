@@ -1,9 +1,9 @@
 // values.cpp: the value messages: reads and writes by index, load mode, whole-table writes,
 // scans, the cursor, dump, bit fields and send. Results leave by the left outlet; writes
 // announce themselves from the store.
-#include "commontable.h"
+#include "engine/commontable.h"
 
-#include "../module/module.h"
+#include "module/module.h"
 
 #include <cmath>
 #include <limits>

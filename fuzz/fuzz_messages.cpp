@@ -2,7 +2,7 @@
 // does not know), atoms of every type with extreme numbers, attribute writes, time passing.
 // File names are drawn from a small alphabet without separators, so every file a message
 // names lies in the scratch folder.
-#include "fuzz_common.h"
+#include "fuzz/fuzz_common.h"
 
 #include <cmath>
 #include <cstring>

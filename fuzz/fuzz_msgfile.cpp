@@ -1,6 +1,6 @@
 // Arbitrary bytes as a message file, in either form: the reader refuses or reads, and what
 // it reads converts (or refuses to convert) into a table handle.
-#include "fuzz_common.h"
+#include "fuzz/fuzz_common.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzz_setup();

@@ -1,7 +1,7 @@
 // Arbitrary bytes as a patcher file, opened as the open command opens it (table boxes made by
 // the module), saved again and closed. What the host saved always opens again, and after one
 // more round saves to the same text: a difference is something a save lost or an open misread.
-#include "fuzz_vorn.h"
+#include "fuzz/fuzz_vorn.h"
 
 #include "vorn/patcher/patcherfile.h"
 

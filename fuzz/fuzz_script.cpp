@@ -3,7 +3,7 @@
 // a line whose atoms or text hold a name with '/' or starting with '.' is dropped before it
 // runs (any atom may become a file name: save, open, dialog, and read or write sent to a
 // box), and the folder `path` adds is always the same one, so that the search path stays short.
-#include "fuzz_vorn.h"
+#include "fuzz/fuzz_vorn.h"
 
 #include "vorn/app/script.h"
 

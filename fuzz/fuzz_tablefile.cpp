@@ -1,6 +1,6 @@
 // Arbitrary bytes as the table file of a named store: read or refused, the store stays
 // consistent (its size matches its value array) and refusals leave it unchanged.
-#include "fuzz_common.h"
+#include "fuzz/fuzz_common.h"
 #include "storage/tabledata.h"
 
 #include <cstring>

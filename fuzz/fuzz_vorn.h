@@ -3,7 +3,7 @@
 // them up; a scratch folder emptied before each input; the program's own output silenced.
 #pragma once
 
-#include "fuzz_common.h"
+#include "fuzz/fuzz_common.h"
 
 #include "vorn/patcher/hostboxes.h"
 #include "vorn/patcher/patcher.h"

@@ -4,17 +4,17 @@
 #ifndef VN_H
 #define VN_H
 
-#include "vn_types.h"
-#include "vn_class.h"
-#include "vn_object.h"
-#include "vn_io.h"
-#include "vn_sched.h"
-#include "vn_memory.h"
-#include "vn_dict.h"
-#include "vn_binbuf.h"
-#include "vn_files.h"
-#include "vn_console.h"
-#include "vn_misc.h"
+#include "host/vn_types.h"
+#include "host/vn_class.h"
+#include "host/vn_object.h"
+#include "host/vn_io.h"
+#include "host/vn_sched.h"
+#include "host/vn_memory.h"
+#include "host/vn_dict.h"
+#include "host/vn_binbuf.h"
+#include "host/vn_files.h"
+#include "host/vn_console.h"
+#include "host/vn_misc.h"
 
 VN_BEGIN_DECLS
 /* The module's entry point, called once on the main thread before any of its objects exist. */

@@ -2,7 +2,7 @@
 #ifndef VN_CLASS_H
 #define VN_CLASS_H
 
-#include "vn_types.h"
+#include "host/vn_types.h"
 
 VN_BEGIN_DECLS
 

@@ -4,7 +4,7 @@
 #ifndef VN_CONSOLE_H
 #define VN_CONSOLE_H
 
-#include "vn_types.h"
+#include "host/vn_types.h"
 
 VN_BEGIN_DECLS
 

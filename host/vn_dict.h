@@ -2,7 +2,7 @@
 #ifndef VN_DICT_H
 #define VN_DICT_H
 
-#include "vn_types.h"
+#include "host/vn_types.h"
 
 VN_BEGIN_DECLS
 

@@ -4,7 +4,7 @@
 #ifndef VN_FILES_H
 #define VN_FILES_H
 
-#include "vn_types.h"
+#include "host/vn_types.h"
 
 VN_BEGIN_DECLS
 

@@ -2,7 +2,7 @@
 #ifndef VN_IO_H
 #define VN_IO_H
 
-#include "vn_types.h"
+#include "host/vn_types.h"
 
 VN_BEGIN_DECLS
 

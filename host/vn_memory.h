@@ -3,7 +3,7 @@
 #ifndef VN_MEMORY_H
 #define VN_MEMORY_H
 
-#include "vn_types.h"
+#include "host/vn_types.h"
 
 VN_BEGIN_DECLS
 

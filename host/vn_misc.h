@@ -2,7 +2,7 @@
 #ifndef VN_MISC_H
 #define VN_MISC_H
 
-#include "vn_types.h"
+#include "host/vn_types.h"
 
 VN_BEGIN_DECLS
 

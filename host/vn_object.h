@@ -3,7 +3,7 @@
 #ifndef VN_OBJECT_H
 #define VN_OBJECT_H
 
-#include "vn_types.h"
+#include "host/vn_types.h"
 
 VN_BEGIN_DECLS
 

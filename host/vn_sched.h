@@ -3,7 +3,7 @@
 #ifndef VN_SCHED_H
 #define VN_SCHED_H
 
-#include "vn_types.h"
+#include "host/vn_types.h"
 
 VN_BEGIN_DECLS
 

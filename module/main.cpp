@@ -1,10 +1,10 @@
 // main.cpp: the module entry. Symbols first, then the classes in their order, then the
 // module words.
-#include "main.h"
+#include "module/main.h"
 
-#include "module.h"
-#include "../storage/tabledata.h"
-#include "../table/table.h"
+#include "module/module.h"
+#include "storage/tabledata.h"
+#include "table/table.h"
 
 void grafel_main(void *) {
     static bool done = false;

@@ -1,5 +1,5 @@
 // module.cpp: module-level state written by the entry and read afterwards.
-#include "module.h"
+#include "module/module.h"
 
 module_symbolcache g_symcache;
 module_words g_words;

@@ -2,7 +2,7 @@
 // to register its methods with their real types.
 #pragma once
 
-#include "../host/vn.h"
+#include "host/vn.h"
 
 #include <cstdint>
 #include <type_traits>

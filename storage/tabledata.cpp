@@ -4,9 +4,9 @@
 // Every size is worked out in 64 bits and checked against INT32_MAX before anything changes,
 // and every operation that needs a new array builds it completely before it swaps it in, so a
 // request that cannot be met (too large, out of memory) leaves the store exactly as it was.
-#include "tabledata.h"
+#include "storage/tabledata.h"
 
-#include "../module/module.h"
+#include "module/module.h"
 
 #include <algorithm>
 #include <cstring>

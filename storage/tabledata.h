@@ -2,7 +2,7 @@
 // store owns the values and tells its clients when they change.
 #pragma once
 
-#include "../host/vn.h"
+#include "host/vn.h"
 
 #include <cstdint>
 

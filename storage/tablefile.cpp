@@ -1,8 +1,8 @@
 // tablefile.cpp: table files. A table file is one message: the table keyword, then the values
 // in index order; its length is the table's size. Written as text, read in either form.
-#include "tabledata.h"
+#include "storage/tabledata.h"
 
-#include "../module/module.h"
+#include "module/module.h"
 
 #include <algorithm>
 #include <cstring>

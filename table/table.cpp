@@ -1,10 +1,10 @@
 // table.cpp: the `table` box: creation from typed text and from the saved box dictionary, the
 // editor window it owns, renaming, notifications, saving, and the class registration.
-#include "table.h"
+#include "table/table.h"
 
-#include "tablewindow.h"
+#include "table/tablewindow.h"
 
-#include "../module/module.h"
+#include "module/module.h"
 
 #include <algorithm>
 #include <climits>

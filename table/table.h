@@ -3,8 +3,8 @@
 // table and editor state with the patcher.
 #pragma once
 
-#include "../engine/commontable.h"
-#include "../host/vn.h"
+#include "engine/commontable.h"
+#include "host/vn.h"
 
 #include <cstdint>
 

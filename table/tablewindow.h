@@ -3,8 +3,8 @@
 // its rectangle; the class itself registers in "nobox" as "tablewindow".
 #pragma once
 
-#include "../host/vn.h"
-#include "../storage/tabledata.h"
+#include "host/vn.h"
+#include "storage/tabledata.h"
 
 struct table;
 

@@ -1,1 +1,1 @@
-#include "../vn.h"
+#include "host/vn.h"

@@ -1,5 +1,5 @@
 // The plug-in's one exported symbol; everything else of the module stays hidden.
-#include "../main.h"
+#include "module/main.h"
 
 extern "C" VN_EXPORT void ext_main(void *reserved) {
     grafel_main(reserved);

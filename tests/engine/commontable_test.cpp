@@ -1,6 +1,6 @@
 // Engine state and binding: creation arguments, shared stores, rebinding, attributes,
 // notifications and the coalesced redraw.
-#include "fixture.h"
+#include "tests/engine/fixture.h"
 
 using namespace enginetest;
 

@@ -1,6 +1,6 @@
 // files_test.cpp: the read and write messages (run after the message returns), the filename
 // attribute and the file-usage report, driven through a test owner as a patcher would.
-#include "fixture.h"
+#include "tests/engine/fixture.h"
 
 #include <cstdlib>
 #include <filesystem>

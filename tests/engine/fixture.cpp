@@ -1,5 +1,5 @@
 // fixture.cpp: the test owner class, the capture class and the helpers of fixture.h.
-#include "fixture.h"
+#include "tests/engine/fixture.h"
 
 #include <cstdio>
 

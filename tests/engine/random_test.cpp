@@ -1,6 +1,6 @@
 // Weighted random choice and quantiles: the cases of the definition through the host, the
 // seeded generator, extreme floats, and the prefix-sum scan against the walk as defined.
-#include "fixture.h"
+#include "tests/engine/fixture.h"
 
 #include <algorithm>
 #include <cmath>

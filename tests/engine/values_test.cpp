@@ -1,5 +1,5 @@
 // Value messages, sent through the host's typed dispatch as a patcher would send them.
-#include "fixture.h"
+#include "tests/engine/fixture.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
 // Attributes: fields of each type, arrays, accessors, clip filters, flags and properties,
 // the method registry, and attribute arguments in text and dictionaries.
-#include "support.h"
+#include "tests/host/support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Message files: round trips in both forms, refusal of cut-off, garbage and oversized input,
 // atomic writes, and the table handle.
-#include "support.h"
+#include "tests/host/support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Messages by selector: conversion of atoms per argument form, the int/float/list fallbacks,
 // the unknown-selector error, proxy inlets.
-#include "support.h"
+#include "tests/host/support.h"
 
 #include <gtest/gtest.h>
 

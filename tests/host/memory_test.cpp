@@ -1,6 +1,6 @@
 // The host allocator: sizes known, resizes keep data, and the Nth allocation fails on request
 // everywhere the host allocates for a caller.
-#include "support.h"
+#include "tests/host/support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Outlets and cords: order of outlets, depth-first delivery in order of connection, proxy
 // inlets through cords, the feedback guard, and what freeing cuts.
-#include "support.h"
+#include "tests/host/support.h"
 
 #include <gtest/gtest.h>
 

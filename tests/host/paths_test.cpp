@@ -1,5 +1,5 @@
 // Folders and the search path, locating files, dialogs answered from the queue, file usage.
-#include "support.h"
+#include "tests/host/support.h"
 
 #include <gtest/gtest.h>
 

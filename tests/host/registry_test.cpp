@@ -1,6 +1,6 @@
 // The registry and notification: delivery order, detaching or freeing clients during
 // delivery, the free notification of a server, a freed client's attachments.
-#include "support.h"
+#include "tests/host/support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Clocks on virtual time and deferred calls.
-#include "support.h"
+#include "tests/host/support.h"
 
 #include <gtest/gtest.h>
 

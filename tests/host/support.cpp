@@ -1,5 +1,5 @@
 // support.cpp: the host tests' console capture and probe classes.
-#include "support.h"
+#include "tests/host/support.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // support.cpp: shared fixtures of the store's tests.
-#include "support.h"
+#include "tests/storage/support.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,6 +1,6 @@
 // tabledata_test.cpp: the store: sharing by name and its lifetime, resizing, writes from atoms,
 // remove and replace, and the methods other objects call.
-#include "support.h"
+#include "tests/storage/support.h"
 
 #include <climits>
 

@@ -1,6 +1,6 @@
 // tablefile_test.cpp: table files at the store: reading by name and by dialog, writing, the
 // read when a named store is created, bad files, long names and failures part way.
-#include "support.h"
+#include "tests/storage/support.h"
 
 #include <climits>
 

@@ -2,7 +2,7 @@
 // one allocation failing, the first, then the second, and so on until one run makes fewer
 // allocations than the one that fails. Each run must leave the table exactly as it was (with the
 // operation's error) or exactly as asked (with none), and leak nothing once the boxes are gone.
-#include "support.h"
+#include "tests/table/support.h"
 
 #include <cstdlib>
 #include <filesystem>

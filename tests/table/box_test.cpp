@@ -1,7 +1,7 @@
 // box_test.cpp: the table box where a script cannot see the effect: its defaults and legacy
 // creation, the "#T" binding, "editbang" from the store, the editor window it owns (through a
 // stand-in window that records what the box asks), and every store freed with the boxes.
-#include "support.h"
+#include "tests/table/support.h"
 
 using namespace tabletest;
 

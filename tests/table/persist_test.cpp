@@ -1,7 +1,7 @@
 // persist_test.cpp: what a table box leaves in the host's documents and takes back from them:
 // the saved box dictionary, restoring from it at creation, preset messages, and stored values
 // with allocation failures injected.
-#include "support.h"
+#include "tests/table/support.h"
 
 using namespace tabletest;
 

@@ -1,7 +1,7 @@
 // registration_test.cpp: what the module entry leaves registered for `table`: its messages in
 // order with their argument forms, its attributes with their properties, the method properties,
 // and the namespaces of the classes.
-#include "support.h"
+#include "tests/table/support.h"
 
 using namespace tabletest;
 

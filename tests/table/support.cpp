@@ -1,5 +1,5 @@
 // support.cpp: the shared pieces of the table box's tests (support.h).
-#include "support.h"
+#include "tests/table/support.h"
 
 #include "module/main.h"
 

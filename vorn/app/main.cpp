@@ -1,12 +1,12 @@
 // main.cpp: the vorn program. Sets up the host, loads modules, runs a script (or standard
 // input) against a current patcher, and tears down in reverse order of setup.
-#include "modules.h"
-#include "script.h"
+#include "vorn/app/modules.h"
+#include "vorn/app/script.h"
 
-#include "../patcher/hostboxes.h"
-#include "../patcher/patcher.h"
-#include "../patcher/presets.h"
-#include "../runtime/runtime.h"
+#include "vorn/patcher/hostboxes.h"
+#include "vorn/patcher/patcher.h"
+#include "vorn/patcher/presets.h"
+#include "vorn/runtime/runtime.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,7 +1,7 @@
 // modules.cpp: module loading with dlopen.
-#include "modules.h"
+#include "vorn/app/modules.h"
 
-#include "../runtime/runtime.h"
+#include "vorn/runtime/runtime.h"
 
 #include <algorithm>
 #include <climits>

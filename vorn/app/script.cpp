@@ -10,13 +10,13 @@
 // [SECTION] Stored values and presets
 // [SECTION] Patcher files and the clipboard
 // [SECTION] The command table
-#include "script.h"
+#include "vorn/app/script.h"
 
-#include "../patcher/clipboard.h"
-#include "../patcher/patcher.h"
-#include "../patcher/patcherfile.h"
-#include "../patcher/presets.h"
-#include "../runtime/runtime.h"
+#include "vorn/patcher/clipboard.h"
+#include "vorn/patcher/patcher.h"
+#include "vorn/patcher/patcherfile.h"
+#include "vorn/patcher/presets.h"
+#include "vorn/runtime/runtime.h"
 
 #include <cmath>
 #include <cstdarg>

@@ -1,5 +1,5 @@
 // binbuf.cpp: message buffers, and message files in text and binary form with atomic writes.
-#include "../runtime/internal.h"
+#include "vorn/runtime/internal.h"
 
 #include <cerrno>
 #include <climits>

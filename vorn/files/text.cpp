@@ -1,5 +1,5 @@
 // text.cpp: the text form of message files: reading with from_chars, writing with to_chars.
-#include "../runtime/internal.h"
+#include "vorn/runtime/internal.h"
 
 #include <algorithm>
 #include <charconv>

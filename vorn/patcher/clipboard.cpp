@@ -1,5 +1,5 @@
 // clipboard.cpp: the clipboard text and its C escapes.
-#include "clipboard.h"
+#include "vorn/patcher/clipboard.h"
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
 // hostboxes.cpp: print and receive, the host's own box classes.
-#include "hostboxes.h"
+#include "vorn/patcher/hostboxes.h"
 
 #include <climits>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // `receive NAME`.
 #pragma once
 
-#include "../runtime/runtime.h"
+#include "vorn/runtime/runtime.h"
 
 namespace vorn {
 

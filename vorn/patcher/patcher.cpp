@@ -5,9 +5,9 @@
 // [SECTION] Open patchers
 // [SECTION] Creating boxes
 // [SECTION] Freeing and watching boxes
-#include "patcher.h"
+#include "vorn/patcher/patcher.h"
 
-#include "hostboxes.h"
+#include "vorn/patcher/hostboxes.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // the rectangle. Everything here runs on the main thread.
 #pragma once
 
-#include "../runtime/runtime.h"
+#include "vorn/runtime/runtime.h"
 
 #include <memory>
 #include <string>

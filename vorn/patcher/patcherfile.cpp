@@ -8,7 +8,7 @@
 // [SECTION] Atoms and JSON
 // [SECTION] Saving
 // [SECTION] Opening
-#include "patcherfile.h"
+#include "vorn/patcher/patcherfile.h"
 
 #include <nlohmann/json.hpp>
 

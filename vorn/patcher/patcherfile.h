@@ -1,7 +1,7 @@
 // patcherfile.h: patcher files (.vpat, JSON): saving a patcher and opening one.
 #pragma once
 
-#include "patcher.h"
+#include "vorn/patcher/patcher.h"
 
 #include <string>
 

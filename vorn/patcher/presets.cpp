@@ -1,5 +1,5 @@
 // presets.cpp: presets (message buffers filled by the boxes) and stored values.
-#include "presets.h"
+#include "vorn/patcher/presets.h"
 
 #include <map>
 

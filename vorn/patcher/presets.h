@@ -1,7 +1,7 @@
 // presets.h: the host side of presets and of the stored-value system.
 #pragma once
 
-#include "patcher.h"
+#include "vorn/patcher/patcher.h"
 
 #include <optional>
 #include <vector>

@@ -1,5 +1,5 @@
 // atoms.cpp: setting and reading atoms, atoms as text, and messages as a message box makes them.
-#include "internal.h"
+#include "vorn/runtime/internal.h"
 
 #include <climits>
 #include <cmath>

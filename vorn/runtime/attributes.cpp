@@ -1,6 +1,6 @@
 // attributes.cpp: attributes on fields and with accessors, arrays, clip filters, properties,
 // and attribute arguments of typed text.
-#include "internal.h"
+#include "vorn/runtime/internal.h"
 
 #include <algorithm>
 #include <cmath>

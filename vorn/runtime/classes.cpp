@@ -1,5 +1,5 @@
 // classes.cpp: classes, methods and their registry, namespaces, commands and class extras.
-#include "internal.h"
+#include "vorn/runtime/internal.h"
 
 #include <cstdarg>
 #include <map>

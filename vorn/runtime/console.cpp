@@ -1,5 +1,5 @@
 // console.cpp: every console line goes through console_emit, so one breakpoint catches all.
-#include "internal.h"
+#include "vorn/runtime/internal.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // dict.cpp: dictionaries (entries in order, a key replaced in place) and hash tables of objects.
-#include "internal.h"
+#include "vorn/runtime/internal.h"
 
 #include <algorithm>
 

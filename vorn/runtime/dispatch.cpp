@@ -1,6 +1,6 @@
 // dispatch.cpp: messages by selector. Each method is called through the exact type of its
 // argument form; typed arguments are converted on the stack, never on the heap.
-#include "internal.h"
+#include "vorn/runtime/internal.h"
 
 namespace vorn {
 namespace {

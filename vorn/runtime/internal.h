@@ -2,7 +2,7 @@
 // Nothing here is seen by modules.
 #pragma once
 
-#include "runtime.h"
+#include "vorn/runtime/runtime.h"
 
 #include <cstring>
 #include <new>

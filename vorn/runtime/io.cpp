@@ -1,5 +1,5 @@
 // io.cpp: proxy inlets, outlets, patch cords and depth-first delivery with a depth guard.
-#include "internal.h"
+#include "vorn/runtime/internal.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // memory.cpp: sysmem pointers and handles that know their sizes, with failure injection.
-#include "internal.h"
+#include "vorn/runtime/internal.h"
 
 #include <cstdlib>
 

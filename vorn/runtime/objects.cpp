@@ -1,5 +1,5 @@
 // objects.cpp: object life (alloc, creation, free), extension entries, names, creation scopes.
-#include "internal.h"
+#include "vorn/runtime/internal.h"
 
 #include <cstdlib>
 

@@ -1,5 +1,5 @@
 // registry.cpp: objects registered by name in a namespace, attachments and notification.
-#include "internal.h"
+#include "vorn/runtime/internal.h"
 
 #include <algorithm>
 #include <map>

@@ -2,7 +2,7 @@
 // program, tests). Not part of what modules see: modules use host/ only.
 #pragma once
 
-#include "../../host/vn.h"
+#include "host/vn.h"
 
 #include <cstdint>
 #include <functional>

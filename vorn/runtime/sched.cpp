@@ -1,5 +1,5 @@
 // sched.cpp: clocks on virtual time, deferred calls, and the event context.
-#include "internal.h"
+#include "vorn/runtime/internal.h"
 
 #include <algorithm>
 #include <chrono>

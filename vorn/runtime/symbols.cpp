@@ -1,5 +1,5 @@
 // symbols.cpp: interned symbols, the common-symbols table, random numbers, text helpers.
-#include "internal.h"
+#include "vorn/runtime/internal.h"
 
 #include <deque>
 #include <random>
