@@ -5,6 +5,7 @@
 // box), and the folder `path` adds is always the same one, so that the search path stays short.
 #include "fuzz/fuzz_vorn.h"
 
+#include "vorn/app/escape.h"
 #include "vorn/app/script.h"
 
 #include <cstring>

@@ -1,4 +1,5 @@
 // binbuf.cpp: message buffers, and message files in text and binary form with atomic writes.
+#include "vorn/files/files.h"
 #include "vorn/runtime/internal.h"
 
 #include <cerrno>

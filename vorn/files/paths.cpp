@@ -1,5 +1,6 @@
 // paths.cpp: folder ids, the search path, locating files, dialogs answered from a queue, and
 // file usage reports.
+#include "vorn/files/files.h"
 #include "vorn/runtime/internal.h"
 
 #include <deque>

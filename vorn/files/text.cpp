@@ -1,4 +1,5 @@
 // text.cpp: the text form of message files: reading with from_chars, writing with to_chars.
+#include "vorn/files/files.h"
 #include "vorn/runtime/internal.h"
 
 #include <algorithm>

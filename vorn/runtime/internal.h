@@ -196,19 +196,4 @@ struct HashRec {
 };
 vn_hashtab *hashtab_owning();  // a table that frees the objects it holds; null when memory runs out
 
-// [SECTION] Message-file text (files/text.cpp)
-// Messages stored flat: atoms in order, ends[i] is one past the last atom of message i.
-struct Messages {
-    std::vector<vn_atom> atoms;
-    std::vector<size_t> ends;
-};
-constexpr size_t kMaxAtoms = size_t(1) << 28;       // refused beyond, in files and text
-constexpr long long kMaxFileBytes = 1ll << 30;      // message files larger than this are refused
-// Parses message-file text; with `terminated`, a last message without ';' is an error (a
-// cut-off file). Atom storage is reserved exactly. False with *error on a fault.
-bool parse_text(const char *p, size_t n, bool terminated, Messages &out, std::string *error);
-bool parse_atoms(const char *p, size_t n, std::vector<std::vector<vn_atom>> &out, std::string *error);
-// Appends the text form of the messages to out. False when an atom cannot be written (an object).
-bool format_text(const Messages &m, std::string &out, std::string *error);
-
 }  // namespace vorn

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/vn.h"
+#include "vorn/files/files.h"  // paths, dialogs, whole-file writes, message-file text
 
 #include <cstdint>
 #include <functional>
@@ -145,22 +146,6 @@ void mem_set_limit(long bytes);
 
 // [SECTION] Random
 void random_seed(uint32_t seed);
-
-// [SECTION] Paths and dialogs
-void path_set_default(const std::string &dir);  // the folder of the script or patcher
-void path_add_search(const std::string &dir);   // appended after the default and earlier ones
-std::string path_folder(vn_pathid path);        // empty when unknown
-vn_pathid path_for_folder(const std::string &dir);  // adds the folder when new
-void dialog_queue_file(const std::string &file);  // relative names lie in the default path
-void dialog_queue_cancel();
-void dialog_clear();
-// Writes a whole file atomically (a temporary beside it, fsync, rename over it); on failure the
-// old file stays whole, the temporary is removed and the console names the file and reason.
-bool write_file_atomic(const std::string &file, const std::string &data);
-// Reports collected by fileusage_addfile through a collector made here.
-struct FileUsage {
-    std::vector<std::pair<std::string, vn_pathid>> files;
-};
 
 // [SECTION] Dictionaries and message buffers, from C++
 struct DictEntry {

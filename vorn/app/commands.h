@@ -1,0 +1,67 @@
+// commands.h: what a script command sees of its line, and the commands by area. The runner
+// (script.cpp) reads the line, finds the command in its table and calls it; a new command is
+// a function in its area's file, declared here, and one entry in that table.
+#pragma once
+
+#include "vorn/app/script.h"
+#include "vorn/patcher/patcher.h"
+#include "vorn/runtime/runtime.h"
+
+#include <string>
+#include <vector>
+
+namespace vorn {
+
+struct Line {
+    Script &script;
+    long lineno;
+    std::string command;
+    std::string rest;            // the raw text after the command word
+    std::vector<vn_atom> args;   // rest as atoms (empty for a command that reads rest)
+
+    // A script mistake: counted, and reported on standard error with the line's place.
+    void error(const char *fmt, ...) VN_PRINTF(2, 3);
+    void usage(const char *form);
+
+    std::string text(size_t i) const;
+    // Argument i as an integer or a number; false after reporting one that is not.
+    bool integer(size_t i, long &v);
+    bool number(size_t i, double &v);
+    Box *box(size_t i);  // the box named by argument i; null after reporting none
+    std::vector<vn_atom> from(size_t i) const;  // the arguments from i on
+    // A file name of the command, relative ones lying in the script's folder.
+    std::string file(size_t i) const;
+};
+
+// Prints "HEAD: ATOMS" (or "HEAD:" for none) on standard output.
+void print_line(const std::string &head, const std::vector<vn_atom> &atoms);
+
+// [SECTION] Boxes and messages (boxes.cpp)
+void cmd_new(Line &l);
+void cmd_send(Line &l);
+void cmd_in(Line &l);
+void cmd_watch(Line &l);
+void cmd_connect(Line &l);
+void cmd_disconnect(Line &l);
+void cmd_delete(Line &l);
+void cmd_attr(Line &l);
+void cmd_advance(Line &l);
+void cmd_time(Line &l);
+
+// [SECTION] Files and patchers (patchers.cpp)
+void cmd_path(Line &l);
+void cmd_dialog(Line &l);
+void cmd_store(Line &l);
+void cmd_preset(Line &l);
+void cmd_save(Line &l);
+void cmd_open(Line &l);
+void cmd_close(Line &l);
+void cmd_clipboard(Line &l);
+
+// [SECTION] Views and windows (views.cpp)
+void cmd_dblclick(Line &l);
+void cmd_redraws(Line &l);
+// The commands of views and windows this build does not have yet: a script error each.
+void cmd_later(Line &l);
+
+}  // namespace vorn

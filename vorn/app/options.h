@@ -1,0 +1,28 @@
+// options.h: the vorn program's command line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vorn {
+
+struct Options {
+    std::vector<std::string> paths;    // --path, made absolute
+    std::vector<std::string> modules;  // --module, as given
+    std::string script;                // empty: standard input
+    std::string window;                // --window FILE
+    bool seeded = false;
+    uint32_t seed = 0;
+};
+
+// Reads the command line into *out. Answers -1 to go on, else the exit status to end with
+// (0 after --help, 2 after a usage error already reported on standard error).
+int options_parse(int argc, char **argv, Options *out);
+
+// The current folder, "." when it cannot be read.
+std::string current_folder();
+// The folder a file lies in, as an absolute path.
+std::string folder_of(const std::string &file);
+
+}  // namespace vorn

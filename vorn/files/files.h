@@ -1,0 +1,46 @@
+// files.h: the host's files area (vorn/files): search paths and file dialogs, whole-file
+// writes, and the message-file text that message buffers read and write. Seen by the rest of
+// vorn through runtime.h; not part of what modules see.
+#pragma once
+
+#include "host/vn.h"
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vorn {
+
+// [SECTION] Paths and dialogs (paths.cpp, binbuf.cpp)
+void path_set_default(const std::string &dir);  // the folder of the script or patcher
+void path_add_search(const std::string &dir);   // appended after the default and earlier ones
+std::string path_folder(vn_pathid path);        // empty when unknown
+vn_pathid path_for_folder(const std::string &dir);  // adds the folder when new
+void dialog_queue_file(const std::string &file);  // relative names lie in the default path
+void dialog_queue_cancel();
+void dialog_clear();
+// Writes a whole file atomically (a temporary beside it, fsync, rename over it); on failure the
+// old file stays whole, the temporary is removed and the console names the file and reason.
+bool write_file_atomic(const std::string &file, const std::string &data);
+// Reports collected by fileusage_addfile through a collector made here.
+struct FileUsage {
+    std::vector<std::pair<std::string, vn_pathid>> files;
+};
+
+// [SECTION] Message-file text (text.cpp)
+// Messages stored flat: atoms in order, ends[i] is one past the last atom of message i.
+struct Messages {
+    std::vector<vn_atom> atoms;
+    std::vector<size_t> ends;
+};
+constexpr size_t kMaxAtoms = size_t(1) << 28;       // refused beyond, in files and text
+constexpr long long kMaxFileBytes = 1ll << 30;      // message files larger than this are refused
+// Parses message-file text; with `terminated`, a last message without ';' is an error (a
+// cut-off file). Atom storage is reserved exactly. False with *error on a fault.
+bool parse_text(const char *p, size_t n, bool terminated, Messages &out, std::string *error);
+bool parse_atoms(const char *p, size_t n, std::vector<std::vector<vn_atom>> &out, std::string *error);
+// Appends the text form of the messages to out. False when an atom cannot be written (an object).
+bool format_text(const Messages &m, std::string &out, std::string *error);
+
+}  // namespace vorn
