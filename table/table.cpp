@@ -113,7 +113,7 @@ void *table_new(vn_symbol *, long argc, vn_atom *argv) {
 }
 
 void table_free(table *x) {
-    if (x->editor) freeobject(x->editor);
+    if (x->editor) tablewindow_close(x->editor);
     x->editor = nullptr;
     // Whoever reads "#T" later must not reach a freed box.
     vn_symbol *last = last_table_symbol();
@@ -124,22 +124,13 @@ void table_free(table *x) {
 // [SECTION] the editor window
 
 void table_dblclick(table *x) {
-    if (!x->editor) {
-        vn_atom rect[4];
-        for (int i = 0; i < 4; ++i) atom_setfloat(rect + i, x->t.editorrect[i]);
-        vn_object *w = object_new_imp(module_symbols()->s_nobox, gensym("tablewindow"),
-                                      empty_symbol(), 4, rect);
-        if (w) {
-            module_call<void>(w, gensym("attachtable"), nullptr, x, x->t.store);
-            x->editor = w;
-        }
-    }
-    if (x->editor) module_call<void>(x->editor, gensym("open"), nullptr);
+    if (!x->editor) x->editor = tablewindow_create(x);
+    if (x->editor) tablewindow_show(x->editor);
 }
 
 void table_closeeditor(table *x) {
     if (!x->editor) return;
-    object_free(x->editor);
+    tablewindow_close(x->editor);
     x->editor = nullptr;
 }
 
@@ -149,9 +140,7 @@ void table_wclose(table *x) { defer(&x->t_ob, deferred_closeeditor, empty_symbol
 
 void table_updateeditor(table *x, vn_symbol *name) {
     if (!x->editor || x->t.store->name != name) return;  // the rebinding did not take place
-    auto *w = reinterpret_cast<tablewindow *>(x->editor);
-    if (w->patcher) object_attr_setsym(w->patcher, module_symbols()->s_title, name);
-    if (w->view) object_method_sym(w->view, gensym("refer"), name, nullptr);
+    tablewindow_follow(x->editor, name, x->t.store);
 }
 
 // [SECTION] names and ranges
@@ -214,26 +203,11 @@ void table_appendtodictionary(table *x, vn_dictionary *d) {
     if (x->t.embed) commontable_appendtodictionary(&x->t, d);
     dictionary_appendlong(d, gensym("showeditor"), x->editor ? 1 : 0);
     dictionary_appendlong(d, gensym("embed"), x->t.embed);
-    vn_symbol *key = gensym("editor_rect");
-    if (x->editor) {
-        vn_object *view = reinterpret_cast<tablewindow *>(x->editor)->patcherview;
-        if (view) {
-            vn_atom rect[4];
-            vn_atom *argv = rect;
-            long argc = 4;
-            if (object_attr_getvalueof(view, module_symbols()->s_rect, &argc, &argv) ==
-                VN_ERR_NONE) {
-                // A view may answer with a list of its own making; it is ours to release.
-                dictionary_appendatoms(d, key, argc, argv);
-                if (argv != rect) sysmem_freeptr(argv);
-                return;
-            }
-            if (argv != rect) sysmem_freeptr(argv);
-        }
-    }
     vn_atom rect[4];
-    for (int i = 0; i < 4; ++i) atom_setfloat(rect + i, x->t.editorrect[i]);
-    dictionary_appendatoms(d, key, 4, rect);
+    double open[4];
+    bool shown = x->editor && tablewindow_getrect(x->editor, open);
+    for (int i = 0; i < 4; ++i) atom_setfloat(rect + i, shown ? open[i] : x->t.editorrect[i]);
+    dictionary_appendatoms(d, gensym("editor_rect"), 4, rect);
 }
 
 vn_err table_getvalueof(table *x, long *argc, vn_atom **argv) {

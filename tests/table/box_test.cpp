@@ -186,25 +186,40 @@ TEST(TableBox, RenamingRetitlesTheEditorOnlyWhenTheBoxMoved) {
     Box b("rename_first");
     module_call<void>(b.obj(), gensym("dblclick"), nullptr);
     ASSERT_NE(b.x->editor, nullptr);
-    fake_log().refers.clear();
+    fake_log().setdata.clear();
 
     b.send("refer rename_other");
     EXPECT_EQ(b.store(), other.store());
     EXPECT_EQ(fake_title(b.x->editor), gensym("rename_other"));
-    EXPECT_EQ(fake_log().refers, std::vector<std::string>{"rename_other"});
+    EXPECT_EQ(fake_log().setdata, std::vector<tabledata *>{other.store()});
 
     Console console;
     b.send("refer rename_nothing");  // not a table: the binding and the editor stay
     EXPECT_EQ(b.store(), other.store());
     EXPECT_EQ(fake_title(b.x->editor), gensym("rename_other"));
-    EXPECT_EQ(fake_log().refers.size(), 1u);
+    EXPECT_EQ(fake_log().setdata.size(), 1u);
     EXPECT_EQ(console.lines, std::vector<std::string>{"warn t: refer: rename_nothing is not a table"});
 
     // The name attribute takes the same road, and makes the table when it is new.
     object_attr_setsym(b.obj(), gensym("name"), gensym("rename_third"));
     EXPECT_EQ(b.store()->name, gensym("rename_third"));
     EXPECT_EQ(fake_title(b.x->editor), gensym("rename_third"));
-    EXPECT_EQ(fake_log().refers.back(), "rename_third");
+    EXPECT_EQ(fake_log().setdata.back(), b.store());
+
+    // To the empty name: the box moves to a private table, and the view goes with it.
+    for (const char *to : {"refer", "@name \"\"", "@name 5"}) {
+        b.send("refer rename_other");
+        tabledata *before = b.store();
+        if (to[0] == '@') {
+            std::vector<vn_atom> a = atoms(to + 6);
+            object_attr_setvalueof(b.obj(), gensym("name"), long(a.size()), a.data());
+        } else {
+            b.send(to);
+        }
+        EXPECT_NE(b.store(), before) << to;
+        EXPECT_EQ(b.store()->name, module_symbols()->s_nothing) << to;
+        EXPECT_EQ(fake_log().setdata.back(), b.store()) << to;
+    }
 }
 
 TEST(TableBox, TableMessageSetsRangeThenRebinds) {

@@ -29,7 +29,7 @@ void cap_int(vn_object *x, vn_int n) {
 }
 void cap_bang(vn_object *x) { reinterpret_cast<capture *>(x)->got->push_back("bang"); }
 
-// One class stands in for the three parts of a window: its patcher (title), its view (refer)
+// One class stands in for the three parts of a window: its patcher (title), its view (setdata)
 // and its patcher view (rect).
 struct part {
     vn_object ob;
@@ -37,7 +37,7 @@ struct part {
     double rect[4];
 };
 void *part_new(vn_symbol *, long, vn_atom *) { return object_alloc(s_part); }
-void part_refer(vn_object *, vn_symbol *name) { s_log.refers.push_back(name->s_name); }
+void part_setdata(vn_object *, tabledata *store) { s_log.setdata.push_back(store); }
 vn_object *new_part() {
     return object_new_imp(module_symbols()->s_nobox, gensym("tabletest_part"), nullptr, 0, nullptr);
 }
@@ -92,7 +92,8 @@ void make_classes() {
 
     s_part = class_new("tabletest_part", reinterpret_cast<vn_method>(&part_new), nullptr,
                        sizeof(part), nullptr, 0, VN_ARG_CANT, VN_ARG_END);
-    class_addmethod(s_part, reinterpret_cast<vn_method>(&part_refer), "refer", VN_ARG_SYM, VN_ARG_END);
+    class_addmethod(s_part, reinterpret_cast<vn_method>(&part_setdata), "setdata", VN_ARG_CANT,
+                    VN_ARG_END);
     class_addattr(s_part, attr_offset_new("title", cs->s_sym, 0, nullptr, nullptr,
                                           offsetof(part, title)));
     class_addattr(s_part, attr_offset_array_new("rect", cs->s_float64, 4, 0, nullptr, nullptr, 0,

@@ -51,7 +51,7 @@ struct Console {
 };
 
 // The stand-in editor: registered as "tablewindow" in "nobox" only while the module has no
-// editor of its own. It keeps a patcher part (title), a view part (refer) and, once opened, a
+// editor of its own. It keeps a patcher part (title), a view part (setdata) and, once opened, a
 // patcher-view part (rect), and on freeing hands its rectangle back to the box as the real
 // window does.
 bool fake_window_available();
@@ -62,7 +62,7 @@ struct FakeWindowLog {
     table *attachedbox = nullptr;
     tabledata *attachedstore = nullptr;
     std::vector<double> createrect;
-    std::vector<std::string> refers;  // names the view was sent with "refer"
+    std::vector<tabledata *> setdata;  // stores the view was sent with "setdata"
 };
 FakeWindowLog &fake_log();
 // The title the window's patcher holds, and its patcher-view rectangle (set by the test).
