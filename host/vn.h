@@ -15,6 +15,8 @@
 #include "host/vn_files.h"
 #include "host/vn_console.h"
 #include "host/vn_misc.h"
+#include "host/vn_box.h"
+#include "host/vn_window.h"
 
 VN_BEGIN_DECLS
 /* The module's entry point, called once on the main thread before any of its objects exist. */

@@ -83,13 +83,6 @@ vn_symbol *class_nameget(vn_class *c);
 /* Finds a registered class; null when there is none. */
 vn_class *class_findbyname(vn_symbol *name_space, vn_symbol *classname);
 
-/* Adds a menu command (for windows owned by objects of the class): fn runs the command,
-   enabler answers 1 when it is available (and may set its check mark), 0 when not. [main] */
-typedef long (*vn_command_fn)(vn_object *x);
-typedef long (*vn_enabler_fn)(vn_object *x, vn_symbol *command);
-vn_err class_addcommand(vn_class *c, vn_command_fn fn, vn_enabler_fn enabler, long flags,
-                        const char *name);
-
 /* Class-wide extra data by key. "methods" answers the class's method registry, a vn_hashtab
    of method objects by message name (borrowed, valid for the class's life). Stored data is
    owned by the class from then on. */
@@ -150,10 +143,6 @@ void attr_args_process(vn_object *x, short argc, vn_atom *argv);
 void attr_args_dictionary(vn_dictionary *d, short argc, vn_atom *argv);
 /* Sets every entry of the dictionary that names an attribute of the object. */
 void attr_dictionary_process(vn_object *x, vn_dictionary *d);
-
-/* ** the box setup of classes drawn in views */
-#define VN_BOX_FLAG_OWNBACKGROUND (1L << 20) /* the box paints its own background */
-void jbox_initclass(vn_class *c, long flags);
 
 VN_END_DECLS
 

@@ -1,4 +1,4 @@
-/* vn_io.h: inlets, outlets, and the box and view calls that the module makes. */
+/* vn_io.h: inlets, outlets, assistance and inlet information. */
 #ifndef VN_IO_H
 #define VN_IO_H
 
@@ -36,12 +36,6 @@ void *outlet_anything(vn_outlet *o, vn_symbol *s, short argc, vn_atom *argv);
 #define VN_ASSIST_INLET 1
 #define VN_ASSIST_OUTLET 2
 #define VN_ASSIST_MAX 512
-
-/* ** boxes in views */
-
-/* Asks for the box to be painted at the view's next frame; the host counts the requests.
-   Null is ignored. [main] */
-void jbox_redraw(vn_box *b);
 
 VN_END_DECLS
 

@@ -37,6 +37,14 @@ typedef struct vn_common_symbols {
     vn_symbol *s_atom;            /* "atom": attribute type */
     vn_symbol *s_int32;           /* "int32": attribute type */
     vn_symbol *s_objtype;         /* "object": attribute type */
+    vn_symbol *s_patcher;         /* "patcher": the class of patchers, in "nobox" */
+    vn_symbol *s_openwindow;      /* "openwindow": a patcher opens (or shows) its window */
+    vn_symbol *s_commandtarget;   /* "commandtarget": a patcher view's command owner */
+    vn_symbol *s_getname;         /* "getname": an attribute's name query */
+    vn_symbol *s_clipboard;       /* "clipboard": the clipboard class, in "nobox" */
+    vn_symbol *s_gettext;         /* "gettext": the clipboard's fetch */
+    vn_symbol *s_hastext;         /* "hastext": the clipboard's query, 0 when it holds text */
+    vn_symbol *s_setdata;         /* "setdata": the clipboard's put */
 } vn_common_symbols;
 
 /* The table of common symbols; never null once the host runs. */

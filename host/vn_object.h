@@ -33,6 +33,10 @@ long atom_gettype(const vn_atom *a);
    (or minsize) atoms, else allocate; *alloc tells whether the list was allocated. */
 vn_err atom_alloc(long *argc, vn_atom **argv, char *alloc);
 vn_err atom_alloc_array(long minsize, long *argc, vn_atom **argv, char *alloc);
+/* Parses text as a message file's atoms (';' and ',' read as symbols) into a new list: the
+   caller owns *argv and frees it with sysmem_freeptr; with no atoms *argv is null and *argc 0.
+   VN_ERR_FORMAT for a malformed escape, VN_ERR_OUT_OF_MEM; *argc and *argv stay then. */
+vn_err atom_setparse(long *argc, vn_atom **argv, const char *text);
 
 /* ** object life */
 
@@ -74,6 +78,9 @@ vn_err object_method_typed(vn_object *x, vn_symbol *sel, long argc, vn_atom *arg
 vn_err object_method_long(vn_object *x, vn_symbol *sel, vn_int v, vn_atom *rv);
 vn_err object_method_float(vn_object *x, vn_symbol *sel, double v, vn_atom *rv);
 vn_err object_method_sym(vn_object *x, vn_symbol *sel, vn_symbol *v, vn_atom *rv);
+/* Parses text into atoms (as atom_setparse) and sends them as object_method_typed does.
+   VN_ERR_FORMAT when the text does not parse (nothing is sent). [main] */
+vn_err object_method_parse(vn_object *x, vn_symbol *sel, const char *text, vn_atom *rv);
 
 /* ** attributes by name */
 
@@ -90,6 +97,8 @@ vn_err object_attr_setsym(vn_object *x, vn_symbol *name, vn_symbol *v);
 vn_int object_attr_getlong(vn_object *x, vn_symbol *name);
 double object_attr_getfloat(vn_object *x, vn_symbol *name);
 vn_symbol *object_attr_getsym(vn_object *x, vn_symbol *name);
+/* Writes an object into an attribute of type "object" (the object is not owned by x). */
+vn_err object_attr_setobj(vn_object *x, vn_symbol *name, vn_object *v);
 /* Marks an attribute as changed: its observers get "attr_modified" (object_notify with the
    attribute's name symbol as data). */
 vn_err object_attr_touch(vn_object *x, vn_symbol *name);

@@ -54,6 +54,14 @@ vn_common_symbols make_common() {
     c.s_preset = gensym("#preset");
     c.s_rect = gensym("rect");
     c.s_title = gensym("title");
+    c.s_patcher = gensym("patcher");
+    c.s_openwindow = gensym("openwindow");
+    c.s_commandtarget = gensym("commandtarget");
+    c.s_getname = gensym("getname");
+    c.s_clipboard = gensym("clipboard");
+    c.s_gettext = gensym("gettext");
+    c.s_hastext = gensym("hastext");
+    c.s_setdata = gensym("setdata");
     c.s_notify = gensym("notify");
     c.s_methods = gensym("methods");
     c.s_long = gensym("long");

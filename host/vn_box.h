@@ -1,0 +1,155 @@
+/* vn_box.h: boxes drawn in views (UI boxes) and the patchers and patcher views that hold them.
+   A UI box's record begins with a vn_box; its class is set up with jbox_initclass. A patcher is
+   a host object of the class "patcher" in "nobox"; each window on it is a patcher view. */
+#ifndef VN_BOX_H
+#define VN_BOX_H
+
+#include "host/vn_types.h"
+
+VN_BEGIN_DECLS
+
+/* ** UI box classes */
+
+/* Class flag word of jbox_initclass. */
+#define VN_BOX_FLAG_OWNBACKGROUND (1L << 20) /* the box paints its own background */
+
+/* Makes the class a UI box class and keeps the flag word. Adds the host's box attributes:
+   "patching_rect" (four float64: x, y, width, height; a size change is offered to the box's
+   "oksize" first) and "style" (symbol). Call after class_new, before the class's own
+   attributes, so that properties can be attached to these two. [main] */
+void jbox_initclass(vn_class *c, long flags);
+
+/* Attribute properties the host reads on UI box classes (set with class_attr_addattr_parse):
+     "default"        the value a new box typed as text gets when the text does not name the
+                      attribute (classes with VN_CLASS_FLAG_NEWDICTIONARY; never for an
+                      attribute with a getter of the class's own)
+     "style" 1        a style attribute: a new box gets the host style colour of that name
+     "stylemap" NAME  ... under the style colour NAME instead of the attribute's own name
+     "save" 1         saved with the patcher;  "paint" 1  a change redraws the box
+   Kept and queryable, with no effect on the host: "label", "category", "style" (the editor
+   style), "preview", "basic", "introduced", "enumvals", "legacydefault".
+   The host style colours: "bgcolor" 0.93 0.93 0.93 1, "textcolor_inverse" 0 0 0 1,
+   "color" 0 0 0 1, "elementcolor" 0 0 0 0.3, "selectioncolor" 0.35 0.55 0.85 1. */
+
+/* Class-wide legacy defaults: a vn_dictionary stored with class_extra_store under the key
+   "legacydefaults", one entry per attribute; jbox_processlegacydefaults reads it. */
+
+/* Accessors of attributes kept only so that old patchers load: the getter answers no atoms,
+   the setter accepts and drops what it is given (VN_ERR_NONE). */
+vn_err object_attr_obsolete_getter(vn_object *x, vn_object *attr, long *argc, vn_atom **argv);
+vn_err object_attr_obsolete_setter(vn_object *x, vn_object *attr, long argc, vn_atom *argv);
+
+/* ** UI boxes */
+
+/* Flag bits of jbox_new, each a property of the box that the host honours. */
+#define VN_BOX_DRAWFIRSTIN (1L << 0)   /* the first inlet is drawn */
+#define VN_BOX_NOFRAME (1L << 1)       /* no frame around the box */
+#define VN_BOX_DRAWINLAST (1L << 2)    /* inlets and outlets drawn over the box's painting */
+#define VN_BOX_TRANSPARENT (1L << 3)   /* the patcher shows through where the box paints nothing */
+#define VN_BOX_GROWBOTH (1L << 6)      /* resizable in width and height; without it, not at all */
+#define VN_BOX_HILITE (1L << 8)        /* a click gives the box the key focus */
+/* The six properties of a view box, 335. */
+#define VN_BOX_VIEW_FLAGS \
+    (VN_BOX_DRAWFIRSTIN | VN_BOX_NOFRAME | VN_BOX_DRAWINLAST | VN_BOX_TRANSPARENT | \
+     VN_BOX_GROWBOTH | VN_BOX_HILITE)
+
+/* The box's dictionary among a creator's arguments (the first object atom that is a
+   dictionary); null when there is none. Borrowed, valid for the creator's call. [main] */
+vn_dictionary *object_dictionaryarg(long argc, vn_atom *argv);
+
+/* Sets up the box header of a newly allocated UI box from its creator's arguments: the flag
+   word, and the rectangle from the dictionary's "patching_rect" (the host's default when it
+   has none). Sets b_firstin to null; the box points it at itself. VN_ERR_OUT_OF_MEM leaves
+   the box without host data: free the object without calling jbox_free. [main] */
+vn_err jbox_new(vn_box *b, long flags, long argc, vn_atom *argv);
+/* The box is complete: from now on size changes are offered to its "oksize". [main] */
+void jbox_ready(vn_box *b);
+/* Releases the host's view data of the box; the box's freer calls it. Null is ignored. [main] */
+void jbox_free(vn_box *b);
+/* The host's handling of a notification that reached the box's "notify": a change of an
+   attribute with the "paint" property redraws the box. Answers VN_ERR_NONE. [main] */
+vn_err jbox_notify(vn_box *b, vn_symbol *sendername, vn_symbol *msg, vn_object *sender, void *data);
+/* Asks for the box to be painted at the view's next frame; the host counts the requests.
+   Null is ignored. [main] */
+void jbox_redraw(vn_box *b);
+
+/* The box's rectangle in a patcher view: its patching_rect unless set apart for that view.
+   A null view gives the patching_rect. VN_ERR_INVALID_PTR when b is not a UI box. [main] [paint] */
+vn_err jbox_get_rect_for_view(vn_object *b, vn_object *patcherview, vn_rect *rect);
+/* Sets the box's rectangle in that view (its patching_rect for a null view); a size change
+   is offered to "oksize" first, and *rect is left holding what was set. [main] */
+vn_err jbox_set_rect_for_view(vn_object *b, vn_object *patcherview, vn_rect *rect);
+
+/* Adds to the box's dictionary, for each entry of the class's "legacydefaults" table that
+   the dictionary lacks, that entry: a box saved before it had those attributes gets them.
+   Call before attr_dictionary_process. [main] */
+void jbox_processlegacydefaults(vn_box *b, vn_dictionary *d);
+/* Turns the host's own tracking of the box's hint on (non-zero) or off; kept per box. [main] */
+void jbox_set_hinttrack(vn_object *b, long on);
+
+/* Cursor codes of jmouse_setcursor. */
+#define VN_CURSOR_NONE 0
+#define VN_CURSOR_ARROW 1
+#define VN_CURSOR_IBEAM 3
+#define VN_CURSOR_CROSSHAIR 4
+#define VN_CURSOR_POINTINGHAND 7
+/* Sets the cursor shown over the box in that view; recorded per box. [main] */
+void jmouse_setcursor(vn_object *patcherview, vn_object *b, long cursor);
+
+/* Methods the host calls on a UI box, each a VN_ARG_CANT method of exactly this type:
+     "paint"      void (vn_object *x, vn_object *patcherview)                        [paint]
+     "mousedown", "mousedrag", "mouseup", "mousemove", "mouseenter", "mouseleave"
+                  void (vn_object *x, vn_object *patcherview, vn_point pt, long modifiers)
+                  pt in the box's pixels; modifier bit VN_MOD_SHIFT for shift
+     "keyfilter"  long (vn_object *x, vn_object *patcherview, long *keycode, long *modifiers,
+                        long *textcharacter)   0 lets "key" follow, 1 takes the key
+     "key"        long (vn_object *x, vn_object *patcherview, long keycode, long modifiers,
+                        long textcharacter)
+     "oksize"     long (vn_object *x, vn_rect *newrect)   may change the size; answers 1
+     "notify"     vn_err (vn_object *x, vn_symbol *sendername, vn_symbol *msg,
+                          vn_object *sender, void *data)
+     "dblclick"   void (vn_object *x)
+   A UI box also gets, after each change of one of its own attributes, its "notify" with
+   "attr_modified", itself as sender and the attribute as data. */
+#define VN_MOD_SHIFT 2
+
+/* ** patchers made by code
+   object_new_typed(nobox, patcher, 1, [dictionary]) makes an empty patcher, unregistered and
+   without a view. The dictionary's entries are attribute arguments: "defrect" (four numbers:
+   the rectangle of its window), "title" (symbol), "presentation", "createowner", "locked",
+   "toolbarid" (kept). The caller owns the patcher and frees it with object_free, which sends
+   "free" to its clients first, then frees its views and every box in it.
+   Messages and attributes, with the texts of vn_common_symbols:
+     "window" (VN_ARG_GIMME)  "constrain MINW MINH MAXW MAXH": every later size of its views
+                              stays within these
+     s_openwindow (no arguments)  makes its one view with the patcher's rectangle, or shows
+                              the view it has; the view takes the key focus
+     s_title (symbol attribute)   the title of its views
+   A patcher view (class "patcherview"): attributes s_rect (four float64; setting it moves or
+   resizes the window within the constraint and sends "attr_modified" to the view's clients,
+   the changed attribute as data), "visible" (long), s_title, s_commandtarget (object: the
+   window's command owner, see vn_window.h). Messages: "commandupdate" (no arguments) asks
+   again for the state of every command; "getsaverect" (VN_ARG_CANT)
+     void (vn_object *patcherview, double rect[4])   fills left, top, width, height.
+   The data of "attr_modified" is the attribute, whose s_getname (VN_ARG_CANT)
+     vn_symbol *(vn_object *attr)   answers its name. */
+
+/* The patcher's rectangle: that of its window, or of the window it will open. [main] */
+vn_err jpatcher_get_rect(vn_object *patcher, vn_rect *rect);
+/* The patcher's first view; null when it has none (a patcher made by code that was never
+   sent s_openwindow). Borrowed, valid until the patcher is freed or the window closed. [main] */
+vn_object *jpatcher_get_firstview(vn_object *patcher);
+/* Types a box into the patcher: the text (after printf formatting) is "@vornclass CLASS"
+   followed by attribute arguments, "@patching_rect X Y W H" among them or not. Answers the
+   object the class's creator made, owned by the patcher (freed with it); null when the class
+   is unknown, its creator fails or memory runs out. [main] */
+vn_object *newobject_sprintf(vn_object *patcher, const char *fmt, ...) VN_PRINTF(2, 3);
+
+/* The view's rectangle (left, top, width, height) on the screen. [main] [paint] */
+vn_err patcherview_get_rect(vn_object *patcherview, vn_rect *rect);
+/* Shows (non-zero) or hides the window; showing brings it forward. [main] */
+vn_err patcherview_set_visible(vn_object *patcherview, long visible);
+
+VN_END_DECLS
+
+#endif
