@@ -17,6 +17,7 @@
 #include "host/vn_misc.h"
 #include "host/vn_box.h"
 #include "host/vn_window.h"
+#include "host/vn_graphics.h"
 
 VN_BEGIN_DECLS
 /* The module's entry point, called once on the main thread before any of its objects exist. */

@@ -215,6 +215,15 @@ vn_err props_copy_out(const Prop *p, long *argc, vn_atom **argv) {
     return VN_ERR_NONE;
 }
 
+char *attr_field(vn_object *x, vn_object *attr, vn_symbol *type, long elements) {
+    AttrRec *a = as_attr(attr);
+    if (!object_is_live(x) || !a || !a->has_field || a->type != type) return nullptr;
+    if (a->is_array ? a->size < elements : elements != 1) return nullptr;
+    if (!field_ok(x, a, elements)) return nullptr;
+    if (a->is_array && a->offsetcount) std::memcpy(reinterpret_cast<char *>(x) + a->offsetcount, &elements, sizeof elements);
+    return field(x, a, 0);
+}
+
 AttrRec *class_attr_find(vn_class *c, vn_symbol *name) {
     if (!c) return nullptr;
     for (AttrRec *a : c->attrs)

@@ -65,6 +65,10 @@ struct Prop {
     std::vector<vn_atom> atoms;
 };
 void props_set(std::vector<Prop> &props, vn_symbol *name, std::vector<vn_atom> atoms);
+// The field of a field attribute of x, for setters of the host's own (colours): null unless
+// attr is an attribute of that type whose `elements` elements lie inside x's record. An array
+// with a count field gets the count set to `elements`.
+char *attr_field(vn_object *x, vn_object *attr, vn_symbol *type, long elements);
 const Prop *props_find(const std::vector<Prop> &props, vn_symbol *name);
 vn_err props_copy_out(const Prop *p, long *argc, vn_atom **argv);
 

@@ -1,0 +1,39 @@
+// graphics.h: the host's side of the graphics calls of host/vn_graphics.h, for the rest of the
+// host (painting boxes, pictures of patchers, the windowed front end). Here the cairo and
+// Pango types show; modules never see this file.
+#pragma once
+
+#include "host/vn.h"
+
+#include <cairo.h>
+
+#include <string>
+
+namespace vorn {
+
+// [SECTION] The cairo objects behind the opaque types (null for null)
+cairo_t *graphics_cairo(vn_graphics *g);
+cairo_surface_t *surface_cairo(vn_surface *s);
+
+// Graphics objects (contexts, surfaces, patterns, fonts, layouts) made and not yet destroyed;
+// tests compare it before and after to find leaks.
+long graphics_live_objects();
+
+// [SECTION] Painting boxes
+// Calls the box's "paint" method with the view, drawing into cr with the origin moved to the
+// top left of `rect` and clipped to it; patcherview_get_jgraphics(view) answers that context
+// during the call. cr's state is the same afterwards. False when the box has no "paint"
+// method or memory runs out (nothing drawn).
+bool box_paint(vn_object *box, vn_object *view, cairo_t *cr, const vn_rect &rect);
+
+// [SECTION] Text for the host's own drawing
+// Draws one line of text in the system font at `size` pixels with its top left at x, y in
+// colour c. Answers the logical width drawn.
+double draw_text(cairo_t *cr, const std::string &text, double size, double x, double y, const vn_rgba &c);
+
+// [SECTION] Pictures
+// Writes the surface as a PNG file, whole or not at all (a temporary beside it, renamed over
+// it). False on failure, which the console reports with the file and the reason.
+bool write_png(cairo_surface_t *s, const std::string &file);
+
+}  // namespace vorn
