@@ -2,31 +2,14 @@
 // notifications and the coalesced redraw, the table attributes, assistance and teardown.
 #include "engine/commontable.h"
 
-#include "module/module.h"
+#include "support/guards.h"
+#include "support/methods.h"
+#include "support/symbols.h"
 
 #include <cstdio>
 #include <limits>
 
 namespace {
-
-vn_symbol *empty_symbol() { return module_symbols()->s_nothing; }
-
-// The host counts arguments of typed text in a short; longer texts keep their first atoms.
-short short_count(long argc) {
-    if (argc < 0) return 0;
-    return argc > std::numeric_limits<short>::max() ? std::numeric_limits<short>::max()
-                                                    : static_cast<short>(argc);
-}
-
-struct dictguard {
-    vn_dictionary *d;
-    dictguard() : d(dictionary_new()) {}
-    ~dictguard() {
-        if (d) object_free(d);
-    }
-    dictguard(const dictguard &) = delete;
-    dictguard &operator=(const dictguard &) = delete;
-};
 
 bool dict_nonzero(vn_dictionary *d, vn_symbol *key) {
     vn_int v = 0;
@@ -76,8 +59,8 @@ commontable_args commontable_parseargs(long argc, vn_atom *argv) {
     if (!argv) argc = 0;
     short count = short_count(argc);
     long leading = attr_args_offset(count, argv);
-    dictguard dict;
-    if (dict.d) attr_args_dictionary(dict.d, count, argv);
+    dict_guard dict(dictionary_new());
+    if (dict.get()) attr_args_dictionary(dict.get(), count, argv);
 
     long first = 0;  // the first leading argument not consumed by the legacy form
     vn_int packed = 0;
@@ -90,12 +73,12 @@ commontable_args commontable_parseargs(long argc, vn_atom *argv) {
         packed = commontable_low32(atom_getlong(&argv[5]));
         first = 6;
     }
-    if (dict.d) {
+    if (dict.get()) {
         vn_symbol *s = nullptr;
         vn_int v = 0;
-        if (dictionary_getsym(dict.d, g_symcache.name, &s) == VN_ERR_NONE && s) a.name = s;
-        if (dictionary_getlong(dict.d, g_symcache.size, &v) == VN_ERR_NONE) a.size = commontable_low32(v);
-        if (dictionary_getlong(dict.d, g_words.range, &v) == VN_ERR_NONE) a.range = commontable_low32(v);
+        if (dictionary_getsym(dict.get(), g_symcache.name, &s) == VN_ERR_NONE && s) a.name = s;
+        if (dictionary_getlong(dict.get(), g_symcache.size, &v) == VN_ERR_NONE) a.size = commontable_low32(v);
+        if (dictionary_getlong(dict.get(), g_words.range, &v) == VN_ERR_NONE) a.range = commontable_low32(v);
     }
     if (a.size < 1) a.size = 1;
     // In 64 bits: a left edge near the top of the range must not wrap.
@@ -108,9 +91,9 @@ commontable_args commontable_parseargs(long argc, vn_atom *argv) {
     }
     if (packed < 0) packed = 0;
     a.flags = static_cast<int32_t>(packed % 100);
-    if (dict_nonzero(dict.d, g_words.notename)) a.flags |= COMMONTABLE_FLAG_NOTENAME;
-    if (dict_nonzero(dict.d, g_words.issigned)) a.flags |= COMMONTABLE_FLAG_SIGNED;
-    if (dict_nonzero(dict.d, g_words.embed)) a.flags |= COMMONTABLE_FLAG_EMBED;
+    if (dict_nonzero(dict.get(), g_words.notename)) a.flags |= COMMONTABLE_FLAG_NOTENAME;
+    if (dict_nonzero(dict.get(), g_words.issigned)) a.flags |= COMMONTABLE_FLAG_SIGNED;
+    if (dict_nonzero(dict.get(), g_words.embed)) a.flags |= COMMONTABLE_FLAG_EMBED;
 
     if (first < leading) {
         const vn_atom *p = &argv[first];
@@ -363,15 +346,5 @@ vn_err commontable_getsetresizes(commontable *x, long *argc, vn_atom **argv) {
 vn_err commontable_setsetresizes(commontable *x, long argc, vn_atom *argv) {
     if (!has_value(x, argc, argv, "setresizes")) return VN_ERR_BAD_ARG;
     x->setresizes = static_cast<uint8_t>(atom_getlong(argv));
-    return VN_ERR_NONE;
-}
-
-vn_err commontable_getembed(commontable *x, long *argc, vn_atom **argv) {
-    return get_long(argc, argv, x->embed);
-}
-
-vn_err commontable_setembed(commontable *x, long argc, vn_atom *argv) {
-    if (!has_value(x, argc, argv, "embed")) return VN_ERR_BAD_ARG;
-    x->embed = static_cast<uint8_t>(atom_getlong(argv));
     return VN_ERR_NONE;
 }

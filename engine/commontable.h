@@ -63,7 +63,8 @@ void commontable_fileusage(commontable *x, void *collector);
 void commontable_assist(commontable *x, void *box, long io, long index, char *text);
 void commontable_inletinfo(commontable *x, void *box, long index, char *cold);
 
-// Attribute accessors; `x` is the engine record of the owner.
+// Attribute accessors; `x` is the engine record of the owner. `embed` is its field, read and
+// written directly (engine/register.h).
 vn_err commontable_getname(commontable *x, long *argc, vn_atom **argv);
 vn_err commontable_setname(commontable *x, long argc, vn_atom *argv);
 vn_err commontable_getsize(commontable *x, long *argc, vn_atom **argv);
@@ -76,8 +77,6 @@ vn_err commontable_getnotename(commontable *x, long *argc, vn_atom **argv);
 vn_err commontable_setnotename(commontable *x, long argc, vn_atom *argv);
 vn_err commontable_getsetresizes(commontable *x, long *argc, vn_atom **argv);
 vn_err commontable_setsetresizes(commontable *x, long argc, vn_atom *argv);
-vn_err commontable_getembed(commontable *x, long *argc, vn_atom **argv);
-vn_err commontable_setembed(commontable *x, long argc, vn_atom *argv);
 vn_err commontable_getfilename(commontable *x, long *argc, vn_atom **argv);
 vn_err commontable_setfilename(commontable *x, long argc, vn_atom *argv);
 

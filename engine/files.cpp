@@ -2,11 +2,9 @@
 // the host's defer), the filename attribute and the file-usage report.
 #include "engine/commontable.h"
 
-#include "module/module.h"
+#include "support/symbols.h"
 
 namespace {
-
-vn_symbol *empty_symbol() { return module_symbols()->s_nothing; }
 
 // File errors belong to the box the user sees; an owner outside a patcher has none.
 vn_object *errobj(commontable *x) { return x->box ? x->box : x->owner; }

@@ -2,7 +2,8 @@
 // box, preset snapshots, and the whole table as one stored value.
 #include "engine/commontable.h"
 
-#include "module/module.h"
+#include "support/guards.h"
+#include "support/symbols.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -32,7 +33,7 @@ void commontable_appendtodictionary(commontable *x, vn_dictionary *d) {
         object_error(x->owner, "out of memory saving %d values", s->size);
         return;
     }
-    module_ptrguard guard(list);
+    atoms_guard guard(list);
     atom_setlong(list, 0);
     for (int32_t i = 0; i < s->size; ++i) atom_setlong(list + 1 + i, s->values[i]);
     if (dictionary_appendatoms(d, gensym("table_data"), static_cast<long>(s->size) + 1, list) !=
@@ -82,7 +83,7 @@ vn_err commontable_setvalueof(commontable *x, long argc, vn_atom *argv) {
     long bytes = atom_bytes(static_cast<int64_t>(argc) + 1);
     auto *list = bytes < 0 ? nullptr : reinterpret_cast<vn_atom *>(sysmem_newptr(bytes));
     if (!list) return VN_ERR_OUT_OF_MEM;
-    module_ptrguard guard(list);
+    atoms_guard guard(list);
     atom_setlong(list, 0);
     for (long i = 0; i < argc; ++i) atom_setlong(list + 1 + i, atom_getlong(argv + i));
     // Resized here rather than by the set below, so that a store short of memory refuses the

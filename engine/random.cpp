@@ -2,7 +2,7 @@
 // sums the table and walks it once; nothing is kept between requests.
 #include "engine/commontable.h"
 
-#include "module/module.h"
+#include "support/symbols.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // announce themselves from the store.
 #include "engine/commontable.h"
 
-#include "module/module.h"
+#include "support/symbols.h"
 
 #include <cmath>
 #include <limits>

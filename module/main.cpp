@@ -2,7 +2,7 @@
 // module words.
 #include "module/main.h"
 
-#include "module/module.h"
+#include "support/symbols.h"
 #include "storage/tabledata.h"
 #include "table/table.h"
 

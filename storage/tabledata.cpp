@@ -6,7 +6,8 @@
 // request that cannot be met (too large, out of memory) leaves the store exactly as it was.
 #include "storage/tabledata.h"
 
-#include "module/module.h"
+#include "support/methods.h"
+#include "support/symbols.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,8 +17,6 @@ namespace {
 constexpr int32_t kNewStoreRange = 128;
 constexpr int64_t kMinSize = 2;
 constexpr int64_t kMaxSize = INT32_MAX;
-
-vn_symbol *empty_symbol() { return module_symbols()->s_nothing; }
 
 bool is_named(vn_symbol *name) { return name && name != empty_symbol(); }
 
@@ -104,6 +103,8 @@ void tabledata_list(tabledata *x, vn_symbol *, long argc, vn_atom *argv) {
 }
 
 }  // namespace
+
+vn_class *g_tabledata_class;
 
 void tabledata_classinit() {
     vn_class *c = class_new("tabledata", reinterpret_cast<vn_method>(&tabledata_create),

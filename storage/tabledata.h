@@ -21,6 +21,7 @@ struct tabledata {
 
 // Registers the class "tabledata" in "nobox" and keeps it in g_tabledata_class.
 void tabledata_classinit();
+extern vn_class *g_tabledata_class;
 
 // Finds the store bound to name (retaining it) or creates one of `size` values, reading a
 // table file of that name found on the search path (errors against errobj). Null, with

@@ -2,7 +2,8 @@
 // in index order; its length is the table's size. Written as text, read in either form.
 #include "storage/tabledata.h"
 
-#include "module/module.h"
+#include "support/guards.h"
+#include "support/symbols.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,11 +26,6 @@ void report_longname(vn_object *errobj, const char *name) {
     object_error(errobj, "%.32s...: file name too long (%zu characters, at most %d)", name,
                  std::strlen(name), VN_MAX_PATH_CHARS - 1);
 }
-
-struct handle_guard {
-    vn_handle h = nullptr;
-    ~handle_guard() { sysmem_freehandle(h); }
-};
 
 }  // namespace
 
@@ -57,12 +53,12 @@ vn_err tabledata_read(tabledata *x, vn_symbol *name, vn_object *errobj) {
     handle_guard values;
     long n = 0;
     {
-        module_objguard bb(binbuf_new());
-        if (!bb.obj) {
+        binbuf_guard bb(binbuf_new());
+        if (!bb) {
             object_error(errobj, "%s: out of memory reading file", buf);
             return VN_ERR_OUT_OF_MEM;
         }
-        err = binbuf_read(bb.obj, buf, path, type == VN_FILETYPE_BINARY);
+        err = binbuf_read(bb.get(), buf, path, type == VN_FILETYPE_BINARY);
         if (err == VN_ERR_OUT_OF_MEM) {
             object_error(errobj, "%s: out of memory reading file", buf);
             return err;
@@ -71,7 +67,7 @@ vn_err tabledata_read(tabledata *x, vn_symbol *name, vn_object *errobj) {
             object_error(errobj, "%s: error reading file", buf);
             return VN_ERR_IO;
         }
-        err = binbuf_gethandle(bb.obj, cs->s_table, &values.h, &n);
+        err = binbuf_gethandle(bb.get(), cs->s_table, values.out(), &n);
         if (err == VN_ERR_OUT_OF_MEM) {
             object_error(errobj, "%s: out of memory reading file", buf);
             return err;
@@ -82,7 +78,7 @@ vn_err tabledata_read(tabledata *x, vn_symbol *name, vn_object *errobj) {
         }
     }
     // An empty table file changes nothing, not even the remembered file.
-    if (n <= 0 || !values.h) return VN_ERR_NONE;
+    if (n <= 0 || !values) return VN_ERR_NONE;
 
     err = tabledata_resize(x, std::max<long>(n, 2));
     if (err != VN_ERR_NONE) {
@@ -91,7 +87,7 @@ vn_err tabledata_read(tabledata *x, vn_symbol *name, vn_object *errobj) {
                      buf);
         return err;
     }
-    std::memcpy(x->values, *values.h, static_cast<size_t>(n) * sizeof(int32_t));
+    std::memcpy(x->values, *values.get(), static_cast<size_t>(n) * sizeof(int32_t));
     std::memcpy(x->filename, buf, std::strlen(buf) + 1);
     x->path = path;
     return VN_ERR_NONE;
@@ -108,18 +104,18 @@ vn_err tabledata_write(tabledata *x, const char *filename, vn_pathid path) {
     {
         // The store's values go in as they are: the host reads a sysmem pointer held in
         // place of a handle, so nothing is copied before the atoms are made.
-        module_objguard bb(binbuf_new());
-        if (bb.obj) {
-            err = binbuf_set(bb.obj, module_symbols()->s_table, 0, nullptr);
+        binbuf_guard bb(binbuf_new());
+        if (bb) {
+            err = binbuf_set(bb.get(), module_symbols()->s_table, 0, nullptr);
             if (err == VN_ERR_NONE)
-                err = binbuf_inshandle(bb.obj, reinterpret_cast<vn_handle>(&x->values), x->size);
+                err = binbuf_inshandle(bb.get(), reinterpret_cast<vn_handle>(&x->values), x->size);
         }
         if (err == VN_ERR_OUT_OF_MEM)
             object_error(&x->t_ob, "%s: out of memory writing file", buf);
         else if (err != VN_ERR_NONE)
             object_error(&x->t_ob, "%s: error writing file", buf);
         else  // the host reports its own write failures, and leaves an old file whole
-            err = binbuf_write(bb.obj, buf, path, 0);
+            err = binbuf_write(bb.get(), buf, path, 0);
     }
     // Remembered even when the write failed, so that the next save goes to the same place.
     std::memcpy(x->filename, buf, std::strlen(buf) + 1);

@@ -4,7 +4,9 @@
 
 #include "table/tablewindow.h"
 
-#include "module/module.h"
+#include "engine/register.h"
+#include "support/methods.h"
+#include "support/symbols.h"
 
 #include <algorithm>
 #include <climits>
@@ -12,49 +14,15 @@
 
 namespace {
 
-vn_symbol *empty_symbol() { return module_symbols()->s_nothing; }
-
 // The symbol every table box binds itself to as it is created; other host objects read it to
 // reach the box made last.
 vn_symbol *last_table_symbol() { return gensym("#T"); }
-
-short short_count(long argc) { return static_cast<short>(std::clamp<long>(argc, 0, SHRT_MAX)); }
 
 int32_t clamp32(vn_int v) {
     return static_cast<int32_t>(std::clamp<vn_int>(v, INT32_MIN, INT32_MAX));
 }
 
-// Engine operations as box methods: the box's record in place of the engine's.
-template <auto F>
-struct eng;
-template <class R, class... A, R (*F)(commontable *, A...)>
-struct eng<F> {
-    static R call(table *x, A... a) { return F(&x->t, a...); }
-};
-// List forms: the host passes the selector first; the engine does not want it.
-template <void (*F)(commontable *, long, vn_atom *)>
-void eng_list(table *x, vn_symbol *, long argc, vn_atom *argv) {
-    F(&x->t, argc, argv);
-}
-
-template <vn_err (*G)(commontable *, long *, vn_atom **)>
-vn_err attr_get(vn_object *x, vn_object *, long *argc, vn_atom **argv) {
-    return G(&reinterpret_cast<table *>(x)->t, argc, argv);
-}
-template <vn_err (*S)(commontable *, long, vn_atom *)>
-vn_err attr_set(vn_object *x, vn_object *, long argc, vn_atom *argv) {
-    return S(&reinterpret_cast<table *>(x)->t, argc, argv);
-}
-vn_err attr_settabledata(vn_object *x, vn_object *, long argc, vn_atom *argv) {
-    commontable_settabledata(&reinterpret_cast<table *>(x)->t, argc, argv);
-    return VN_ERR_NONE;
-}
-
-void table_set(table *x, vn_symbol *, long argc, vn_atom *argv) {
-    commontable_set(&x->t, argc, argv, true);
-}
 void table_flags(table *, vn_symbol *, long, vn_atom *) {}
-void table_preset(table *x) { commontable_preset(&x->t); }
 void table_clearclkset(table *x) { x->t.redrawpending = 0; }
 vn_object *table_geteditbox(table *x) { return x->t.editbox; }
 vn_outlet *table_geteditbang(table *x) { return x->t.bangoutlet; }
@@ -210,10 +178,6 @@ void table_appendtodictionary(table *x, vn_dictionary *d) {
     dictionary_appendatoms(d, gensym("editor_rect"), 4, rect);
 }
 
-vn_err table_getvalueof(table *x, long *argc, vn_atom **argv) {
-    return commontable_getvalueof(&x->t, argc, argv);
-}
-
 vn_err table_setvalueof(table *x, long argc, vn_atom *argv) {
     vn_err err = commontable_setvalueof(&x->t, argc, argv);
     object_notify(&x->t.store->t_ob, module_symbols()->s_values_restored, nullptr);
@@ -222,6 +186,8 @@ vn_err table_setvalueof(table *x, long argc, vn_atom *argv) {
 
 // [SECTION] registration
 
+vn_class *g_table_class;
+
 void table_classinit() {
     vn_common_symbols *cs = module_symbols();
     vn_class *c = class_new("table", reinterpret_cast<vn_method>(&table_new),
@@ -229,108 +195,82 @@ void table_classinit() {
                             VN_ARG_GIMME, VN_ARG_END);
     class_setflags(c, VN_CLASS_FLAG_OWNATTRARGS);
 
-    constexpr int L = VN_ARG_LONG, F = VN_ARG_FLOAT, G = VN_ARG_GIMME, C = VN_ARG_CANT,
-                  S = VN_ARG_SYM, DS = VN_ARG_DEFSYM, E = VN_ARG_END;
-    struct entry {
-        const char *name;
-        vn_method fn;
-        int forms[4];
+    using eng = commontable_owner<table, &table::t>;
+    constexpr reg_form host = reg_form::host;
+    const reg_message messages[] = {
+        eng::message(CT_MSG_INT),
+        eng::message(CT_MSG_FLOAT),
+        eng::message(CT_MSG_INV),
+        eng::message(CT_MSG_QUANTILE),
+        eng::message(CT_MSG_FQUANTILE),
+        eng::message(CT_MSG_BANG),
+        reg_message_of<table_retype>("table"),
+        eng::message(CT_MSG_SUM),
+        eng::message(CT_MSG_SET),
+        eng::message(CT_MSG_CLEAR),
+        eng::message(CT_MSG_CONST),
+        reg_message_of<table_dblclick, host>("dblclick"),
+        reg_message_of<table_open>("open"),
+        reg_message_of<table_wclose>("wclose"),
+        eng::message(CT_MSG_IN1),
+        eng::message(CT_MSG_LENGTH),
+        eng::message(CT_MSG_NEXT),
+        eng::message(CT_MSG_GOTO),
+        eng::message(CT_MSG_PREV),
+        eng::message(CT_MSG_MAX),
+        eng::message(CT_MSG_LIST),
+        eng::message(CT_MSG_MIN),
+        eng::message(CT_MSG_DUMP),
+        eng::message(CT_MSG_SETBITS),
+        eng::message(CT_MSG_GETBITS),
+        eng::message(CT_MSG_READ),
+        eng::message(CT_MSG_WRITE),
+        eng::message(CT_MSG_LOAD),
+        eng::message(CT_MSG_NORMAL),
+        eng::message(CT_MSG_SEND),
+        eng::message(CT_MSG_PRESET),
+        reg_message_of<table_refer>("refer"),
+        eng::message(CT_MSG_CANCEL),
+        reg_message_of<table_flags>("flags"),
+        eng::message(CT_MSG_GETVALUEOF),
+        reg_message_of<table_setvalueof, host>("setvalueof"),
+        eng::message(CT_MSG_ASSIST),
+        reg_message_of<table_notify, host>("notify"),
+        reg_message_of<table_getdata, host>("getdata"),
+        reg_message_of<table_appendtodictionary, host>("appendtodictionary"),
+        reg_message_of<table_clearclkset, host>("clearclkset"),
+        reg_message_of<table_geteditbox, host>("geteditbox"),
+        reg_message_of<table_geteditbang, host>("geteditbang"),
+        eng::message(CT_MSG_INLETINFO),
+        reg_message_of<table_tabrange>("tabrange"),
+        eng::message(CT_MSG_FILEUSAGE),
     };
-    const entry methods[] = {
-        {"int", module_method<&eng<commontable_int>::call>(), {L, E}},
-        {"float", module_method<&eng<commontable_float>::call>(), {F, E}},
-        {"inv", module_method<&eng<commontable_inv>::call>(), {L, E}},
-        {"quantile", module_method<&eng<commontable_quantile>::call>(), {L, E}},
-        {"fquantile", module_method<&eng<commontable_fquantile>::call>(), {F, E}},
-        {"bang", module_method<&eng<commontable_bang>::call>(), {E}},
-        {"table", module_method<table_retype>(), {G, E}},
-        {"sum", module_method<&eng<commontable_sum>::call>(), {E}},
-        {"set", module_method<table_set>(), {G, E}},
-        {"clear", module_method<&eng<commontable_clear>::call>(), {E}},
-        {"const", module_method<&eng<commontable_const>::call>(), {L, E}},
-        {"dblclick", module_method<table_dblclick>(), {C, E}},
-        {"open", module_method<table_open>(), {E}},
-        {"wclose", module_method<table_wclose>(), {E}},
-        {"in1", module_method<&eng<commontable_in1>::call>(), {L, E}},
-        {"length", module_method<&eng<commontable_length>::call>(), {E}},
-        {"next", module_method<&eng<commontable_next>::call>(), {E}},
-        {"goto", module_method<&eng<commontable_goto>::call>(), {L, E}},
-        {"prev", module_method<&eng<commontable_prev>::call>(), {E}},
-        {"max", module_method<&eng<commontable_max>::call>(), {E}},
-        {"list", module_method<&eng_list<commontable_list>>(), {G, E}},
-        {"min", module_method<&eng<commontable_min>::call>(), {E}},
-        {"dump", module_method<&eng_list<commontable_dump>>(), {G, E}},
-        {"setbits", module_method<&eng<commontable_setbits>::call>(), {L, L, L, L}},
-        {"getbits", module_method<&eng<commontable_getbits>::call>(), {L, L, L, E}},
-        {"read", module_method<&eng<commontable_deferread>::call>(), {DS, E}},
-        {"write", module_method<&eng<commontable_deferwrite>::call>(), {DS, E}},
-        {"load", module_method<&eng<commontable_load>::call>(), {E}},
-        {"normal", module_method<&eng<commontable_normal>::call>(), {E}},
-        {"send", module_method<&eng_list<commontable_send>>(), {G, E}},
-        {"preset", module_method<table_preset>(), {E}},
-        {"refer", module_method<table_refer>(), {S, E}},
-        {"cancel", module_method<&eng<commontable_cancel>::call>(), {E}},
-        {"flags", module_method<table_flags>(), {G, E}},
-        {"getvalueof", module_method<table_getvalueof>(), {C, E}},
-        {"setvalueof", module_method<table_setvalueof>(), {C, E}},
-        {"assist", module_method<&eng<commontable_assist>::call>(), {C, E}},
-        {"notify", module_method<table_notify>(), {C, E}},
-        {"getdata", module_method<table_getdata>(), {C, E}},
-        {"appendtodictionary", module_method<table_appendtodictionary>(), {C, E}},
-        {"clearclkset", module_method<table_clearclkset>(), {C, E}},
-        {"geteditbox", module_method<table_geteditbox>(), {C, E}},
-        {"geteditbang", module_method<table_geteditbang>(), {C, E}},
-        {"inletinfo", module_method<&eng<commontable_inletinfo>::call>(), {C, E}},
-        {"tabrange", module_method<table_tabrange>(), {L, E}},
-        {"fileusage", module_method<&eng<commontable_fileusage>::call>(), {C, E}},
+    reg_add_messages(c, messages);
+    const reg_prop message_props[] = {
+        {"table", "undocumented", reg_kind::number, "1"},
+        {"tabrange", "undocumented", reg_kind::number, "1"},
+        {"dblclick", "label", reg_kind::word, "Edit"},
     };
-    for (const entry &m : methods)
-        class_addmethod(c, m.fn, m.name, m.forms[0], m.forms[1], m.forms[2], m.forms[3], E);
+    reg_add_message_props(c, message_props);
 
-    vn_hashtab *registry = class_extra_lookup(c, cs->s_methods);
-    auto method_property = [&](const char *msg, const char *prop, vn_symbol *type,
-                               const char *value) {
-        vn_object *m = nullptr;
-        if (registry && hashtab_lookup(registry, gensym(msg), &m) == VN_ERR_NONE && m)
-            object_addattr_parse(m, prop, type, 0, value);
+    const reg_attr attrs[] = {
+        eng::attr(CT_ATTR_EMBED),
+        {"showeditor", &vn_common_symbols::s_char, 0, nullptr, nullptr,
+         static_cast<long>(offsetof(table, showeditor))},
+        eng::attr(CT_ATTR_NOTENAME),
+        eng::attr(CT_ATTR_SIGNED),
+        eng::attr(CT_ATTR_SETRESIZES),
+        eng::attr(CT_ATTR_TABLE_DATA),
+        eng::attr(CT_ATTR_SIZE),
+        eng::attr(CT_ATTR_RANGE),
+        eng::attr(CT_ATTR_NAME).with_setter(reg_setter<table_setname>()),
+        eng::attr(CT_ATTR_FILENAME),
     };
-    method_property("table", "undocumented", cs->s_long, "1");
-    method_property("tabrange", "undocumented", cs->s_long, "1");
-    method_property("dblclick", "label", cs->s_sym, "Edit");
+    reg_add_attrs(c, attrs);
 
-    const long engine = static_cast<long>(offsetof(table, t));
-    class_addattr(c, attr_offset_new("embed", cs->s_char, 0, nullptr, nullptr,
-                                     engine + static_cast<long>(offsetof(commontable, embed))));
-    class_addattr(c, attr_offset_new("showeditor", cs->s_char, 0, nullptr, nullptr,
-                                     static_cast<long>(offsetof(table, showeditor))));
-    class_addattr(c, attribute_new("notename", cs->s_char, 0, attr_get<commontable_getnotename>,
-                                   attr_set<commontable_setnotename>));
-    class_addattr(c, attribute_new("signed", cs->s_char, 0, attr_get<commontable_getsigned>,
-                                   attr_set<commontable_setsigned>));
-    class_addattr(c, attribute_new("setresizes", cs->s_char, 0,
-                                   attr_get<commontable_getsetresizes>,
-                                   attr_set<commontable_setsetresizes>));
-    class_addattr(c, attribute_new("table_data", cs->s_atom,
-                                   VN_ATTR_GET_OPAQUE | VN_ATTR_GET_OPAQUE_USER, nullptr,
-                                   attr_settabledata));
-    class_addattr(c, attribute_new("size", cs->s_long, 0, attr_get<commontable_getsize>,
-                                   attr_set<commontable_setsize>));
-    class_addattr(c, attribute_new("range", cs->s_long, 0, attr_get<commontable_getrange>,
-                                   attr_set<commontable_setrange>));
-    class_addattr(c, attribute_new("name", cs->s_sym, 0, attr_get<commontable_getname>,
-                                   &module_thunk<table_setname>::call));
-    class_addattr(c, attribute_new("filename", cs->s_sym, 0, attr_get<commontable_getfilename>,
-                                   attr_set<commontable_setfilename>));
-
-    // Each attribute's properties in the order they are listed for it. Labels go through the
-    // host's translation; styles are words; the rest are parsed as numbers.
-    enum kind { NUMBER, WORD, LABEL };
-    struct property {
-        const char *attr, *prop;
-        kind k;
-        const char *value;
-    };
-    const property properties[] = {
+    // Each attribute's properties in the order they are listed for it.
+    constexpr reg_kind NUMBER = reg_kind::number, WORD = reg_kind::word, LABEL = reg_kind::label;
+    const reg_prop attr_props[] = {
         {"embed", "default", NUMBER, "1"},
         {"embed", "save", NUMBER, "1"},
         {"embed", "style", WORD, "onoff"},
@@ -363,15 +303,7 @@ void table_classinit() {
         {"filename", "label", LABEL, "Table Data File"},
         {"filename", "invisible", NUMBER, "1"},
     };
-    for (const property &p : properties) {
-        switch (p.k) {
-        case NUMBER: class_attr_addattr_parse(c, p.attr, p.prop, cs->s_long, 0, p.value); break;
-        case WORD: class_attr_addattr_parse(c, p.attr, p.prop, cs->s_sym, 0, p.value); break;
-        case LABEL:
-            class_attr_addattr_format(c, p.attr, p.prop, cs->s_sym, 0, "s", gensym_tr(p.value));
-            break;
-        }
-    }
+    reg_add_attr_props(c, attr_props);
 
     class_register(cs->s_box, c);
     g_table_class = c;

@@ -15,8 +15,9 @@ struct table {
     uint8_t showeditor;  // storage of the attribute; the box never reads it
 };
 
-// Registers "table" in "box" and keeps it in g_table_class.
+// Registers "table" in "box" and keeps it in g_table_class, for the creator.
 void table_classinit();
+extern vn_class *g_table_class;
 
 void *table_new(vn_symbol *s, long argc, vn_atom *argv);
 void table_free(table *x);
@@ -40,5 +41,4 @@ vn_object *table_getdata(table *x);
 
 // [SECTION] persistence
 void table_appendtodictionary(table *x, vn_dictionary *d);
-vn_err table_getvalueof(table *x, long *argc, vn_atom **argv);
 vn_err table_setvalueof(table *x, long argc, vn_atom *argv);

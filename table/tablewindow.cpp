@@ -1,7 +1,9 @@
 // tablewindow.cpp: the editor window: what the box asks of it.
 #include "table/tablewindow.h"
 
-#include "module/module.h"
+#include "support/guards.h"
+#include "support/methods.h"
+#include "support/symbols.h"
 #include "table/table.h"
 
 // [SECTION] what the box asks of its window
@@ -10,7 +12,7 @@ vn_object *tablewindow_create(table *box) {
     vn_atom rect[4];
     for (int i = 0; i < 4; ++i) atom_setfloat(rect + i, box->t.editorrect[i]);
     vn_object *w = object_new_imp(module_symbols()->s_nobox, gensym("tablewindow"),
-                                  module_symbols()->s_nothing, 4, rect);
+                                  empty_symbol(), 4, rect);
     if (w) module_call<void>(w, gensym("attachtable"), nullptr, box, box->t.store);
     return w;
 }
@@ -31,13 +33,11 @@ bool tablewindow_getrect(vn_object *window, double rect[4]) {
     vn_object *pv = reinterpret_cast<tablewindow *>(window)->patcherview;
     if (!pv) return false;
     vn_atom a[4];
-    vn_atom *argv = a;
-    long argc = 4;
-    vn_err err = object_attr_getvalueof(pv, module_symbols()->s_rect, &argc, &argv);
-    // A view may answer with a list of its own making; it is ours to release.
-    bool ok = err == VN_ERR_NONE && argc == 4;
+    // A view may answer with a list of its own making, which the guard releases.
+    getter_atoms got(a, 4);
+    vn_err err = object_attr_getvalueof(pv, module_symbols()->s_rect, &got.argc, &got.argv);
+    bool ok = err == VN_ERR_NONE && got.argc == 4;
     if (ok)
-        for (int i = 0; i < 4; ++i) rect[i] = atom_getfloat(argv + i);
-    if (argv != a) sysmem_freeptr(argv);
+        for (int i = 0; i < 4; ++i) rect[i] = atom_getfloat(got.argv + i);
     return ok;
 }

@@ -1,6 +1,8 @@
 // fixture.cpp: the test owner class, the capture class and the helpers of fixture.h.
 #include "tests/engine/fixture.h"
 
+#include "engine/register.h"
+
 #include <cstdio>
 
 namespace enginetest {
@@ -9,43 +11,7 @@ namespace {
 vn_class *s_testtable;
 vn_class *s_capture;
 
-commontable *rec(vn_object *x) { return &reinterpret_cast<testtable *>(x)->t; }
-
-// Typed methods of the owner: the engine operation with the record in place of the object.
-template <auto F>
-struct fwd;
-template <class R, class... A, R (*F)(commontable *, A...)>
-struct fwd<F> {
-    static R call(vn_object *x, A... a) { return F(rec(x), a...); }
-    static vn_method m() { return reinterpret_cast<vn_method>(&call); }
-};
-// List forms: the host passes the selector first, the engine does not want it.
-template <void (*F)(commontable *, long, vn_atom *)>
-struct gimme {
-    static void call(vn_object *x, vn_symbol *, long argc, vn_atom *argv) { F(rec(x), argc, argv); }
-    static vn_method m() { return reinterpret_cast<vn_method>(&call); }
-};
-// Attribute accessors: the engine's, with the record in place of the object.
-template <vn_err (*G)(commontable *, long *, vn_atom **)>
-vn_err getter(vn_object *x, vn_object *, long *argc, vn_atom **argv) {
-    return G(rec(x), argc, argv);
-}
-template <vn_err (*S)(commontable *, long, vn_atom *)>
-vn_err setter(vn_object *x, vn_object *, long argc, vn_atom *argv) {
-    return S(rec(x), argc, argv);
-}
-
-void tt_set(vn_object *x, vn_symbol *, long argc, vn_atom *argv) {
-    commontable_set(rec(x), argc, argv, true);
-}
-void tt_refer(vn_object *x, vn_symbol *name) { commontable_refer(rec(x), name, true, true); }
-vn_err tt_settabledata(vn_object *x, vn_object *, long argc, vn_atom *argv) {
-    commontable_settabledata(rec(x), argc, argv);
-    return VN_ERR_NONE;
-}
-
-vn_err tt_notify(vn_object *x, vn_symbol *, vn_symbol *msg, vn_object *sender, void *data) {
-    auto *t = reinterpret_cast<testtable *>(x);
+vn_err tt_notify(testtable *t, vn_symbol *, vn_symbol *msg, vn_object *sender, void *data) {
     t->notes->push_back({msg, sender, data});
     if (msg == module_symbols()->s_modified) return commontable_notify(&t->t, sender, msg);
     if (msg == g_words.editbang) {
@@ -54,13 +20,11 @@ vn_err tt_notify(vn_object *x, vn_symbol *, vn_symbol *msg, vn_object *sender, v
     }
     return VN_ERR_NONE;
 }
-vn_object *tt_geteditbox(vn_object *x) {
-    auto *t = reinterpret_cast<testtable *>(x);
+vn_object *tt_geteditbox(testtable *t) {
     t->geteditbox_calls++;
     return t->t.editbox;
 }
-void tt_clearclkset(vn_object *x) {
-    auto *t = reinterpret_cast<testtable *>(x);
+void tt_clearclkset(testtable *t) {
     t->clearclkset_calls++;
     t->t.redrawpending = 0;
 }
@@ -74,77 +38,27 @@ void *tt_new(vn_symbol *, long argc, vn_atom *argv) {
     x->t.attrowner = &x->ob;
     return x;
 }
-void tt_free(vn_object *x) {
-    commontable_free(rec(x));
-    delete reinterpret_cast<testtable *>(x)->notes;
+void tt_free(testtable *x) {
+    commontable_free(&x->t);
+    delete x->notes;
 }
 
-// Forms travel through the host's variable arguments as int, the type of the VN_ARG_* constants.
-void add(vn_class *c, vn_method m, const char *name, std::initializer_list<int> forms) {
-    int f[5] = {VN_ARG_END, VN_ARG_END, VN_ARG_END, VN_ARG_END, VN_ARG_END};
-    int i = 0;
-    for (int v : forms) f[i++] = v;
-    class_addmethod(c, m, name, f[0], f[1], f[2], f[3], f[4]);
-}
-
-void attr(vn_class *c, const char *name, const char *type, long flags, vn_attr_getter g,
-          vn_attr_setter s) {
-    class_addattr(c, attribute_new(name, gensym(type), flags, g, s));
-}
-
+// The engine's messages and attributes from the engine's own tables, as every owner has them,
+// and the calls an owner answers itself.
 void make_testtable() {
     vn_class *c = class_new("testtable", reinterpret_cast<vn_method>(&tt_new),
-                            reinterpret_cast<vn_freer>(&tt_free), sizeof(testtable), nullptr, 0,
+                            &module_thunk<tt_free>::call, sizeof(testtable), nullptr, 0,
                             VN_ARG_GIMME, VN_ARG_END);
     class_setflags(c, VN_CLASS_FLAG_OWNATTRARGS);
-    const int L = VN_ARG_LONG, F = VN_ARG_FLOAT, G = VN_ARG_GIMME, C = VN_ARG_CANT;
-    add(c, fwd<commontable_int>::m(), "int", {L});
-    add(c, fwd<commontable_in1>::m(), "in1", {L});
-    add(c, fwd<commontable_float>::m(), "float", {F});
-    add(c, fwd<commontable_cancel>::m(), "cancel", {});
-    add(c, gimme<commontable_list>::m(), "list", {G});
-    add(c, reinterpret_cast<vn_method>(&tt_set), "set", {G});
-    add(c, fwd<commontable_clear>::m(), "clear", {});
-    add(c, fwd<commontable_const>::m(), "const", {L});
-    add(c, fwd<commontable_length>::m(), "length", {});
-    add(c, fwd<commontable_min>::m(), "min", {});
-    add(c, fwd<commontable_max>::m(), "max", {});
-    add(c, fwd<commontable_sum>::m(), "sum", {});
-    add(c, fwd<commontable_inv>::m(), "inv", {L});
-    add(c, fwd<commontable_goto>::m(), "goto", {L});
-    add(c, fwd<commontable_next>::m(), "next", {});
-    add(c, fwd<commontable_prev>::m(), "prev", {});
-    add(c, gimme<commontable_dump>::m(), "dump", {G});
-    add(c, fwd<commontable_setbits>::m(), "setbits", {L, L, L, L});
-    add(c, fwd<commontable_getbits>::m(), "getbits", {L, L, L});
-    add(c, gimme<commontable_send>::m(), "send", {G});
-    add(c, fwd<commontable_load>::m(), "load", {});
-    add(c, fwd<commontable_normal>::m(), "normal", {});
-    add(c, fwd<commontable_bang>::m(), "bang", {});
-    add(c, fwd<commontable_quantile>::m(), "quantile", {L});
-    add(c, fwd<commontable_fquantile>::m(), "fquantile", {F});
-    add(c, reinterpret_cast<vn_method>(&tt_refer), "refer", {VN_ARG_SYM});
-    add(c, fwd<commontable_deferread>::m(), "read", {VN_ARG_DEFSYM});
-    add(c, fwd<commontable_deferwrite>::m(), "write", {VN_ARG_DEFSYM});
-    add(c, reinterpret_cast<vn_method>(&tt_notify), "notify", {C});
-    add(c, reinterpret_cast<vn_method>(&tt_geteditbox), "geteditbox", {C});
-    add(c, reinterpret_cast<vn_method>(&tt_clearclkset), "clearclkset", {C});
-    add(c, fwd<commontable_assist>::m(), "assist", {C});
-    add(c, fwd<commontable_inletinfo>::m(), "inletinfo", {C});
-    add(c, fwd<commontable_fileusage>::m(), "fileusage", {C});
-    attr(c, "embed", "char", 0, getter<commontable_getembed>, setter<commontable_setembed>);
-    attr(c, "notename", "char", 0, getter<commontable_getnotename>,
-         setter<commontable_setnotename>);
-    attr(c, "signed", "char", 0, getter<commontable_getsigned>, setter<commontable_setsigned>);
-    attr(c, "setresizes", "char", 0, getter<commontable_getsetresizes>,
-         setter<commontable_setsetresizes>);
-    attr(c, "table_data", "atom", VN_ATTR_GET_OPAQUE | VN_ATTR_GET_OPAQUE_USER, nullptr,
-         tt_settabledata);
-    attr(c, "size", "long", 0, getter<commontable_getsize>, setter<commontable_setsize>);
-    attr(c, "range", "long", 0, getter<commontable_getrange>, setter<commontable_setrange>);
-    attr(c, "name", "symbol", 0, getter<commontable_getname>, setter<commontable_setname>);
-    attr(c, "filename", "symbol", 0, getter<commontable_getfilename>,
-         setter<commontable_setfilename>);
+    using eng = commontable_owner<testtable, &testtable::t>;
+    reg_add_messages(c, eng::messages());
+    const reg_message own[] = {
+        reg_message_of<tt_notify, reg_form::host>("notify"),
+        reg_message_of<tt_geteditbox, reg_form::host>("geteditbox"),
+        reg_message_of<tt_clearclkset, reg_form::host>("clearclkset"),
+    };
+    reg_add_messages(c, own);
+    reg_add_attrs(c, eng::attrs());
     class_register(module_symbols()->s_box, c);
     s_testtable = c;
 }
@@ -156,30 +70,29 @@ void *cap_new(vn_symbol *, long, vn_atom *) {
     x->hook = new std::function<void(const Received &)>;
     return x;
 }
-void cap_free(vn_object *x) {
-    delete reinterpret_cast<capture *>(x)->got;
-    delete reinterpret_cast<capture *>(x)->hook;
+void cap_free(capture *x) {
+    delete x->got;
+    delete x->hook;
 }
-void cap_push(vn_object *x, const char *sel, std::vector<vn_atom> a) {
-    auto *c = reinterpret_cast<capture *>(x);
+void cap_push(capture *c, const char *sel, std::vector<vn_atom> a) {
     c->got->push_back(Received{sel, std::move(a)});
     if (*c->hook) (*c->hook)(c->got->back());
 }
-void cap_int(vn_object *x, vn_int n) {
+void cap_int(capture *x, vn_int n) {
     vn_atom a;
     atom_setlong(&a, n);
     cap_push(x, "int", {a});
 }
-void cap_float(vn_object *x, double f) {
+void cap_float(capture *x, double f) {
     vn_atom a;
     atom_setfloat(&a, f);
     cap_push(x, "float", {a});
 }
-void cap_bang(vn_object *x) { cap_push(x, "bang", {}); }
-void cap_list(vn_object *x, vn_symbol *, long argc, vn_atom *argv) {
+void cap_bang(capture *x) { cap_push(x, "bang", {}); }
+void cap_list(capture *x, vn_symbol *, long argc, vn_atom *argv) {
     cap_push(x, "list", std::vector<vn_atom>(argv, argv + argc));
 }
-void cap_symbol(vn_object *x, vn_symbol *s) {
+void cap_symbol(capture *x, vn_symbol *s) {
     vn_atom a;
     atom_setsym(&a, s);
     cap_push(x, "symbol", {a});
@@ -187,13 +100,14 @@ void cap_symbol(vn_object *x, vn_symbol *s) {
 
 void make_capture_class() {
     vn_class *c = class_new("capture", reinterpret_cast<vn_method>(&cap_new),
-                            reinterpret_cast<vn_freer>(&cap_free), sizeof(capture), nullptr, 0,
+                            &module_thunk<cap_free>::call, sizeof(capture), nullptr, 0,
                             VN_ARG_GIMME, VN_ARG_END);
-    add(c, reinterpret_cast<vn_method>(&cap_int), "int", {VN_ARG_LONG});
-    add(c, reinterpret_cast<vn_method>(&cap_float), "float", {VN_ARG_FLOAT});
-    add(c, reinterpret_cast<vn_method>(&cap_bang), "bang", {});
-    add(c, reinterpret_cast<vn_method>(&cap_list), "list", {VN_ARG_GIMME});
-    add(c, reinterpret_cast<vn_method>(&cap_symbol), "symbol", {VN_ARG_SYM});
+    const reg_message messages[] = {
+        reg_message_of<cap_int>("int"),   reg_message_of<cap_float>("float"),
+        reg_message_of<cap_bang>("bang"), reg_message_of<cap_list>("list"),
+        reg_message_of<cap_symbol>("symbol"),
+    };
+    reg_add_messages(c, messages);
     class_register(module_symbols()->s_nobox, c);
     s_capture = c;
 }

@@ -4,7 +4,9 @@
 #pragma once
 
 #include "engine/commontable.h"
-#include "module/module.h"
+#include "support/guards.h"
+#include "support/methods.h"
+#include "support/symbols.h"
 #include "vorn/runtime/runtime.h"
 
 #include <gtest/gtest.h>

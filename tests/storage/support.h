@@ -2,8 +2,10 @@
 // the search path, the console captured, and a client that counts notifications.
 #pragma once
 
-#include "module/module.h"
 #include "storage/tabledata.h"
+#include "support/guards.h"
+#include "support/methods.h"
+#include "support/symbols.h"
 #include "vorn/runtime/runtime.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,11 @@
 #pragma once
 
 #include "engine/commontable.h"
-#include "module/module.h"
 #include "table/table.h"
 #include "table/tablewindow.h"
+#include "support/guards.h"
+#include "support/methods.h"
+#include "support/symbols.h"
 #include "vorn/runtime/runtime.h"
 
 #include <gtest/gtest.h>

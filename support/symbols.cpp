@@ -1,12 +1,8 @@
-// module.cpp: module-level state written by the entry and read afterwards.
-#include "module/module.h"
+// symbols.cpp: the module's symbols, filled by the entry and read afterwards.
+#include "support/symbols.h"
 
 module_symbolcache g_symcache;
 module_words g_words;
-vn_class *g_grafel_class;
-vn_class *g_tablewindow_class;
-vn_class *g_table_class;
-vn_class *g_tabledata_class;
 
 static vn_common_symbols *s_common;
 

@@ -1,0 +1,208 @@
+// register.h: the engine's messages and attributes, one table each, which every class that
+// embeds a commontable applies to itself. The adapters are templates over the owner's record,
+// so the engine knows no owner by name.
+//
+// How an owner registers (its record embeds the engine as member `t`):
+//
+//   using eng = commontable_owner<mybox, &mybox::t>;
+//   const reg_message messages[] = {           // the class's order, engine and own interleaved
+//       eng::message(CT_MSG_INT),
+//       reg_message_of<mybox_paint, reg_form::host>("paint"),
+//       eng::message(CT_MSG_BANG),
+//       ...
+//   };
+//   reg_add_messages(c, messages);             // or eng::messages() for all, in engine order
+//
+//   const reg_attr attrs[] = {
+//       eng::attr(CT_ATTR_NAME).with_setter(reg_setter<mybox_setname>()),
+//       eng::attr(CT_ATTR_SIZE),
+//       {"tool", &vn_common_symbols::s_long, 0, nullptr, nullptr, offsetof(mybox, tool)},
+//   };
+//   reg_add_attrs(c, attrs);                   // or reg_add_attr one by one, between stickies
+//   reg_add_attr_props(c, props);              // the owner's labels, styles, defaults, ...
+//
+// The engine's entries carry no properties: each owner shows the same attribute its own way.
+#pragma once
+
+#include "engine/commontable.h"
+#include "support/methods.h"
+
+#include <cstddef>
+#include <cstring>
+#include <span>
+#include <type_traits>
+
+// [SECTION] The tables
+
+// Every message the engine answers: id, name, handler (engine record first), argument form.
+// Handlers that take a count and atoms are registered as lists (VN_ARG_GIMME) and do not see
+// the selector.
+#define COMMONTABLE_MESSAGES(X)                                    \
+    X(INT, "int", commontable_int, typed)                          \
+    X(FLOAT, "float", commontable_float, typed)                    \
+    X(INV, "inv", commontable_inv, typed)                          \
+    X(QUANTILE, "quantile", commontable_quantile, typed)           \
+    X(FQUANTILE, "fquantile", commontable_fquantile, typed)        \
+    X(BANG, "bang", commontable_bang, typed)                       \
+    X(SUM, "sum", commontable_sum, typed)                          \
+    X(SET, "set", commontable_setmessage, typed)                   \
+    X(CLEAR, "clear", commontable_clear, typed)                    \
+    X(CONST, "const", commontable_const, typed)                    \
+    X(IN1, "in1", commontable_in1, typed)                          \
+    X(LENGTH, "length", commontable_length, typed)                 \
+    X(NEXT, "next", commontable_next, typed)                       \
+    X(GOTO, "goto", commontable_goto, typed)                       \
+    X(PREV, "prev", commontable_prev, typed)                       \
+    X(MAX, "max", commontable_max, typed)                          \
+    X(LIST, "list", commontable_list, typed)                       \
+    X(MIN, "min", commontable_min, typed)                          \
+    X(DUMP, "dump", commontable_dump, typed)                       \
+    X(SETBITS, "setbits", commontable_setbits, typed)              \
+    X(GETBITS, "getbits", commontable_getbits, typed)              \
+    X(READ, "read", commontable_deferread, optsym)                 \
+    X(WRITE, "write", commontable_deferwrite, optsym)              \
+    X(LOAD, "load", commontable_load, typed)                       \
+    X(NORMAL, "normal", commontable_normal, typed)                 \
+    X(SEND, "send", commontable_send, typed)                       \
+    X(PRESET, "preset", commontable_preset, typed)                 \
+    X(REFER, "refer", commontable_refermessage, typed)             \
+    X(CANCEL, "cancel", commontable_cancel, typed)                 \
+    X(GETVALUEOF, "getvalueof", commontable_getvalueof, host)      \
+    X(ASSIST, "assist", commontable_assist, host)                  \
+    X(INLETINFO, "inletinfo", commontable_inletinfo, host)         \
+    X(FILEUSAGE, "fileusage", commontable_fileusage, host)
+
+// Every attribute the engine serves: id, name, type, attribute flags, then either the engine
+// field it reads and writes (FIELD) or its getter and setter (ACCESSORS; a null getter makes
+// the attribute unreadable by code).
+#define COMMONTABLE_ATTRS(FIELD, ACCESSORS)                                                    \
+    FIELD(EMBED, "embed", s_char, 0, embed)                                                    \
+    ACCESSORS(NOTENAME, "notename", s_char, 0, commontable_getnotename, commontable_setnotename) \
+    ACCESSORS(SIGNED, "signed", s_char, 0, commontable_getsigned, commontable_setsigned)       \
+    ACCESSORS(SETRESIZES, "setresizes", s_char, 0, commontable_getsetresizes,                  \
+              commontable_setsetresizes)                                                       \
+    ACCESSORS(TABLE_DATA, "table_data", s_atom, VN_ATTR_GET_OPAQUE | VN_ATTR_GET_OPAQUE_USER,  \
+              nullptr, commontable_settabledata)                                               \
+    ACCESSORS(SIZE, "size", s_long, 0, commontable_getsize, commontable_setsize)               \
+    ACCESSORS(RANGE, "range", s_long, 0, commontable_getrange, commontable_setrange)           \
+    ACCESSORS(NAME, "name", s_sym, 0, commontable_getname, commontable_setname)                \
+    ACCESSORS(FILENAME, "filename", s_sym, 0, commontable_getfilename, commontable_setfilename)
+
+#define COMMONTABLE_MESSAGE_ID(id, name, fn, form) CT_MSG_##id,
+enum commontable_message : int { COMMONTABLE_MESSAGES(COMMONTABLE_MESSAGE_ID) CT_MSG_COUNT };
+#undef COMMONTABLE_MESSAGE_ID
+
+#define COMMONTABLE_ATTR_ID(id, ...) CT_ATTR_##id,
+enum commontable_attr : int { COMMONTABLE_ATTRS(COMMONTABLE_ATTR_ID, COMMONTABLE_ATTR_ID) CT_ATTR_COUNT };
+#undef COMMONTABLE_ATTR_ID
+
+// The engine operations in the shape of their messages.
+// "set": the values change and every view on the table hears of it.
+void commontable_setmessage(commontable *x, long argc, vn_atom *argv);
+// "refer": warns of a name that something else holds, and checks the name.
+void commontable_refermessage(commontable *x, vn_symbol *name);
+
+// [SECTION] The adapters, for an owner record whose member Engine is its engine record
+
+namespace commontable_detail {
+
+template <class Owner, commontable Owner::*Engine>
+commontable *engine_of(vn_object *x) {
+    return &(reinterpret_cast<Owner *>(x)->*Engine);
+}
+
+// A message handler as the host calls it on the owner.
+template <class Owner, commontable Owner::*Engine, auto F, class Fn = decltype(F)>
+struct message_call;
+template <class Owner, commontable Owner::*Engine, auto F, class R, class... A>
+struct message_call<Owner, Engine, F, R (*)(commontable *, A...)> {
+    static R call(vn_object *x, A... a) { return F(engine_of<Owner, Engine>(x), a...); }
+};
+// Lists: the host passes the selector first; the engine does not want it.
+template <class Owner, commontable Owner::*Engine, auto F>
+struct message_call<Owner, Engine, F, void (*)(commontable *, long, vn_atom *)> {
+    static void call(vn_object *x, vn_symbol *, long argc, vn_atom *argv) {
+        F(engine_of<Owner, Engine>(x), argc, argv);
+    }
+};
+
+template <class Owner, commontable Owner::*Engine, auto G>
+vn_err get_call(vn_object *x, vn_object *, long *argc, vn_atom **argv) {
+    return G(engine_of<Owner, Engine>(x), argc, argv);
+}
+template <class Owner, commontable Owner::*Engine, auto S>
+vn_err set_call(vn_object *x, vn_object *, long argc, vn_atom *argv) {
+    if constexpr (std::is_void_v<decltype(S(nullptr, 0, nullptr))>) {
+        S(engine_of<Owner, Engine>(x), argc, argv);
+        return VN_ERR_NONE;
+    } else {
+        return S(engine_of<Owner, Engine>(x), argc, argv);
+    }
+}
+template <class Owner, commontable Owner::*Engine, auto G>
+constexpr vn_attr_getter getter() {
+    if constexpr (std::is_null_pointer_v<decltype(G)>)
+        return nullptr;
+    else
+        return &get_call<Owner, Engine, G>;
+}
+
+// Where the engine's field lies in the owner's record: owners are plain records (the host
+// allocates them), so the place is read from one that is never built.
+template <class Owner, commontable Owner::*Engine>
+long field_offset(size_t in_engine) {
+    static_assert(std::is_standard_layout_v<commontable>, "the engine record is a plain record");
+    union probe {
+        Owner o;
+        unsigned char bytes[sizeof(Owner)];
+        probe() {}
+        ~probe() {}
+    } p;
+    return static_cast<long>(reinterpret_cast<unsigned char *>(&(p.o.*Engine)) - p.bytes +
+                             static_cast<std::ptrdiff_t>(in_engine));
+}
+
+}  // namespace commontable_detail
+
+// The engine's tables for one owner class.
+template <class Owner, commontable Owner::*Engine>
+struct commontable_owner {
+    // All messages, in the engine's order.
+    static std::span<const reg_message> messages() {
+#define COMMONTABLE_MESSAGE_ENTRY(id, name, fn, form)                                          \
+    reg_message_call<&commontable_detail::message_call<Owner, Engine, fn>::call,              \
+                     reg_form::form>(name),
+        static const reg_message entries[] = {COMMONTABLE_MESSAGES(COMMONTABLE_MESSAGE_ENTRY)};
+#undef COMMONTABLE_MESSAGE_ENTRY
+        return entries;
+    }
+    static const reg_message &message(commontable_message id) { return messages()[id]; }
+    // By name; null when the engine has no such message.
+    static const reg_message *message(const char *name) {
+        for (const reg_message &m : messages())
+            if (std::strcmp(m.name, name) == 0) return &m;
+        return nullptr;
+    }
+
+    // All attributes, in the engine's order, without properties.
+    static std::span<const reg_attr> attrs() {
+#define COMMONTABLE_ATTR_FIELD(id, name, type, flags, field)                                   \
+    reg_attr{name, &vn_common_symbols::type, flags, nullptr, nullptr,                          \
+             commontable_detail::field_offset<Owner, Engine>(offsetof(commontable, field))},
+#define COMMONTABLE_ATTR_ACCESSORS(id, name, type, flags, get, set)                            \
+    reg_attr{name, &vn_common_symbols::type, flags,                                            \
+             commontable_detail::getter<Owner, Engine, get>(),                                 \
+             &commontable_detail::set_call<Owner, Engine, set>, -1},
+        static const reg_attr entries[] = {
+            COMMONTABLE_ATTRS(COMMONTABLE_ATTR_FIELD, COMMONTABLE_ATTR_ACCESSORS)};
+#undef COMMONTABLE_ATTR_FIELD
+#undef COMMONTABLE_ATTR_ACCESSORS
+        return entries;
+    }
+    static const reg_attr &attr(commontable_attr id) { return attrs()[id]; }
+    static const reg_attr *attr(const char *name) {
+        for (const reg_attr &a : attrs())
+            if (std::strcmp(a.name, name) == 0) return &a;
+        return nullptr;
+    }
+};

@@ -1,0 +1,202 @@
+// methods.h: registering a class's messages and attributes from tables, with handlers that
+// keep their real types. The argument forms of a message are derived from its handler's
+// parameter types, so a table entry cannot disagree with its handler; the few forms that a
+// type cannot tell (a method only code calls, an optional symbol or integer) are named, and
+// checked against the handler too.
+//
+//   const reg_message messages[] = {
+//       reg_message_of<box_bang>("bang"),                        // void (box *)
+//       reg_message_of<box_int>("int"),                          // void (box *, vn_int)
+//       reg_message_of<box_read, reg_form::optsym>("read"),      // void (box *, vn_symbol *)
+//       reg_message_of<box_notify, reg_form::host>("notify"),    // any type of its own
+//   };
+//   reg_add_messages(c, messages);
+#pragma once
+
+#include "host/vn.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstddef>
+#include <span>
+#include <type_traits>
+
+// [SECTION] Arguments
+
+// A count of atoms as the host's calls on typed arguments take it (a short): clamped, so that
+// a longer list is read in part rather than as a negative count.
+inline short short_count(long argc) { return static_cast<short>(std::clamp<long>(argc, 0, SHRT_MAX)); }
+
+// [SECTION] Handlers with their real types
+
+// Turns a handler that takes its own record first into a function of the exact type the host
+// calls for the argument form, with vn_object * first.
+template <auto F>
+struct module_thunk;
+template <class R, class T, class... A, R (*F)(T *, A...)>
+struct module_thunk<F> {
+    static R call(vn_object *x, A... a) { return F(reinterpret_cast<T *>(x), a...); }
+};
+template <auto F>
+vn_method module_method() {
+    return reinterpret_cast<vn_method>(&module_thunk<F>::call);
+}
+
+// Calls a CANT method of another object through the type its owner registered it with.
+// Answers false when the object has no such method.
+template <class R, class... A>
+bool module_call(vn_object *x, vn_symbol *sel, R *result, A... args) {
+    vn_method m = object_getmethod(x, sel);
+    if (!m) return false;
+    auto f = reinterpret_cast<R (*)(vn_object *, A...)>(m);
+    if constexpr (std::is_void_v<R>) {
+        f(x, args...);
+    } else {
+        R r = f(x, args...);
+        if (result) *result = r;
+    }
+    return true;
+}
+
+// [SECTION] Argument forms from parameter types
+
+// How the forms of a message are found. `typed`: from the parameter types (none; one to four
+// vn_int; one double; one vn_symbol *; the selector, a count and the atoms). `host`: a
+// method that the host or other objects call through a type of its own (VN_ARG_CANT).
+// `optsym` and `optlong`: one symbol or one integer that the message may leave out.
+enum class reg_form { typed, host, optsym, optlong };
+
+using reg_forms = std::array<int, 4>;  // padded with VN_ARG_END
+
+namespace reg_detail {
+
+// The forms F, padded.
+template <int... F>
+struct fits {
+    static constexpr bool ok = true;
+    static constexpr reg_forms value = [] {
+        reg_forms f{VN_ARG_END, VN_ARG_END, VN_ARG_END, VN_ARG_END};
+        size_t i = 0;
+        ((f[i++] = F), ...);
+        return f;
+    }();
+};
+template <class>
+constexpr int long_form = VN_ARG_LONG;
+
+// The forms for the host-side parameters A (after the object), or none fit (ok false).
+template <reg_form Form, class R, class... A>
+struct forms_of {
+    static constexpr bool ok = false;
+    static constexpr reg_forms value{};
+};
+template <class R, class... A>
+struct forms_of<reg_form::host, R, A...> : fits<VN_ARG_CANT> {};
+template <>
+struct forms_of<reg_form::typed, void> : fits<> {};
+template <class... A>
+    requires(sizeof...(A) >= 1 && sizeof...(A) <= 4 && (std::is_same_v<A, vn_int> && ...))
+struct forms_of<reg_form::typed, void, A...> : fits<long_form<A>...> {};
+template <>
+struct forms_of<reg_form::typed, void, double> : fits<VN_ARG_FLOAT> {};
+template <>
+struct forms_of<reg_form::typed, void, vn_symbol *> : fits<VN_ARG_SYM> {};
+template <>
+struct forms_of<reg_form::typed, void, vn_symbol *, long, vn_atom *> : fits<VN_ARG_GIMME> {};
+template <>
+struct forms_of<reg_form::optsym, void, vn_symbol *> : fits<VN_ARG_DEFSYM> {};
+template <>
+struct forms_of<reg_form::optlong, void, vn_int> : fits<VN_ARG_DEFLONG> {};
+
+template <reg_form Form, class Fn>
+struct forms_of_fn;
+template <reg_form Form, class R, class... A>
+struct forms_of_fn<Form, R (*)(vn_object *, A...)> : forms_of<Form, R, A...> {};
+
+}  // namespace reg_detail
+
+// Whether a host-side method of type Fn (vn_object * first) can be registered with Form;
+// for tests and static checks.
+template <reg_form Form, class Fn>
+constexpr bool reg_form_fits = reg_detail::forms_of_fn<Form, Fn>::ok;
+
+// [SECTION] Message tables
+
+struct reg_message {
+    const char *name;
+    vn_method fn;
+    reg_forms forms;
+};
+
+// The entry for a host-side method Call (vn_object * first): its forms come from its type.
+template <auto Call, reg_form Form = reg_form::typed>
+reg_message reg_message_call(const char *name) {
+    using info = reg_detail::forms_of_fn<Form, decltype(Call)>;
+    static_assert(info::ok, "the handler's parameter types do not take this argument form");
+    return {name, reinterpret_cast<vn_method>(Call), info::value};
+}
+// The entry for a handler that takes its own record first.
+template <auto F, reg_form Form = reg_form::typed>
+reg_message reg_message_of(const char *name) {
+    return reg_message_call<&module_thunk<F>::call, Form>(name);
+}
+
+// Adds the messages to the class in the order given.
+void reg_add_messages(vn_class *c, std::span<const reg_message> messages);
+
+// [SECTION] Attribute tables
+
+struct reg_attr {
+    const char *name;
+    vn_symbol *vn_common_symbols::*type;  // the attribute type, from the host's common symbols
+    long flags;                           // VN_ATTR_*
+    vn_attr_getter get;                   // null: the field is read
+    vn_attr_setter set;                   // null: the field is written
+    long offset;                          // of the field in the record; -1 for accessors only
+
+    constexpr reg_attr with_setter(vn_attr_setter s) const {
+        reg_attr a = *this;
+        a.set = s;
+        return a;
+    }
+    constexpr reg_attr with_flags(long f) const {
+        reg_attr a = *this;
+        a.flags = f;
+        return a;
+    }
+};
+
+// An accessor that takes its own record first, as the host calls it.
+template <auto F>
+constexpr vn_attr_getter reg_getter() {
+    static_assert(std::is_same_v<decltype(&module_thunk<F>::call), vn_attr_getter>,
+                  "a getter takes (record, attribute, long *argc, vn_atom **argv)");
+    return &module_thunk<F>::call;
+}
+template <auto F>
+constexpr vn_attr_setter reg_setter() {
+    static_assert(std::is_same_v<decltype(&module_thunk<F>::call), vn_attr_setter>,
+                  "a setter takes (record, attribute, long argc, vn_atom *argv)");
+    return &module_thunk<F>::call;
+}
+
+// Adds one attribute, or each in the order given. VN_ERR_DUPLICATE as class_addattr.
+vn_err reg_add_attr(vn_class *c, const reg_attr &a);
+void reg_add_attrs(vn_class *c, std::span<const reg_attr> attrs);
+
+// [SECTION] Properties of attributes and messages
+
+// Labels go through the host's translation of user-interface text; words are symbols; the
+// rest are parsed as numbers.
+enum class reg_kind { number, word, label };
+struct reg_prop {
+    const char *of;    // the attribute or message
+    const char *name;  // the property
+    reg_kind kind;
+    const char *value;
+};
+// Each property in the order given (an attribute's properties keep their order).
+void reg_add_attr_props(vn_class *c, std::span<const reg_prop> props);
+// Properties of messages, on the method objects of the class's registry; labels are words.
+void reg_add_message_props(vn_class *c, std::span<const reg_prop> props);
