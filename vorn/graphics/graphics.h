@@ -27,9 +27,10 @@ long graphics_live_objects();
 bool box_paint(vn_object *box, vn_object *view, cairo_t *cr, const vn_rect &rect);
 
 // [SECTION] Text for the host's own drawing
-// Draws one line of text in the system font at `size` pixels with its top left at x, y in
-// colour c. Answers the logical width drawn.
-double draw_text(cairo_t *cr, const std::string &text, double size, double x, double y, const vn_rgba &c);
+// Draws one line of text in the system font at `size` pixels in colour c, starting at x and
+// centred vertically on the band from top to top + height. Answers the logical width drawn.
+double draw_text(cairo_t *cr, const std::string &text, double size, double x, double top, double height,
+                 const vn_rgba &c);
 
 // [SECTION] Pictures
 // Writes the surface as a PNG file, whole or not at all (a temporary beside it, renamed over

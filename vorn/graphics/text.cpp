@@ -55,14 +55,15 @@ void logical_size(PangoLayout *l, double *w, double *h) {
 
 }  // namespace
 
-double draw_text(cairo_t *cr, const std::string &text, double size, double x, double y, const vn_rgba &c) {
+double draw_text(cairo_t *cr, const std::string &text, double size, double x, double top, double height,
+                 const vn_rgba &c) {
     PangoFontDescription *d = describe(kSystemFont, 0, 0, size);
     PangoLayout *l = line_layout(d, text.c_str());
     double w, h;
     logical_size(l, &w, &h);
     cairo_save(cr);
     cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
-    cairo_move_to(cr, x, y);
+    cairo_move_to(cr, x, top + (height - h) / 2);
     pango_cairo_show_layout(cr, l);
     cairo_restore(cr);
     g_object_unref(l);
