@@ -132,11 +132,12 @@ int32_t fill_rising(long i) { return int32_t(i); }
 // [SECTION] dispatch
 static void BM_MessageInt(benchmark::State &state) {
     bench_table t(128, fill_random);
+    vn_symbol *s_int = syms()->s_int;  // as a caller keeps it
     vn_atom a;
     vn_int i = 0;
     for (auto _ : state) {
         atom_setlong(&a, i++ & 127);
-        vorn::object_send(t.box, 0, syms()->s_int, 1, &a);
+        vorn::object_send(t.box, 0, s_int, 1, &a);
     }
     benchmark::DoNotOptimize(reinterpret_cast<sink *>(t.out)->last);
 }
@@ -159,6 +160,25 @@ static void BM_OutletInt(benchmark::State &state) {
     benchmark::DoNotOptimize(reinterpret_cast<sink *>(t.out)->last);
 }
 BENCHMARK(BM_OutletInt);
+
+// What a delivery cannot do without: the receiver's int method called through its function
+// pointer with the value of the same atom.
+static void BM_CallBaseline(benchmark::State &state) {
+    bench_table t(128, fill_random);
+    auto fn = reinterpret_cast<void (*)(vn_object *, vn_int)>(object_getmethod(t.out, syms()->s_int));
+    vn_object *dst = t.out;
+    vn_int i = 0;
+    for (auto _ : state) {
+        vn_atom a;
+        a.a_type = VN_ATOM_INT;
+        a.a_w.w_long = i++;
+        benchmark::DoNotOptimize(fn);
+        benchmark::DoNotOptimize(dst);
+        fn(dst, a.a_w.w_long);
+    }
+    benchmark::DoNotOptimize(reinterpret_cast<sink *>(t.out)->last);
+}
+BENCHMARK(BM_CallBaseline);
 
 // [SECTION] one-pass reductions
 static void BM_Sum(benchmark::State &state) {

@@ -150,6 +150,32 @@ TEST_F(Outlets, FeedbackLoopStopsWithOneStackOverflowError) {
     object_free(c);
 }
 
+// A loop that fans out at every level: once the chain overflows, no cord of any level
+// delivers again until the outermost output returns, so the work stays one chain deep.
+TEST_F(Outlets, FeedbackLoopWithFanOutEndsAtTheFirstOverflow) {
+    ConsoleCapture console;
+    relay *a = relay_new(1), *b = relay_new(2);
+    vorn::object_set_scriptname(&a->ob, "a");
+    vorn::connect(&a->ob, 0, &a->ob, 0);
+    vorn::connect(&a->ob, 0, &b->ob, 0);
+    vorn::connect(&b->ob, 0, &a->ob, 0);
+    vorn::object_send(&a->ob, 0, gensym("int"), 1, std::vector<vn_atom>{A(0)}.data());
+    EXPECT_EQ(console.lines, std::vector<std::string>{"error a: stack overflow"});
+    ASSERT_EQ(g_trace.size(), 513u);  // a at each level, none of the cords after the first
+    EXPECT_EQ(g_trace.back(), "1:512");
+    EXPECT_EQ(a->last, nullptr);
+    // Cut the loop: the patcher works again at once.
+    vorn::disconnect(&a->ob, 0, &a->ob, 0);
+    vorn::disconnect(&b->ob, 0, &a->ob, 0);
+    g_trace.clear();
+    vorn::object_send(&a->ob, 0, gensym("int"), 1, std::vector<vn_atom>{A(7)}.data());
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"1:7", "2:8"}));
+    EXPECT_EQ(a->last, a->out);
+    EXPECT_EQ(console.lines.size(), 1u) << console.all();
+    object_free(a);
+    object_free(b);
+}
+
 TEST_F(Outlets, NullOutletsAndBadCountsAnswerNull) {
     EXPECT_EQ(outlet_int(nullptr, 1), nullptr);
     EXPECT_EQ(outlet_bang(nullptr), nullptr);

@@ -78,16 +78,20 @@ void MethodTable::add(Method m) {
     if (Method *old = find_mut(m.sel)) {
         m.mobj = old->mobj;  // the registry's method object, and its properties, stay
         *old = std::move(m);
-        return;
+    } else {
+        methods.push_back(std::move(m));
+        if (methods.size() * 2 > slots.size()) rehash(slots.empty() ? 16 : slots.size() * 2);
+        else {
+            size_t mask = slots.size() - 1;
+            size_t i = hash(methods.back().sel) & mask;
+            while (slots[i] >= 0) i = (i + 1) & mask;
+            slots[i] = (int32_t)(methods.size() - 1);
+        }
     }
-    methods.push_back(std::move(m));
-    if (methods.size() * 2 > slots.size()) rehash(slots.empty() ? 16 : slots.size() * 2);
-    else {
-        size_t mask = slots.size() - 1;
-        size_t i = hash(methods.back().sel) & mask;
-        while (slots[i] >= 0) i = (i + 1) & mask;
-        slots[i] = (int32_t)(methods.size() - 1);
-    }
+    const Method *i = find(syms().s_int);
+    int_fn = i && i->kind == Kind::longs && i->nlongs == 1
+                 ? reinterpret_cast<void (*)(vn_object *, vn_int)>(i->fn)
+                 : nullptr;
 }
 
 vn_class *host_class(const char *name, vn_freer freer, long size) {

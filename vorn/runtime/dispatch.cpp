@@ -27,8 +27,9 @@ vn_err call(vn_object *x, const Method &m, vn_symbol *sel, long argc, vn_atom *a
         case Kind::longs: {
             vn_int v[4] = {0, 0, 0, 0};
             for (long i = 0; i < m.nlongs && i < argc; ++i) {
-                if (!is_number(argv[i])) return refuse(x, sel, i, "number");
-                v[i] = atom_getlong(&argv[i]);
+                if (argv[i].a_type == VN_ATOM_INT) v[i] = argv[i].a_w.w_long;
+                else if (argv[i].a_type == VN_ATOM_FLOAT) v[i] = float_to_int(argv[i].a_w.w_float);
+                else return refuse(x, sel, i, "number");
             }
             switch (m.nlongs) {
                 case 1: reinterpret_cast<FnL1>(m.fn)(x, v[0]); break;
@@ -77,6 +78,7 @@ vn_err dispatch(vn_object *x, vn_symbol *sel, long argc, vn_atom *argv) {
 }
 
 vn_err dispatch_live(vn_object *x, vn_symbol *sel, long argc, vn_atom *argv) {
+    if (dispatch_int_fast(x, sel, argc, argv)) return VN_ERR_NONE;
     vn_common_symbols &cs = syms();
     if (!sel) sel = cs.s_nothing;
     if (argc < 0 || (argc > 0 && !argv)) argc = 0;

@@ -23,7 +23,9 @@ void console_vline(Level level, vn_object *x, const char *fmt, va_list ap);
 void console_line(Level level, vn_object *x, const char *fmt, ...) VN_PRINTF(3, 4);
 
 // [SECTION] Symbols (symbols.cpp)
-vn_common_symbols &syms();
+extern vn_common_symbols *g_syms __attribute__((visibility("hidden")));  // set by the first syms()
+vn_common_symbols &syms_make();
+inline vn_common_symbols &syms() { return g_syms ? *g_syms : syms_make(); }
 bool is_symbol(const void *p);  // p is a symbol that gensym handed out
 
 // [SECTION] Methods
@@ -41,6 +43,9 @@ struct Method {
 struct MethodTable {
     std::vector<int32_t> slots;  // -1 empty, else index into methods
     std::vector<Method> methods;  // in registration order
+    // The "int" method when it takes exactly one integer: the commonest delivery calls it
+    // without the lookup. Kept by add().
+    void (*int_fn)(vn_object *, vn_int) = nullptr;
     const Method *find(const vn_symbol *s) const {
         if (slots.empty()) return nullptr;
         size_t mask = slots.size() - 1;
@@ -120,10 +125,27 @@ struct ObjHost {
     std::vector<std::pair<vn_symbol *, long>> checks;  // command check marks
 };
 inline ObjHost *host_of(vn_object *x) { return x ? static_cast<ObjHost *>(x->o_host) : nullptr; }
-bool object_is_live(const void *x);
+
+// Liveness. Every delivery checks its outlet, so the answer for a recent object comes from a
+// small cache: an object found live stays live until something is freed, and every free
+// empties the cache by raising the count its entries were taken at.
+struct LiveSlot {
+    const void *p;
+    uint64_t frees;  // g_frees when p was found live
+};
+constexpr size_t kLiveSlots = 64;
+// Hidden: read in place by the library's own code, never through the symbol table.
+extern LiveSlot g_live_cache[kLiveSlots] __attribute__((visibility("hidden")));
+extern uint64_t g_frees __attribute__((visibility("hidden")));  // objects freed so far
+bool object_is_live_slow(const void *x);
+inline bool object_is_live(const void *x) {
+    const LiveSlot &s = g_live_cache[((uintptr_t)x >> 4) & (kLiveSlots - 1)];
+    if (s.p == x && s.frees == g_frees && x) return true;
+    return object_is_live_slow(x);
+}
 // Rises with every object freed; a caller that saw no change since it checked an object
 // knows the object is still alive.
-uint64_t object_free_count();
+inline uint64_t object_free_count() { return g_frees; }
 
 }  // namespace vorn
 
@@ -173,6 +195,14 @@ vn_class *host_class(const char *name, vn_freer freer, long size);
 vn_int float_to_int(double v);  // toward zero, saturating, NaN as 0 (atoms.cpp)
 
 // [SECTION] Dispatch (dispatch.cpp)
+// An int of one integer atom to a class whose "int" takes one integer, without the lookup:
+// the commonest message. False (nothing called) for anything else.
+inline bool dispatch_int_fast(vn_object *x, vn_symbol *sel, long argc, const vn_atom *argv) {
+    auto fn = x->o_class->methods.int_fn;
+    if (!fn || sel != syms().s_int || argc < 1 || !argv || argv[0].a_type != VN_ATOM_INT) return false;
+    fn(x, argv[0].a_w.w_long);
+    return true;
+}
 vn_err dispatch(vn_object *x, vn_symbol *sel, long argc, vn_atom *argv);
 // The same for an object known to be alive (the destination of a cord).
 vn_err dispatch_live(vn_object *x, vn_symbol *sel, long argc, vn_atom *argv);

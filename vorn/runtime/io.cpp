@@ -13,6 +13,7 @@ struct OutletRec {
     vn_object ob;
     vn_object *owner;
     std::vector<CordTo> cords;  // in order of connection
+    uint64_t edits = 0;         // cords added or cut so far
 };
 struct InletRec {
     vn_object ob;
@@ -24,9 +25,13 @@ struct InletRec {
 namespace {
 
 constexpr int kMaxDepth = 512;
-int g_depth = 0;
-uint64_t g_overflows = 0;      // failed deliveries so far; an outlet call that saw one fails
-bool g_overflow_reported = false;  // once per runaway chain
+// Set in g_depth when an output overflowed; until the outermost output returns, every output
+// fails at once, so a loop that fans out ends with its one console error instead of running
+// each level's other cords (work that doubles with each level). One word for both keeps the
+// guard to one test on entry.
+constexpr int kUnwinding = 1 << 30;
+int g_depth = 0;  // outputs in progress, with kUnwinding
+vn_class *g_outlet_class = nullptr;  // made with the first outlet
 
 void cut_incoming(OutletRec *o, vn_object *dst) {
     ObjHost *h = host_of(dst);
@@ -55,8 +60,8 @@ void inlet_free(vn_object *x) {
 }
 
 vn_class *outlet_class() {
-    static vn_class *c = host_class("outlet", outlet_free, sizeof(OutletRec));
-    return c;
+    if (!g_outlet_class) g_outlet_class = host_class("outlet", outlet_free, sizeof(OutletRec));
+    return g_outlet_class;
 }
 vn_class *inlet_class() {
     static vn_class *c = host_class("inlet", inlet_free, sizeof(InletRec));
@@ -85,43 +90,65 @@ vn_outlet *make_outlet(vn_object *x) {
     return &o->ob;
 }
 
-// The index of the cord after c, which stood at i before its delivery. When the receiver cut
-// c (or freed itself), the cords behind it moved up one: the next one now stands at i.
-size_t next_cord(const std::vector<CordTo> &cords, size_t i, const CordTo &c) {
-    if (i < cords.size() && cords[i].dst == c.dst && cords[i].inlet == c.inlet) return i + 1;
+// The index of the cord after (dst, inlet), which stood at i before its delivery, once the
+// cords have changed meanwhile. When the receiver cut it (or freed itself), the cords behind
+// it moved up one: the next one now stands at i.
+size_t next_cord(const std::vector<CordTo> &cords, size_t i, vn_object *dst, long inlet) {
+    if (i < cords.size() && cords[i].dst == dst && cords[i].inlet == inlet) return i + 1;
     for (size_t k = std::min(i, cords.size()); k-- > 0;)
-        if (cords[k].dst == c.dst && cords[k].inlet == c.inlet) return k + 1;  // earlier ones cut
+        if (cords[k].dst == dst && cords[k].inlet == inlet) return k + 1;  // earlier ones cut
     return i;
 }
 
-// Calls deliver(cord) for each cord in order, with the depth guard. Answers the outlet, or
-// null when this output or one nested in it overflowed.
-template <class F>
-void *emit(vn_outlet *out, F deliver) {
-    if (!object_is_live(out) || out->o_class != outlet_class()) return nullptr;
-    auto *o = reinterpret_cast<OutletRec *>(out);
-    if (g_depth >= kMaxDepth) {
-        if (!g_overflow_reported) {
-            g_overflow_reported = true;
-            console_line(Level::error, o->owner, "stack overflow");
-        }
-        ++g_overflows;
-        return nullptr;
+__attribute__((noinline, cold)) void *overflow(OutletRec *o) {
+    if (!(g_depth & kUnwinding)) {
+        g_depth |= kUnwinding;
+        console_line(Level::error, o->owner, "stack overflow");
     }
-    uint64_t before = g_overflows;
+    return nullptr;
+}
+
+// Calls deliver(cord) for each cord in order, with the depth guard. Answers the
+// outlet, or null when this output or one nested in it overflowed.
+template <class F>
+inline void *emit(vn_outlet *out, F deliver) {
+    if (!object_is_live(out) || out->o_class != g_outlet_class) return nullptr;
+    auto *o = reinterpret_cast<OutletRec *>(out);
+    if (g_depth >= kMaxDepth) return overflow(o);
     ++g_depth;
     // By index: a cord cut during delivery shortens the list under us without harm. Freeing
     // drops the cords to the freed object, so every cord left leads to a live object; the
     // outlet itself needs checking only when something was freed meanwhile.
     for (size_t i = 0; i < o->cords.size();) {
         CordTo c = o->cords[i];
-        uint64_t frees = object_free_count();
+        uint64_t frees = object_free_count(), edits = o->edits;
         deliver(c);
+        if (g_depth & kUnwinding) break;
         if (object_free_count() != frees && !object_is_live(out)) break;
-        i = next_cord(o->cords, i, c);
+        i = o->edits == edits ? i + 1 : next_cord(o->cords, i, c.dst, c.inlet);
     }
-    if (--g_depth == 0) g_overflow_reported = false;
-    return g_overflows == before ? out : nullptr;
+    int d = --g_depth;
+    if (!(d & kUnwinding)) return out;
+    if (d == kUnwinding) g_depth = 0;  // the outermost output: the patcher works again
+    return nullptr;
+}
+
+// What receives at inlet 0 of a live object: a box hands its first inlet to the object it
+// names (usually itself).
+inline vn_object *first_inlet(vn_object *x) {
+    if (x->o_class->box) {
+        vn_object *first = reinterpret_cast<vn_box *>(x)->b_firstin;
+        if (first && first != x && object_is_live(first)) return first;
+    }
+    return x;
+}
+
+// An int by the general way: conversions, proxy inlets and the console's refusals.
+__attribute__((noinline)) void send_int(vn_object *dst, long inlet, vn_int n) {
+    vn_atom a;
+    a.a_type = VN_ATOM_INT;
+    a.a_w.w_long = n;
+    send_live(dst, inlet, syms().s_int, 1, &a);
 }
 
 }  // namespace
@@ -133,7 +160,7 @@ void io_forget(vn_object *x) {
         h->incoming.pop_back();
         auto &cv = o->cords;
         auto it = std::find_if(cv.begin(), cv.end(), [&](const CordTo &c) { return c.dst == x; });
-        if (it != cv.end()) cv.erase(it);
+        if (it != cv.end()) cv.erase(it), ++o->edits;
     }
     while (!h->outlets.empty()) object_free(&h->outlets.back()->ob);
     while (!h->inlets.empty()) object_free(&h->inlets.back()->ob);
@@ -149,20 +176,18 @@ long object_outlet_count(vn_object *x) {
 
 vn_err object_send(vn_object *x, long inlet, vn_symbol *sel, long argc, vn_atom *argv) {
     if (!object_is_live(x)) return VN_ERR_INVALID_PTR;
+    if (inlet == 0) {
+        vn_object *to = first_inlet(x);
+        if (dispatch_int_fast(to, sel, argc, argv)) return VN_ERR_NONE;
+        return dispatch_live(to, sel, argc, argv);
+    }
     return send_live(x, inlet, sel, argc, argv);
 }
 
 vn_err send_live(vn_object *x, long inlet, vn_symbol *sel, long argc, vn_atom *argv) {
     vn_common_symbols &cs = syms();
     if (!sel) sel = cs.s_nothing;
-    if (inlet == 0) {
-        // A box hands its first inlet to the object it names (usually itself).
-        if (x->o_class->box) {
-            vn_object *first = reinterpret_cast<vn_box *>(x)->b_firstin;
-            if (first && first != x && object_is_live(first)) return dispatch(first, sel, argc, argv);
-        }
-        return dispatch_live(x, sel, argc, argv);
-    }
+    if (inlet == 0) return dispatch_live(first_inlet(x), sel, argc, argv);
     ObjHost *h = host_of(x);
     InletRec *in = nullptr;
     for (InletRec *i : h->inlets)
@@ -188,6 +213,7 @@ vn_err connect(vn_object *src, long outlet, vn_object *dst, long inlet) {
     for (auto &c : o->cords)
         if (c.dst == dst && c.inlet == inlet) return VN_ERR_DUPLICATE;
     o->cords.push_back({dst, inlet});
+    ++o->edits;
     host_of(dst)->incoming.push_back(o);
     return VN_ERR_NONE;
 }
@@ -199,6 +225,7 @@ vn_err disconnect(vn_object *src, long outlet, vn_object *dst, long inlet) {
                            [&](const CordTo &c) { return c.dst == dst && c.inlet == inlet; });
     if (it == o->cords.end()) return VN_ERR_NOT_FOUND;
     o->cords.erase(it);
+    ++o->edits;
     cut_incoming(o, dst);
     return VN_ERR_NONE;
 }
@@ -256,9 +283,11 @@ VN_EXPORT void *outlet_bang(vn_outlet *o) {
 
 VN_EXPORT void *outlet_int(vn_outlet *o, vn_int n) {
     return emit(o, [n](const CordTo &c) {
-        vn_atom a;
-        atom_setlong(&a, n);
-        send_live(c.dst, c.inlet, syms().s_int, 1, &a);
+        if (c.inlet == 0) {
+            vn_object *x = first_inlet(c.dst);
+            if (auto fn = x->o_class->methods.int_fn) return fn(x, n);
+        }
+        send_int(c.dst, c.inlet, n);
     });
 }
 

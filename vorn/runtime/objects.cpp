@@ -11,13 +11,18 @@ std::unordered_set<const void *> &live() {
     return *s;
 }
 uint64_t g_serial = 0;
-uint64_t g_frees = 0;  // objects freed so far: lets hot paths skip liveness checks
 CreationScope *g_scope = nullptr;
 
 }  // namespace
 
-bool object_is_live(const void *x) { return x && live().count(x) != 0; }
-uint64_t object_free_count() { return g_frees; }
+LiveSlot g_live_cache[kLiveSlots];
+uint64_t g_frees = 0;
+
+bool object_is_live_slow(const void *x) {
+    if (!x || live().count(x) == 0) return false;
+    g_live_cache[((uintptr_t)x >> 4) & (kLiveSlots - 1)] = {x, g_frees};
+    return true;
+}
 
 void object_set_scriptname(vn_object *x, const std::string &name) {
     if (ObjHost *h = object_is_live(x) ? host_of(x) : nullptr) h->scriptname = name;

@@ -82,8 +82,11 @@ std::mt19937 &rng() {
 
 }  // namespace
 
-vn_common_symbols &syms() {
+vn_common_symbols *g_syms = nullptr;
+
+vn_common_symbols &syms_make() {
     static vn_common_symbols c = make_common();
+    g_syms = &c;
     return c;
 }
 
