@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -13,6 +17,7 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -202,12 +207,11 @@ TEST_F(Files, FailedWriteKeepsTheOldFileAndSaysWhy) {
     getrlimit(RLIMIT_FSIZE, &old);
     struct rlimit small = old;
     small.rlim_cur = 4096;
-    auto prev = signal(SIGXFSZ, SIG_IGN);
+    // The host itself keeps the signal from ending the program.
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     ConsoleCapture console;
     vn_err err = binbuf_write(b, "keep.txt", path, 0);
     setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, prev);
     EXPECT_NE(err, VN_ERR_NONE);
     EXPECT_EQ(slurp(dir / "keep.txt"), before);
     ASSERT_EQ(console.lines.size(), 1u);
@@ -219,6 +223,140 @@ TEST_F(Files, FailedWriteKeepsTheOldFileAndSaysWhy) {
     // Without the limit the same buffer is written whole.
     EXPECT_EQ(binbuf_write(b, "keep.txt", path, 0), VN_ERR_NONE);
     EXPECT_GT(slurp(dir / "keep.txt").size(), 4096u);
+}
+
+// What lies in the folder besides the names given.
+std::vector<std::string> others(const fs::path &dir, const std::vector<std::string> &known) {
+    std::vector<std::string> out;
+    for (auto &e : fs::directory_iterator(dir)) {
+        std::string n = e.path().filename().string();
+        if (std::find(known.begin(), known.end(), n) == known.end()) out.push_back(n);
+    }
+    return out;
+}
+
+// Both ways of writing: an unnamed file linked into place, and the named temporary of file
+// systems without unnamed files.
+class Writes : public Files, public ::testing::WithParamInterface<bool> {
+  protected:
+    void SetUp() override {
+        Files::SetUp();
+        vorn::write_use_unnamed(GetParam());
+        vn_atom v[3] = {A(1), A(2), A(3)};
+        binbuf_set(b, gensym("table"), 3, v);
+    }
+    void TearDown() override {
+        vorn::write_use_unnamed(true);
+        Files::TearDown();
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Ways, Writes, ::testing::Values(true, false),
+                         [](const auto &info) { return info.param ? "unnamed" : "named"; });
+
+TEST_P(Writes, OnlyRegularFilesAreReplaced) {
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+    fs::create_directory(dir / "folder");
+    for (const char *name : {"fifo", "folder"}) {
+        ConsoleCapture console;
+        EXPECT_EQ(binbuf_write(b, name, path, 0), VN_ERR_IO) << name;
+        ASSERT_EQ(console.lines.size(), 1u) << name;
+        EXPECT_EQ(console.lines[0], "error: could not write \"" + (dir / name).string() + "\": not a regular file");
+    }
+    EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
+    EXPECT_TRUE(fs::is_empty(dir / "folder"));
+    EXPECT_EQ(others(dir, {"fifo", "folder"}), std::vector<std::string>{});
+}
+
+TEST_P(Writes, ALinkIsWrittenThroughToItsTarget) {
+    fs::create_directory(dir / "real");
+    spit(dir / "real" / "t.txt", "old;\n");
+    fs::permissions(dir / "real" / "t.txt", fs::perms(0640));
+    fs::create_symlink("real/t.txt", dir / "link.txt");        // relative to the link's folder
+    fs::create_symlink("link.txt", dir / "chain.txt");         // a link to a link
+    fs::create_symlink(dir / "real" / "new.txt", dir / "ahead.txt");  // to a file not there yet
+    for (const char *name : {"ahead.txt", "link.txt", "chain.txt"}) {
+        spit(dir / "real" / "t.txt", "old;\n");
+        EXPECT_EQ(binbuf_write(b, name, path, 0), VN_ERR_NONE) << name;
+        EXPECT_TRUE(fs::is_symlink(dir / name)) << name;
+        EXPECT_EQ(slurp(dir / name), "table 1 2 3;\n") << name;
+    }
+    EXPECT_EQ(slurp(dir / "real" / "t.txt"), "table 1 2 3;\n");
+    EXPECT_EQ(fs::status(dir / "real" / "t.txt").permissions(), fs::perms(0640));  // kept
+    EXPECT_EQ(others(dir, {"real", "link.txt", "chain.txt", "ahead.txt"}), std::vector<std::string>{});
+    EXPECT_EQ(others(dir / "real", {"t.txt", "new.txt"}), std::vector<std::string>{});
+    // A loop of links is refused with its reason.
+    fs::create_symlink("loop2", dir / "loop1");
+    fs::create_symlink("loop1", dir / "loop2");
+    ConsoleCapture console;
+    EXPECT_NE(binbuf_write(b, "loop1", path, 0), VN_ERR_NONE);
+    ASSERT_EQ(console.lines.size(), 1u);
+    EXPECT_NE(console.lines[0].find(std::strerror(ELOOP)), std::string::npos) << console.lines[0];
+}
+
+// Refused as opening for writing refuses it. Root may write anything, so the check runs in a
+// child that gives up root first.
+TEST_P(Writes, AFileTheUserMayNotWriteIsRefused) {
+    spit(dir / "ro.txt", "old;\n");
+    fs::permissions(dir / "ro.txt", fs::perms(0444));
+    fs::permissions(dir, fs::perms(0777));
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && setuid(65534) != 0) _exit(10);
+        ConsoleCapture console;
+        if (binbuf_write(b, "ro.txt", path, 0) == VN_ERR_NONE) _exit(11);
+        if (console.lines.size() != 1 || console.lines[0].find(std::strerror(EACCES)) == std::string::npos) _exit(12);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(slurp(dir / "ro.txt"), "old;\n");
+    EXPECT_EQ(others(dir, {"ro.txt"}), std::vector<std::string>{});
+}
+
+// Names up to the longest a folder entry can have, new and replaced.
+TEST_P(Writes, LongestNamesAreWrittenWithNothingLeftBeside) {
+    for (size_t len : {246, 250, 255}) {
+        std::string name(len, 'n');
+        for (int round = 0; round < 2; ++round) {
+            ConsoleCapture console;
+            EXPECT_EQ(binbuf_write(b, name.c_str(), path, 0), VN_ERR_NONE) << len << console.all();
+            EXPECT_EQ(slurp(dir / name), "table 1 2 3;\n") << len;
+        }
+        EXPECT_EQ(others(dir, {name}), std::vector<std::string>{}) << len;
+        fs::remove(dir / name);
+    }
+}
+
+// A write killed part way leaves the folder as it was: no file, or the whole file, and no
+// temporary beside it. (The named way cannot promise this; it is the fallback.)
+TEST_F(Files, AKilledWriteLeavesNoTemporary) {
+    std::vector<vn_atom> many(4'000'000, A(1234567));
+    binbuf_set(b, gensym("table"), (long)many.size(), many.data());
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(binbuf_write(b, "whole.txt", path, 0), VN_ERR_NONE);
+    auto took = std::chrono::steady_clock::now() - start;
+    uintmax_t whole = fs::file_size(dir / "whole.txt");
+    fs::remove(dir / "whole.txt");
+    // Killed early, in the middle and near the end of a write.
+    for (double part : {0.2, 0.5, 0.9, 1.5}) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            binbuf_write(b, "big.txt", path, 0);
+            pause();
+        }
+        std::this_thread::sleep_for(took * part);
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        EXPECT_EQ(others(dir, {"big.txt"}), std::vector<std::string>{}) << part;
+        if (fs::exists(dir / "big.txt")) {
+            EXPECT_EQ(fs::file_size(dir / "big.txt"), whole) << part;
+        }
+        fs::remove(dir / "big.txt");
+    }
 }
 
 TEST_F(Files, WriteIntoAMissingFolderFailsWithTheReason) {

@@ -196,50 +196,6 @@ bool read_file(const std::string &file, std::string &data, std::string *error) {
 
 }  // namespace
 
-bool write_file_atomic(const std::string &file, const std::string &data) {
-    std::string tmpl = file + ".tmpXXXXXX";
-    int fd = mkstemp(tmpl.data());
-    if (fd < 0) {
-        console_error("could not write \"%s\": %s", file.c_str(), std::strerror(errno));
-        return false;
-    }
-    // A new file gets the usual permissions; a replaced one keeps its own.
-    struct stat st;
-    mode_t mode;
-    if (::stat(file.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    fchmod(fd, mode);
-    int err = 0;
-    size_t done = 0;
-    while (done < data.size() && !err) {
-        ssize_t w = ::write(fd, data.data() + done, data.size() - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w < 0) err = errno;
-        else done += (size_t)w;
-    }
-    if (!err && fsync(fd) != 0) err = errno;
-    if (::close(fd) != 0 && !err) err = errno;
-    if (!err && std::rename(tmpl.c_str(), file.c_str()) != 0) err = errno;
-    if (err) {
-        ::unlink(tmpl.c_str());
-        console_error("could not write \"%s\": %s", file.c_str(), std::strerror(err));
-        return false;
-    }
-    // The rename itself lasts only once the folder's entry is on disk.
-    std::string folder = file.substr(0, file.find_last_of('/') + 1);
-    int dfd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
-}
-
 std::vector<std::vector<vn_atom>> binbuf_messages(vn_binbuf *b) {
     std::vector<std::vector<vn_atom>> out;
     BinbufRec *r = as_binbuf(b);
@@ -348,13 +304,14 @@ VN_EXPORT vn_err binbuf_write(vn_binbuf *b, const char *name, vn_pathid path, sh
     if (!r) return VN_ERR_INVALID_PTR;
     std::string file = full_name(name, path);
     if (file.empty() || file.size() >= VN_MAX_PATH_CHARS) {
-        console_error("could not write \"%s\": %s", name ? name : "", file.empty() ? "unknown folder" : "name too long");
+        console_line(Level::error, acting_object(), "could not write \"%s\": %s", name ? name : "",
+                     file.empty() ? "unknown folder" : "name too long");
         return VN_ERR_BAD_ARG;
     }
     std::string data, why;
     bool ok = binary ? format_binary(r->m, data, &why) : format_text(r->m, data, &why);
     if (!ok) {
-        console_error("could not write \"%s\": %s", file.c_str(), why.c_str());
+        console_line(Level::error, acting_object(), "could not write \"%s\": %s", file.c_str(), why.c_str());
         return VN_ERR_BAD_ARG;
     }
     return write_file_atomic(file, data) ? VN_ERR_NONE : VN_ERR_IO;

@@ -20,9 +20,16 @@ vn_pathid path_for_folder(const std::string &dir);  // adds the folder when new
 void dialog_queue_file(const std::string &file);  // relative names lie in the default path
 void dialog_queue_cancel();
 void dialog_clear();
-// Writes a whole file atomically (a temporary beside it, fsync, rename over it); on failure the
-// old file stays whole, the temporary is removed and the console names the file and reason.
+// Writes a whole file atomically: an unnamed file in the folder, made durable, then linked in
+// place of the old one (a named temporary renamed over it where the file system has no
+// unnamed files). A link is written through to its target. Anything but a regular file, and
+// a file the user may not write, is refused. On failure the old file stays whole, nothing is
+// left behind, and the console names the file and the reason (and the acting object). A
+// file-size limit makes the write fail, not the program end: SIGXFSZ is ignored from the
+// first write on.
 bool write_file_atomic(const std::string &file, const std::string &data);
+// Tests: false makes writes take the named way, as on a file system without unnamed files.
+void write_use_unnamed(bool on);
 // Reports collected by fileusage_addfile through a collector made here.
 struct FileUsage {
     std::vector<std::pair<std::string, vn_pathid>> files;

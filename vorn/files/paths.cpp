@@ -189,15 +189,16 @@ VN_EXPORT vn_err open_dialog(char *name, vn_pathid *path, vn_fourcc *type, const
     std::string file;
     if (!next_answer(file)) return VN_ERR_CANCELLED;
     if (!is_file(file)) {
-        console_error("open: no such file \"%s\"", file.c_str());
+        console_line(Level::error, acting_object(), "open: no such file \"%s\"", file.c_str());
         return VN_ERR_NOT_FOUND;
     }
     if (!type_accepted(file_type(file), typelist, numtypes)) {
-        console_error("open: \"%s\" is not of a type that can be opened here", file.c_str());
+        console_line(Level::error, acting_object(), "open: \"%s\" is not of a type that can be opened here",
+                     file.c_str());
         return VN_ERR_BAD_ARG;
     }
     if (!settle(file, name, path, type)) {
-        console_error("open: name too long \"%s\"", file.c_str());
+        console_line(Level::error, acting_object(), "open: name too long \"%s\"", file.c_str());
         return VN_ERR_BAD_ARG;
     }
     return VN_ERR_NONE;
@@ -211,11 +212,12 @@ VN_EXPORT vn_err saveasdialog_extended(char *name, vn_pathid *path, vn_fourcc *t
     fs::path p(file);
     std::error_code ec;
     if (!fs::is_directory(p.parent_path(), ec)) {
-        console_error("save: no such folder \"%s\"", p.parent_path().string().c_str());
+        console_line(Level::error, acting_object(), "save: no such folder \"%s\"",
+                     p.parent_path().string().c_str());
         return VN_ERR_NOT_FOUND;
     }
     if (!settle(file, name, path, nullptr)) {
-        console_error("save: name too long \"%s\"", file.c_str());
+        console_line(Level::error, acting_object(), "save: name too long \"%s\"", file.c_str());
         return VN_ERR_BAD_ARG;
     }
     if (type) *type = numtypes > 0 && typelist ? typelist[0] : VN_FILETYPE_TEXT;

@@ -174,6 +174,7 @@ bool command_run(vn_object *x, vn_symbol *cmd, long *result) {
     const Command *k = x ? class_find_command(x->o_class, cmd) : nullptr;
     if (!k || !k->fn) return false;
     if (k->enabler && k->enabler(x, cmd) != 1) return false;
+    ActingScope acting(x);
     long r = k->fn(x, cmd);
     if (result) *result = r;
     return true;

@@ -210,6 +210,17 @@ vn_err dispatch_live(vn_object *x, vn_symbol *sel, long argc, vn_atom *argv);
 vn_err send_live(vn_object *x, long inlet, vn_symbol *sel, long argc, vn_atom *argv);
 
 // [SECTION] Scheduler (sched.cpp)
+// The object the host is running a deferred call, a clock or a command for: host errors
+// met on its behalf (a file it writes) name it. Null outside those, or once it is freed.
+vn_object *acting_object();
+struct ActingScope {
+    explicit ActingScope(vn_object *x);
+    ~ActingScope();
+    ActingScope(const ActingScope &) = delete;
+    ActingScope &operator=(const ActingScope &) = delete;
+  private:
+    vn_object *prev_;
+};
 void sched_forget(vn_object *x);  // drop deferred calls and clocks aimed at a freed object
 
 // [SECTION] Registry (registry.cpp)

@@ -99,11 +99,20 @@ void sched_forget(vn_object *x) {
         if (c->owner == x) unset(c);
 }
 
+namespace {
+vn_object *g_acting = nullptr;
+}  // namespace
+
+ActingScope::ActingScope(vn_object *x) : prev_(g_acting) { g_acting = x; }
+ActingScope::~ActingScope() { g_acting = prev_; }
+vn_object *acting_object() { return object_is_live(g_acting) ? g_acting : nullptr; }
+
 void run_deferred() {
     auto &q = queue();
     while (!q.empty()) {
         Deferred d = std::move(q.front());
         q.pop_front();
+        ActingScope acting(d.x);
         d.fn(d.x, d.s, (long)d.atoms.size(), d.atoms.empty() ? nullptr : d.atoms.data());
     }
 }
@@ -118,7 +127,10 @@ void advance(double ms) {
         p.erase(p.begin());
         c->armed = false;
         if (!g_realtime) g_now = c->when;
-        c->fn(c->owner);
+        {
+            ActingScope acting(c->owner);
+            c->fn(c->owner);
+        }
         run_deferred();
     }
     if (g_realtime) g_wall_offset += std::max(0.0, target - now());
