@@ -110,7 +110,7 @@ commontable_args commontable_parseargs(long argc, vn_atom *argv) {
     return a;
 }
 
-void commontable_new(commontable *x, long argc, vn_atom *argv) {
+bool commontable_new(commontable *x, long argc, vn_atom *argv) {
     commontable_args a = commontable_parseargs(argc, argv);
     bool created = false;
     tabledata *d = tabledata_new(a.name, a.size, x->owner, &created);
@@ -146,6 +146,7 @@ void commontable_new(commontable *x, long argc, vn_atom *argv) {
         d->notename = (a.flags & COMMONTABLE_FLAG_NOTENAME) ? 1 : 0;
         d->issigned = (a.flags & COMMONTABLE_FLAG_SIGNED) ? 1 : 0;
     }
+    return d != nullptr;
 }
 
 // [SECTION] binding
@@ -198,7 +199,7 @@ void commontable_setdata(commontable *x, tabledata *store) {
 
 vn_err commontable_notify(commontable *x, vn_object *sender, vn_symbol *msg) {
     vn_common_symbols *cs = module_symbols();
-    if (!x->store || sender != &x->store->t_ob || msg != cs->s_modified) return VN_ERR_NONE;
+    if (sender != &x->store->t_ob || msg != cs->s_modified) return VN_ERR_NONE;
     object_notify(x->owner, cs->s_modified, nullptr);
     if (!x->redrawpending) {
         clock_delay(x->redrawclock, x->store->size <= 256 ? 100 : 500);
@@ -217,7 +218,7 @@ void commontable_redrawtick(vn_object *owner) {
 // [SECTION] writes the view and the saved dictionary make
 
 void commontable_settabledata(commontable *x, long argc, vn_atom *argv) {
-    if (argc < 1 || !argv || !x->store) return;
+    if (argc < 1 || !argv) return;
     // Grown here rather than by the store, so that saved values that cannot be held are
     // reported instead of vanishing; the start is read as the store reads it.
     int64_t start = commontable_low32(atom_getlong(argv));
@@ -237,7 +238,7 @@ void commontable_settabledata(commontable *x, long argc, vn_atom *argv) {
 
 void commontable_setpoint(commontable *x, int64_t index, int32_t value, bool notify) {
     tabledata *d = x->store;
-    if (d && index >= 0 && index < d->size) {
+    if (index >= 0 && index < d->size) {
         d->values[index] = value;
         if (notify) tabledata_notify(d);
     }
@@ -276,7 +277,7 @@ void commontable_free(commontable *x) {
 
 vn_err commontable_getname(commontable *x, long *argc, vn_atom **argv) {
     if (vn_err e = one_atom(argc, argv)) return e;
-    atom_setsym(*argv, x->store ? x->store->name : empty_symbol());
+    atom_setsym(*argv, x->store->name);
     return VN_ERR_NONE;
 }
 
@@ -289,11 +290,11 @@ vn_err commontable_setname(commontable *x, long argc, vn_atom *argv) {
 }
 
 vn_err commontable_getsize(commontable *x, long *argc, vn_atom **argv) {
-    return get_long(argc, argv, x->store ? x->store->size : 0);
+    return get_long(argc, argv, x->store->size);
 }
 
 vn_err commontable_setsize(commontable *x, long argc, vn_atom *argv) {
-    if (!has_value(x, argc, argv, "size") || !x->store) return VN_ERR_BAD_ARG;
+    if (!has_value(x, argc, argv, "size")) return VN_ERR_BAD_ARG;
     vn_int v = atom_getlong(argv);
     int32_t n = v <= 2 ? 2 : commontable_low32(v);
     vn_err e = VN_ERR_NONE;
@@ -306,11 +307,11 @@ vn_err commontable_setsize(commontable *x, long argc, vn_atom *argv) {
 }
 
 vn_err commontable_getrange(commontable *x, long *argc, vn_atom **argv) {
-    return get_long(argc, argv, x->store ? x->store->range : 0);
+    return get_long(argc, argv, x->store->range);
 }
 
 vn_err commontable_setrange(commontable *x, long argc, vn_atom *argv) {
-    if (!has_value(x, argc, argv, "range") || !x->store) return VN_ERR_BAD_ARG;
+    if (!has_value(x, argc, argv, "range")) return VN_ERR_BAD_ARG;
     vn_int v = atom_getlong(argv);
     x->store->range = v <= 2 ? 2 : commontable_low32(v);
     tabledata_notify(x->store);
@@ -318,22 +319,22 @@ vn_err commontable_setrange(commontable *x, long argc, vn_atom *argv) {
 }
 
 vn_err commontable_getsigned(commontable *x, long *argc, vn_atom **argv) {
-    return get_long(argc, argv, x->store ? x->store->issigned : 0);
+    return get_long(argc, argv, x->store->issigned);
 }
 
 vn_err commontable_setsigned(commontable *x, long argc, vn_atom *argv) {
-    if (!has_value(x, argc, argv, "signed") || !x->store) return VN_ERR_BAD_ARG;
+    if (!has_value(x, argc, argv, "signed")) return VN_ERR_BAD_ARG;
     x->store->issigned = static_cast<uint8_t>(atom_getlong(argv));
     tabledata_notify(x->store);
     return VN_ERR_NONE;
 }
 
 vn_err commontable_getnotename(commontable *x, long *argc, vn_atom **argv) {
-    return get_long(argc, argv, x->store ? x->store->notename : 0);
+    return get_long(argc, argv, x->store->notename);
 }
 
 vn_err commontable_setnotename(commontable *x, long argc, vn_atom *argv) {
-    if (!has_value(x, argc, argv, "notename") || !x->store) return VN_ERR_BAD_ARG;
+    if (!has_value(x, argc, argv, "notename")) return VN_ERR_BAD_ARG;
     x->store->notename = static_cast<uint8_t>(atom_getlong(argv));
     tabledata_notify(x->store);
     return VN_ERR_NONE;

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 struct commontable {
-    tabledata *store;        // never null after commontable_new
+    tabledata *store;        // never null while the owner lives (see commontable_new)
     vn_outlet *valueoutlet;  // left outlet: values, indexes, sizes
     vn_outlet *bangoutlet;   // right outlet: bang after a mouse edit
     vn_object *box;          // the owner's box in its patcher ("#B"); file read errors go there
@@ -51,7 +51,11 @@ struct commontable_args {
 
 // [SECTION] state and binding
 commontable_args commontable_parseargs(long argc, vn_atom *argv);
-void commontable_new(commontable *x, long argc, vn_atom *argv);  // x->owner set first
+// Binds the record to its store and makes the owner's inlet, outlets and clock; x->owner is
+// set first. False when no store could be had, not even a private one (the console says so):
+// the owner then frees itself and is not made, so that no owner lives without a store and
+// nothing else checks for one.
+[[nodiscard]] bool commontable_new(commontable *x, long argc, vn_atom *argv);
 void commontable_refer(commontable *x, vn_symbol *name, bool warn, bool check);
 void commontable_setdata(commontable *x, tabledata *store);
 vn_err commontable_notify(commontable *x, vn_object *sender, vn_symbol *msg);

@@ -32,16 +32,13 @@ void defer_with_record(commontable *x, vn_defer_fn fn, vn_symbol *name) {
 
 }  // namespace
 
-// A box whose store could not be made at creation (said so then) has no file to read or write.
 void commontable_read(commontable *x, vn_symbol *name) {
-    if (!x->store) return;
     tabledata_read(x->store, name ? name : empty_symbol(), errobj(x));
     // Announced whatever the read did: every box on the table refreshes.
     tabledata_notify(x->store);
 }
 
 void commontable_write(commontable *x, vn_symbol *name) {
-    if (!x->store) return;
     if (!name || name == empty_symbol()) {
         char buf[VN_MAX_PATH_CHARS] = "";
         vn_pathid path = 0;
@@ -67,7 +64,7 @@ vn_err commontable_getfilename(commontable *x, long *argc, vn_atom **argv) {
     char alloc;
     if (atom_alloc(argc, argv, &alloc) != VN_ERR_NONE) return VN_ERR_OUT_OF_MEM;
     const tabledata *s = x->store;
-    atom_setsym(*argv, s && s->filename[0] && s->path != 0 ? gensym(s->filename) : empty_symbol());
+    atom_setsym(*argv, s->filename[0] && s->path != 0 ? gensym(s->filename) : empty_symbol());
     *argc = 1;
     return VN_ERR_NONE;
 }
@@ -81,5 +78,5 @@ vn_err commontable_setfilename(commontable *x, long argc, vn_atom *argv) {
 
 void commontable_fileusage(commontable *x, void *collector) {
     const tabledata *s = x->store;
-    if (s && s->filename[0] && s->path != 0) fileusage_addfile(collector, 0, s->filename, s->path);
+    if (s->filename[0] && s->path != 0) fileusage_addfile(collector, 0, s->filename, s->path);
 }

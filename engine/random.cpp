@@ -145,7 +145,6 @@ int32_t commontable_weightedscan(const int32_t *v, int32_t n, double fraction, b
 
 int32_t commontable_weightedindex(commontable *x, double fraction, bool scaled) {
     const tabledata *d = x->store;
-    if (!d) return 0;
     return commontable_weightedscan(d->values, d->size, fraction, scaled);
 }
 

@@ -97,7 +97,6 @@ int32_t scan_inv(const int32_t *v, int32_t n, int32_t target) {
 
 void commontable_int(commontable *x, vn_int n) {
     tabledata *d = x->store;
-    if (!d) return;
     if (x->loadmode) {
         int32_t i = x->loadindex;
         // Past the end load mode drops values; the index stops short of overflowing.
@@ -128,7 +127,7 @@ void commontable_cancel(commontable *x) { x->inpending = 0; }
 
 void commontable_list(commontable *x, long argc, vn_atom *argv) {
     tabledata *d = x->store;
-    if (!d || !argv || argc < 2) return;
+    if (!argv || argc < 2) return;
     for (long i = 0; i + 1 < argc; i += 2)
         d->values[clip(atom_getlong(&argv[i]), d->size)] = commontable_low32(atom_getlong(&argv[i + 1]));
     tabledata_notify(d);
@@ -139,7 +138,7 @@ void commontable_list(commontable *x, long argc, vn_atom *argv) {
 void commontable_set(commontable *x, long argc, vn_atom *argv, bool notify) {
     x->loadmode = 0;
     tabledata *d = x->store;
-    if (!d || argc < 1 || !argv) return;
+    if (argc < 1 || !argv) return;
     if (x->setresizes) {
         int64_t s = int64_t{commontable_low32(atom_getlong(argv))} + (argc - 1);
         if (s != d->size) {
@@ -162,46 +161,45 @@ void commontable_clear(commontable *x) { commontable_const(x, 0); }
 
 void commontable_const(commontable *x, vn_int n) {
     x->loadmode = 0;
-    if (x->store) tabledata_fill(x->store, commontable_low32(n));
+    tabledata_fill(x->store, commontable_low32(n));
 }
 
 // [SECTION] scans
 
 void commontable_length(commontable *x) {
-    if (x->store) out(x, x->store->size);
+    out(x, x->store->size);
 }
 
 void commontable_min(commontable *x) {
     tabledata *d = x->store;
-    if (d && d->size > 0) out(x, scan_min(d->values, d->size));
+    if (d->size > 0) out(x, scan_min(d->values, d->size));
 }
 
 void commontable_max(commontable *x) {
     tabledata *d = x->store;
-    if (d && d->size > 0) out(x, scan_max(d->values, d->size));
+    if (d->size > 0) out(x, scan_max(d->values, d->size));
 }
 
 void commontable_sum(commontable *x) {
     tabledata *d = x->store;
-    if (d) out(x, static_cast<int32_t>(scan_sum(d->values, d->size)));
+    out(x, static_cast<int32_t>(scan_sum(d->values, d->size)));
 }
 
 void commontable_inv(commontable *x, vn_int n) {
     tabledata *d = x->store;
-    if (d && d->size > 0) out(x, scan_inv(d->values, d->size, commontable_low32(n)));
+    if (d->size > 0) out(x, scan_inv(d->values, d->size, commontable_low32(n)));
 }
 
 // [SECTION] the cursor
 
 void commontable_goto(commontable *x, vn_int n) {
-    if (!x->store) return;
     x->cursor = clip(commontable_low32(n), x->store->size);
     x->cursorhold = 1;
 }
 
 void commontable_next(commontable *x) {
     tabledata *d = x->store;
-    if (!d || d->size < 1) return;
+    if (d->size < 1) return;
     if (x->cursorhold)
         x->cursorhold = 0;
     else if (x->cursor < std::numeric_limits<int32_t>::max())
@@ -212,7 +210,7 @@ void commontable_next(commontable *x) {
 
 void commontable_prev(commontable *x) {
     tabledata *d = x->store;
-    if (!d || d->size < 1) return;
+    if (d->size < 1) return;
     if (x->cursorhold)
         x->cursorhold = 0;
     else if (x->cursor > std::numeric_limits<int32_t>::min())
@@ -225,7 +223,6 @@ void commontable_prev(commontable *x) {
 
 void commontable_dump(commontable *x, long argc, vn_atom *argv) {
     tabledata *d = x->store;
-    if (!d) return;
     if (!argv) argc = 0;
     int64_t start = 0, end = int64_t{d->size} - 1;
     if (argc == 1) {
@@ -244,7 +241,7 @@ void commontable_dump(commontable *x, long argc, vn_atom *argv) {
     // size are read again for every value.
     for (int64_t i = start; i <= end; ++i) {
         tabledata *s = x->store;
-        if (!s || i >= s->size) break;
+        if (i >= s->size) break;
         if (!outlet_int(x->valueoutlet, s->values[i])) break;
     }
 }
@@ -254,7 +251,7 @@ void commontable_dump(commontable *x, long argc, vn_atom *argv) {
 void commontable_setbits(commontable *x, vn_int index, vn_int high, vn_int width, vn_int value) {
     tabledata *d = x->store;
     int32_t i = commontable_low32(index);
-    if (!d || i < 0 || i >= d->size) return;
+    if (i < 0 || i >= d->size) return;
     const int16_t h = static_cast<int16_t>(high), w = static_cast<int16_t>(width);
     const int16_t v = static_cast<int16_t>(value);
     // Shift counts taken modulo 32 in unsigned arithmetic: a width of 0 or 32 is an empty mask.
@@ -268,7 +265,7 @@ void commontable_setbits(commontable *x, vn_int index, vn_int high, vn_int width
 
 void commontable_getbits(commontable *x, vn_int index, vn_int high, vn_int width) {
     tabledata *d = x->store;
-    if (!d || d->size < 1) return;
+    if (d->size < 1) return;
     const int64_t v = d->values[clip(commontable_low32(index), d->size)];
     const int16_t w = static_cast<int16_t>(width);
     const uint32_t shift = static_cast<uint32_t>(int64_t{commontable_low32(high)} - w + 1) & 63u;
@@ -286,7 +283,7 @@ void commontable_send(commontable *x, long argc, vn_atom *argv) {
     }
     vn_object *receiver = atom_getsym(&argv[0])->s_thing;
     tabledata *d = x->store;
-    if (!receiver || !d) return;
+    if (!receiver) return;
     if (argc == 1) {
         commontable_sendrandom(x, receiver);
         return;

@@ -63,10 +63,8 @@ void *table_new(vn_symbol *, long argc, vn_atom *argv) {
     if (!x) return nullptr;
     x->t.owner = &x->t_ob;
     x->editor = nullptr;
-    commontable_new(&x->t, argc, argv);
-    if (!x->t.store) {
-        // Out of memory even for a private table (the engine said so): a box without a
-        // table would answer nothing sensibly, so it is not made.
+    if (!commontable_new(&x->t, argc, argv)) {
+        // Out of memory even for a private table (the engine said so).
         object_free(&x->t_ob);
         return nullptr;
     }

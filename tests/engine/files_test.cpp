@@ -2,6 +2,7 @@
 // attribute and the file-usage report, driven through a test owner as a patcher would.
 #include "tests/engine/fixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -226,12 +227,11 @@ TEST_F(FilesTest, FileUsageReportsTheStoresFile) {
 
 }  // namespace
 
-// Every allocation of a box's creation failing in turn: the box either works on a store or
-// says why it has none, and then no file message, attribute or file report reaches the store
-// it lacks.
-TEST_F(FilesTest, BoxWithoutAStoreAnswersFileRequestsSafely) {
+// Every allocation of an owner's creation failing in turn: the owner either works on a store
+// or is not made, says why, and leaves nothing behind; no owner lives without a store.
+TEST_F(FilesTest, OwnerWithoutAStoreIsNotMade) {
     put_file("ft_nomem.txt", "table 1 2 3 ;\n");
-    bool storeless = false;
+    bool refused = false;
     for (long n = 1; n < 200; ++n) {
         SCOPED_TRACE(n);
         long live = vorn::mem_live_blocks();
@@ -241,27 +241,23 @@ TEST_F(FilesTest, BoxWithoutAStoreAnswersFileRequestsSafely) {
         Obj o = table("ft_nomem_table @size 4", "t");
         bool failed = vorn::mem_allocation_count() - before >= n;
         vorn::mem_fail_nth(0);
-        if (o.p && !store(o)) {
-            storeless = true;
-            EXPECT_EQ(console.take(),
-                      std::vector<std::string>{"error t: out of memory for a table of 4 values"});
-            send(o, "read ft_nomem.txt");
+        if (o.p) {
+            ASSERT_NE(store(o), nullptr);
             send(o, "write ft_nomem_out.txt");
-            send(o, "read");
             vorn::run_deferred();
-            EXPECT_FALSE(has_file("ft_nomem_out.txt"));
-            EXPECT_EQ(filename_attr(o), "");
-            vorn::FileUsage collector;
-            EXPECT_TRUE(module_call<void>(o.p, gensym("fileusage"), nullptr,
-                                          static_cast<void *>(&collector)));
-            EXPECT_TRUE(collector.files.empty());
-            EXPECT_TRUE(console.take().empty());
+            EXPECT_TRUE(has_file("ft_nomem_out.txt"));
+            fs::remove(scratch() + "/ft_nomem_out.txt");
+        } else {
+            std::vector<std::string> lines = console.take();
+            if (std::find(lines.begin(), lines.end(), "error t: out of memory for a table of 4 values") !=
+                lines.end())
+                refused = true;
         }
         o.reset();
         EXPECT_EQ(vorn::mem_live_blocks(), live);
         if (!failed) break;
     }
-    EXPECT_TRUE(storeless) << "no failure left a box without a store";
+    EXPECT_TRUE(refused) << "no failure reached the store";
 }
 
 // A store made for a box starts from the file named like its table, with errors against the

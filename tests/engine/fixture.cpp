@@ -34,7 +34,10 @@ void *tt_new(vn_symbol *, long argc, vn_atom *argv) {
     if (!x) return nullptr;
     x->notes = new std::vector<testtable::Note>;
     x->t.owner = &x->ob;
-    commontable_new(&x->t, argc, argv);
+    if (!commontable_new(&x->t, argc, argv)) {
+        object_free(&x->ob);
+        return nullptr;
+    }
     x->t.attrowner = &x->ob;
     return x;
 }
