@@ -110,8 +110,9 @@ void commontable_normal(commontable *x);
 
 // [SECTION] random and quantile
 int32_t commontable_weightedindex(commontable *x, double fraction, bool scaled);
-// The choice over an array of n values: the double-precision walk as defined, and the same
-// answer by integer prefix sums where that is exact (falling back to the walk elsewhere).
+// The choice over an array of n values: the walk (a double sum in index order, then the target
+// run down value by value until it reaches 0 or below), and the same answer by integer prefix
+// sums where that is exact (falling back to the walk elsewhere).
 int32_t commontable_weightedwalk(const int32_t *v, int32_t n, double fraction, bool scaled);
 int32_t commontable_weightedscan(const int32_t *v, int32_t n, double fraction, bool scaled);
 void commontable_bang(commontable *x);

@@ -67,8 +67,8 @@ constexpr int64_t kGroups = 1024;
 
 }  // namespace
 
-// The walk as the choice is defined: a double sum in index order, then the target run down
-// value by value until it reaches 0 or below.
+// The walk, the choice itself: a double sum in index order, then the target run down value by
+// value until it reaches 0 or below. Every faster path must answer what this answers.
 int32_t commontable_weightedwalk(const int32_t *v, int32_t n, double fraction, bool scaled) {
     if (n <= 0) return 0;
     double sum = 0;

@@ -2,8 +2,8 @@
 // module words.
 #include "module/main.h"
 
-#include "support/symbols.h"
 #include "storage/tabledata.h"
+#include "support/symbols.h"
 #include "table/table.h"
 
 void grafel_main(void *) {
@@ -12,8 +12,6 @@ void grafel_main(void *) {
     done = true;
     module_symbols();
     module_fill_symcache();
-    // The view "grafel" registers here, in "box", when it lands.
-    // The editor "tablewindow" registers here, in "nobox", when it lands.
     table_classinit();
     tabledata_classinit();
     module_intern_words();

@@ -1,5 +1,5 @@
-// Weighted random choice and quantiles: the cases of the definition through the host, the
-// seeded generator, extreme floats, and the prefix-sum scan against the walk as defined.
+// Weighted random choice and quantiles: the worked cases through the host, the seeded
+// generator, extreme floats, and the prefix-sum scan against the walk.
 #include "tests/engine/fixture.h"
 
 #include <algorithm>
@@ -11,8 +11,8 @@ using namespace enginetest;
 
 namespace {
 
-// The choice exactly as defined, written out again here so that the engine's own walk is
-// checked too.
+// The choice in its plainest form (a double sum, then the target run down value by value),
+// written out again here so that the engine's own walk is checked too.
 int32_t reference(const std::vector<int32_t> &v, double x, bool scaled) {
     if (v.empty()) return 0;
     double s = 0;

@@ -1,4 +1,12 @@
 // binbuf.cpp: message buffers, and message files in text and binary form with atomic writes.
+//
+// Index of this file:
+// [SECTION] Message buffer records
+// [SECTION] The binary form of message files
+// [SECTION] Reading whole files
+// [SECTION] Message buffers (C interface)
+// [SECTION] Message files
+// [SECTION] Reading messages back
 #include "vorn/files/files.h"
 #include "vorn/runtime/internal.h"
 
@@ -12,6 +20,8 @@
 
 namespace vorn {
 namespace {
+
+// [SECTION] Message buffer records
 
 struct BinbufRec {
     vn_object ob;
@@ -29,6 +39,8 @@ BinbufRec *as_binbuf(vn_binbuf *b) {
 
 constexpr char kMagic[8] = {'V', 'N', 'B', 'I', 'N', '1', '\r', '\n'};
 enum : unsigned char { kInt = 1, kFloat = 2, kSym = 3, kEnd = 4 };
+
+// [SECTION] The binary form of message files
 
 void put_u64(std::string &out, uint64_t v) {
     char b[8];
@@ -152,6 +164,8 @@ bool parse_binary(const unsigned char *p, size_t n, Messages &out, std::string *
     return true;
 }
 
+// [SECTION] Reading whole files
+
 // The full name of a file given by name and folder id; empty when it cannot be formed.
 std::string full_name(const char *name, vn_pathid path) {
     if (!name || !*name) return {};
@@ -233,6 +247,8 @@ vn_err append(BinbufRec *r, vn_symbol *s, long argc, const vn_atom *argv) {
 
 extern "C" {
 
+// [SECTION] Message buffers (C interface)
+
 VN_EXPORT vn_binbuf *binbuf_new(void) {
     BinbufRec *r = host_new<BinbufRec>(binbuf_class());
     return r ? &r->ob : nullptr;
@@ -279,6 +295,8 @@ VN_EXPORT vn_err binbuf_inshandle(vn_binbuf *b, vn_handle h, long count) {
     return VN_ERR_NONE;
 }
 
+// [SECTION] Message files
+
 VN_EXPORT vn_err binbuf_read(vn_binbuf *b, const char *name, vn_pathid path, short binary) {
     (void)binary;  // the content tells the form
     BinbufRec *r = as_binbuf(b);
@@ -316,6 +334,8 @@ VN_EXPORT vn_err binbuf_write(vn_binbuf *b, const char *name, vn_pathid path, sh
     }
     return write_file_atomic(file, data) ? VN_ERR_NONE : VN_ERR_IO;
 }
+
+// [SECTION] Reading messages back
 
 VN_EXPORT vn_err binbuf_gethandle(vn_binbuf *b, vn_symbol *keyword, vn_handle *h, long *count) {
     if (h) *h = nullptr;

@@ -1,4 +1,10 @@
 // text.cpp: the text form of message files: reading with from_chars, writing with to_chars.
+//
+// Index of this file:
+// [SECTION] Bytes and numbers
+// [SECTION] The scanner
+// [SECTION] Reading text
+// [SECTION] Writing text
 #include "vorn/files/files.h"
 #include "vorn/runtime/internal.h"
 
@@ -10,6 +16,8 @@
 
 namespace vorn {
 namespace {
+
+// [SECTION] Bytes and numbers
 
 constexpr bool is_space(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 constexpr bool is_break(unsigned char c) { return is_space(c) || c == ';' || c == ','; }
@@ -50,6 +58,8 @@ bool read_number(const char *b, const char *e, vn_atom &out) {
     atom_setfloat(&out, *b == '-' ? -d : d);
     return true;
 }
+
+// [SECTION] The scanner
 
 // Byte classes for the scanner: one table look-up per byte instead of a chain of tests.
 enum : unsigned char { kPlain = 0, kSpace, kSemi, kComma, kEscape, kControl };
@@ -171,6 +181,8 @@ vn_symbol *unescape(const char *b, const char *e, std::string &buf) {
 
 }  // namespace
 
+// [SECTION] Reading text
+
 bool parse_text(const char *p, size_t n, bool terminated, Messages &out, std::string *error) {
     // First pass counts, so that the atoms are reserved exactly (a table file is one message
     // of many numbers; doubling capacity past the count would cost memory).
@@ -224,6 +236,8 @@ bool text_to_messages(const std::string &text, std::vector<std::vector<vn_atom>>
 }
 
 namespace {
+
+// [SECTION] Writing text
 
 // Writes one atom's text into tmp; false for an atom that has no text form.
 bool atom_text(const vn_atom &a, std::string &tmp) {

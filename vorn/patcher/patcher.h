@@ -56,8 +56,8 @@ Box *box_of_wrapper(vn_object *wrapper);
 // (empty for none). On failure answers null with the reason in *error (in the user's terms).
 Box *box_new_text(Patcher *p, const std::string &name, const std::vector<vn_atom> &atoms,
                   std::string *error);
-// Creates a box of a class built from its dictionary (class flag 4), with the dictionary
-// given (borrowed for the call) and the text kept for saving.
+// Creates a box of a class built from its dictionary (VN_CLASS_FLAG_NEWDICTIONARY), with the
+// dictionary given (borrowed for the call) and the text kept for saving.
 Box *box_new_dictionary(Patcher *p, const std::string &name, vn_symbol *cls,
                         const std::string &text, vn_dictionary *d, const vn_rect &rect,
                         std::string *error);

@@ -1,5 +1,13 @@
 // attributes.cpp: attributes on fields and with accessors, arrays, clip filters, properties,
 // and attribute arguments of typed text.
+//
+// Index of this file:
+// [SECTION] Attribute records and their fields
+// [SECTION] Properties and lookup, for the rest of the host
+// [SECTION] Making attributes and adding them to classes
+// [SECTION] Clip filters and properties
+// [SECTION] Reading and writing values
+// [SECTION] Attribute arguments of typed text
 #include "vorn/runtime/internal.h"
 
 #include <algorithm>
@@ -8,6 +16,8 @@
 
 namespace vorn {
 namespace {
+
+// [SECTION] Attribute records and their fields
 
 void attr_free(vn_object *x) { host_destroy<AttrRec>(x); }
 vn_class *attr_class() {
@@ -185,6 +195,8 @@ void each_attr_arg(short argc, vn_atom *argv, F f) {
 
 }  // namespace
 
+// [SECTION] Properties and lookup, for the rest of the host
+
 void props_set(std::vector<Prop> &props, vn_symbol *name, std::vector<vn_atom> atoms) {
     for (auto &p : props)
         if (p.name == name) {
@@ -250,6 +262,8 @@ using namespace vorn;
 
 extern "C" {
 
+// [SECTION] Making attributes and adding them to classes
+
 VN_EXPORT vn_object *attr_offset_new(const char *name, vn_symbol *type, long flags, vn_attr_getter get,
                                      vn_attr_setter set, long offset) {
     AttrRec *a = make(name, type, flags, get, set);
@@ -290,6 +304,8 @@ VN_EXPORT vn_err class_addattr(vn_class *c, vn_object *attr) {
     c->attrs.push_back(a);
     return VN_ERR_NONE;
 }
+
+// [SECTION] Clip filters and properties
 
 VN_EXPORT vn_err attr_addfilter_clip(vn_object *attr, double min, double max, short usemin, short usemax) {
     AttrRec *a = as_attr(attr);
@@ -382,6 +398,8 @@ VN_EXPORT vn_err object_getattr_property(vn_object *x, vn_symbol *attrname, long
     if (!object_is_live(x)) return VN_ERR_INVALID_PTR;
     return props_copy_out(props_find(host_of(x)->props, attrname), argc, argv);
 }
+
+// [SECTION] Reading and writing values
 
 VN_EXPORT vn_err object_attr_getvalueof(vn_object *x, vn_symbol *name, long *argc, vn_atom **argv) {
     if (!object_is_live(x) || !argc || !argv) return VN_ERR_BAD_ARG;
@@ -477,6 +495,8 @@ VN_EXPORT vn_err object_attr_touch(vn_object *x, vn_symbol *name) {
     if (!class_attr_find(x->o_class, name)) return VN_ERR_NOT_FOUND;
     return object_notify(x, syms().s_attr_modified, name);
 }
+
+// [SECTION] Attribute arguments of typed text
 
 VN_EXPORT long attr_args_offset(short argc, vn_atom *argv) {
     if (argc <= 0 || !argv) return 0;

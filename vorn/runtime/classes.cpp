@@ -1,4 +1,12 @@
 // classes.cpp: classes, methods and their registry, namespaces, commands and class extras.
+//
+// Index of this file:
+// [SECTION] Namespaces, method records and forms
+// [SECTION] Method tables
+// [SECTION] Classes as the host and tests see them
+// [SECTION] Commands
+// [SECTION] Making classes and adding methods (C interface)
+// [SECTION] Flags, namespaces and class extras
 #include "vorn/runtime/internal.h"
 
 #include <cstdarg>
@@ -6,6 +14,8 @@
 
 namespace vorn {
 namespace {
+
+// [SECTION] Namespaces, method records and forms
 
 std::map<vn_symbol *, std::vector<vn_class *>> &namespaces() {
     static auto *m = new std::map<vn_symbol *, std::vector<vn_class *>>;
@@ -64,6 +74,8 @@ bool classify(const std::vector<int> &forms, Method &m) {
 
 }  // namespace
 
+// [SECTION] Method tables
+
 void MethodTable::rehash(size_t cap) {
     slots.assign(cap, -1);
     for (size_t k = 0; k < methods.size(); ++k) {
@@ -93,6 +105,8 @@ void MethodTable::add(Method m) {
                  ? reinterpret_cast<void (*)(vn_object *, vn_int)>(i->fn)
                  : nullptr;
 }
+
+// [SECTION] Classes as the host and tests see them
 
 vn_class *host_class(const char *name, vn_freer freer, long size) {
     auto *c = new vn_class;
@@ -149,7 +163,8 @@ std::vector<vn_class *> classes_in(vn_symbol *name_space) {
     return it == namespaces().end() ? std::vector<vn_class *>{} : it->second;
 }
 
-// Commands
+// [SECTION] Commands
+
 const Command *class_find_command(vn_class *c, vn_symbol *cmd) {
     if (!c) return nullptr;
     for (auto &k : c->commands)
@@ -204,6 +219,8 @@ long command_checked(vn_object *x, vn_symbol *cmd) {
 using namespace vorn;
 
 extern "C" {
+
+// [SECTION] Making classes and adding methods (C interface)
 
 VN_EXPORT vn_class *class_new(const char *name, vn_method creator, vn_freer freer, long size,
                               vn_method menufn, long options, ...) {
@@ -260,6 +277,8 @@ VN_EXPORT vn_err class_addmethod(vn_class *c, vn_method m, const char *name, ...
     c->methods.add(std::move(rec));
     return VN_ERR_NONE;
 }
+
+// [SECTION] Flags, namespaces and class extras
 
 VN_EXPORT void class_setflags(vn_class *c, long flags) {
     if (c) c->flags |= flags;

@@ -1,9 +1,17 @@
 // io.cpp: proxy inlets, outlets, patch cords and depth-first delivery with a depth guard.
+//
+// Index of this file:
+// [SECTION] Inlet and outlet records
+// [SECTION] Delivery and the depth guard
+// [SECTION] Inlets, outlets and cords, for the rest of the host
+// [SECTION] Inlets and outlets (C interface)
 #include "vorn/runtime/internal.h"
 
 #include <algorithm>
 
 namespace vorn {
+
+// [SECTION] Inlet and outlet records
 
 struct CordTo {
     vn_object *dst;
@@ -25,6 +33,8 @@ struct InletRec {
 namespace {
 
 constexpr int kMaxDepth = 512;
+// [SECTION] Delivery and the depth guard
+
 // Set in g_depth when an output overflowed; until the outermost output returns, every output
 // fails at once, so a loop that fans out ends with its one console error instead of running
 // each level's other cords (work that doubles with each level). One word for both keeps the
@@ -153,6 +163,8 @@ __attribute__((noinline)) void send_int(vn_object *dst, long inlet, vn_int n) {
 
 }  // namespace
 
+// [SECTION] Inlets, outlets and cords, for the rest of the host
+
 void io_forget(vn_object *x) {
     ObjHost *h = host_of(x);
     while (!h->incoming.empty()) {
@@ -252,6 +264,8 @@ long box_redraw_count(vn_object *b) {
 using namespace vorn;
 
 extern "C" {
+
+// [SECTION] Inlets and outlets (C interface)
 
 VN_EXPORT vn_inlet *intin(vn_object *x, short n) {
     if (!object_is_live(x) || n < 1 || n > 9) return nullptr;

@@ -33,7 +33,7 @@ std::string object_scriptname(vn_object *x);  // empty when none
 // The script name of the object, else of its "#B" box, else its class name.
 std::string object_display_name(vn_object *x);
 
-// [SECTION] Atoms as text (section 6 of the design: %g floats with a '.', symbols as text)
+// [SECTION] Atoms as text (the message-file form: %g floats with a '.', symbols as text)
 std::string atom_to_text(const vn_atom &a);
 std::string atoms_to_text(long argc, const vn_atom *argv);  // separated by one space
 // Parses text as message-file atoms (integers, floats, symbols with backslash escapes).
