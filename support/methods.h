@@ -167,13 +167,7 @@ struct reg_attr {
     }
 };
 
-// An accessor that takes its own record first, as the host calls it.
-template <auto F>
-constexpr vn_attr_getter reg_getter() {
-    static_assert(std::is_same_v<decltype(&module_thunk<F>::call), vn_attr_getter>,
-                  "a getter takes (record, attribute, long *argc, vn_atom **argv)");
-    return &module_thunk<F>::call;
-}
+// A setter that takes its own record first, as the host calls it.
 template <auto F>
 constexpr vn_attr_setter reg_setter() {
     static_assert(std::is_same_v<decltype(&module_thunk<F>::call), vn_attr_setter>,

@@ -7,7 +7,6 @@ using namespace enginetest;
 namespace {
 
 vn_symbol *sym(const char *s) { return gensym(s); }
-vn_symbol *empty() { return module_symbols()->s_nothing; }
 
 TEST(Binding, TwoEnginesOnOneNameShareOneStore) {
     {
@@ -113,7 +112,7 @@ TEST(Creation, NameHeldByAnotherClassGivesAPrivateTable) {
     Obj o = table("heldname @size 12", "t");
     EXPECT_EQ(con.take(), std::vector<std::string>{"error t: heldname: already exists as a capture"});
     ASSERT_TRUE(store(o));
-    EXPECT_EQ(store(o)->name, empty());
+    EXPECT_EQ(store(o)->name, empty_symbol());
     EXPECT_EQ(store(o)->size, 12);
     EXPECT_EQ(sym("heldname")->s_thing, holder.p);
     Watch w = watch(o);
@@ -155,7 +154,7 @@ TEST(Refer, Cases) {
     send(named, "refer");
     tabledata *priv = store(named);
     EXPECT_NE(priv, store(other));
-    EXPECT_EQ(priv->name, empty());
+    EXPECT_EQ(priv->name, empty_symbol());
     EXPECT_EQ(priv->size, 7);
     EXPECT_EQ(store(other)->refcount, 1);
     send(named, "refer");
@@ -201,7 +200,7 @@ TEST(NameAttribute, RebindsWithoutCheckAndKeepsATableOnAClash) {
     }
     // Written without a value: a private table.
     object_attr_setvalueof(o.p, g_symcache.name, 0, nullptr);
-    EXPECT_EQ(store(o)->name, empty());
+    EXPECT_EQ(store(o)->name, empty_symbol());
     sym("nameattr_held")->s_thing = nullptr;
 }
 

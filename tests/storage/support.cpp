@@ -95,7 +95,7 @@ Listener *listener_new() {
 
 tabledata *store_with(const std::vector<int32_t> &values) {
     bool created = false;
-    tabledata *x = tabledata_new(empty_sym(), static_cast<int32_t>(values.size()), nullptr, &created);
+    tabledata *x = tabledata_new(empty_symbol(), static_cast<int32_t>(values.size()), nullptr, &created);
     if (!x || !created) return nullptr;
     for (size_t i = 0; i < values.size(); i++) x->values[i] = values[i];
     return x;
@@ -105,4 +105,3 @@ std::vector<int32_t> store_values(const tabledata *x) {
     return std::vector<int32_t>(x->values, x->values + x->size);
 }
 
-vn_symbol *empty_sym() { return module_symbols()->s_nothing; }

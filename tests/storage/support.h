@@ -46,5 +46,3 @@ Listener *listener_new();  // the caller frees it with object_free
 // A store with the given values (size = their count), created privately.
 tabledata *store_with(const std::vector<int32_t> &values);
 std::vector<int32_t> store_values(const tabledata *x);
-
-vn_symbol *empty_sym();

@@ -71,12 +71,12 @@ TEST_F(StoreTest, OneNameSharesOneStoreUntilTheLastRelease) {
 
 TEST_F(StoreTest, EmptyNameGivesPrivateStores) {
     bool created = false;
-    tabledata *a = tabledata_new(empty_sym(), 5, nullptr, &created);
-    tabledata *b = tabledata_new(empty_sym(), 5, nullptr, &created);
+    tabledata *a = tabledata_new(empty_symbol(), 5, nullptr, &created);
+    tabledata *b = tabledata_new(empty_symbol(), 5, nullptr, &created);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     EXPECT_NE(a, b);
-    EXPECT_EQ(empty_sym()->s_thing, nullptr);
+    EXPECT_EQ(empty_symbol()->s_thing, nullptr);
     EXPECT_NE(object_registeredname(&a->t_ob), object_registeredname(&b->t_ob));
     tabledata_release(a);
     tabledata_release(b);
@@ -116,7 +116,7 @@ TEST_F(StoreTest, ClassIsMadeByCodeInNobox) {
     ASSERT_NE(o, nullptr);
     auto *x = reinterpret_cast<tabledata *>(o);
     EXPECT_EQ(x->size, 7);
-    EXPECT_EQ(x->name, empty_sym());
+    EXPECT_EQ(x->name, empty_symbol());
     object_free(o);
 }
 

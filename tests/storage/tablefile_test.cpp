@@ -170,14 +170,14 @@ TEST_F(TableFileTest, DialogReadRemembersTheChosenFile) {
     ConsoleCapture console;
 
     vorn::dialog_queue_file("tf_dialog.txt");
-    EXPECT_EQ(tabledata_read(x, empty_sym(), &errobj->ob), VN_ERR_NONE);
+    EXPECT_EQ(tabledata_read(x, empty_symbol(), &errobj->ob), VN_ERR_NONE);
     EXPECT_EQ(store_values(x), (std::vector<int32_t>{5, 6, 7}));
     EXPECT_STREQ(x->filename, "tf_dialog.txt");
     EXPECT_NE(x->path, 0);
 
     Snapshot before(x);
     vorn::dialog_queue_file("tf_dialogbad.txt");
-    EXPECT_NE(tabledata_read(x, empty_sym(), &errobj->ob), VN_ERR_NONE);
+    EXPECT_NE(tabledata_read(x, empty_symbol(), &errobj->ob), VN_ERR_NONE);
     before.expect_same(x, "failed read through the dialog");
     // The dialog chose the file: the requested name is empty.
     EXPECT_EQ(console.all(), "error t: : not a table\n");
@@ -190,7 +190,7 @@ TEST_F(TableFileTest, CancelledDialogIsSilent) {
     Snapshot before(x);
     ConsoleCapture console;
     vorn::dialog_queue_cancel();
-    EXPECT_NE(tabledata_read(x, empty_sym(), nullptr), VN_ERR_NONE);
+    EXPECT_NE(tabledata_read(x, empty_symbol(), nullptr), VN_ERR_NONE);
     before.expect_same(x, "cancelled");
     EXPECT_EQ(console.all(), "");
     tabledata_release(x);
