@@ -6,6 +6,7 @@
 #include "support/methods.h"
 #include "support/symbols.h"
 
+#include <cmath>
 #include <cstdio>
 #include <limits>
 
@@ -45,6 +46,90 @@ bool has_value(commontable *x, long argc, vn_atom *argv, const char *attr) {
 void attach(commontable *x, tabledata *d) { object_attach_byptr(x->owner, &d->t_ob); }
 void detach(commontable *x, tabledata *d) { object_detach_byptr(x->owner, &d->t_ob); }
 
+// A size or range is read only from a number that a 32-bit integer holds (a float taken
+// toward zero): a symbol would read as 0 and a larger number as its low bits, both plainly
+// other than what was asked. Anything else is refused with the reason, and nothing changes.
+bool int32_value(vn_object *errobj, const char *attr, const vn_atom *a, int32_t *out) {
+    constexpr double kLow = -2147483649.0, kHigh = 2147483648.0;  // exclusive bounds
+    long type = atom_gettype(a);
+    if (type == VN_ATOM_INT) {
+        vn_int v = atom_getlong(a);
+        if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max()) {
+            *out = static_cast<int32_t>(v);
+            return true;
+        }
+        if (errobj)
+            object_error(errobj, "%s: %lld is beyond 32 bits", attr, static_cast<long long>(v));
+        return false;
+    }
+    if (type == VN_ATOM_FLOAT && !std::isnan(atom_getfloat(a))) {
+        double f = atom_getfloat(a);
+        if (f > kLow && f < kHigh) {
+            *out = static_cast<int32_t>(f);
+            return true;
+        }
+        if (errobj) object_error(errobj, "%s: %g is beyond 32 bits", attr, f);
+        return false;
+    }
+    if (errobj) {
+        if (type == VN_ATOM_SYM)
+            object_error(errobj, "%s: \"%s\" is not a number", attr, atom_getsym(a)->s_name);
+        else
+            object_error(errobj, "%s: not a number", attr);
+    }
+    return false;
+}
+
+// A typed @size or @range: refused (reported, the default kept) unless a 32-bit number.
+bool dict_int32(vn_dictionary *d, vn_symbol *key, vn_object *errobj, int32_t *out) {
+    long n = 0;
+    vn_atom *v = nullptr;
+    if (!d || dictionary_getatoms(d, key, &n, &v) != VN_ERR_NONE || n < 1 || !v) return false;
+    int32_t r;
+    if (!int32_value(errobj, key->s_name, v, &r)) return false;
+    *out = r;
+    return true;
+}
+
+// Ranges: the view divides by them, so none is 0 or below. A value is narrowed to 32 bits
+// before it is floored, so that no wrapped value escapes the floor.
+constexpr int32_t kCreationRangeFloor = 1;  // as the leading integer argument has always had
+constexpr int32_t kRangeFloor = 2;
+
+int32_t floored(int32_t v, int32_t floor) { return v < floor ? floor : v; }
+
+// The typed attributes that creation reads; any other is reported, since it does nothing.
+// patching_rect belongs to the host's box.
+bool read_at_creation(vn_symbol *attr) {
+    const char *const kRead[] = {"name", "size", "range", "signed", "notename", "embed",
+                                 "patching_rect"};
+    for (const char *r : kRead)
+        if (attr == gensym(r)) return true;
+    return false;
+}
+
+void warn_unread_attrs(commontable *x, long argc, vn_atom *argv) {
+    if (!argv || argc <= 0) return;
+    short count = short_count(argc);
+    // A box restored from a saved patcher has its saved attributes applied after creation.
+    auto *saved = reinterpret_cast<vn_dictionary *>(module_symbols()->s_dictionary->s_thing);
+    for (long i = attr_args_offset(count, argv); i < count; ++i) {
+        if (atom_gettype(&argv[i]) != VN_ATOM_SYM) continue;
+        const char *text = atom_getsym(&argv[i])->s_name;
+        if (text[0] != '@' || !text[1]) continue;
+        vn_symbol *attr = gensym(text + 1);
+        if (read_at_creation(attr) || (saved && dictionary_hasentry(saved, attr))) continue;
+        long n = 0;
+        vn_atom *v = nullptr;
+        vn_err e = object_attr_getvalueof(x->owner, attr, &n, &v);
+        sysmem_freeptr(v);
+        if (e == VN_ERR_NOT_FOUND)
+            object_warn(x->owner, "@%s: no such attribute; ignored", attr->s_name);
+        else
+            object_warn(x->owner, "@%s is not read when the box is made; ignored", attr->s_name);
+    }
+}
+
 void report_clash(commontable *x, vn_symbol *name) {
     object_error(x->owner, "%s: already exists as a %s", name->s_name,
                  object_classname(name->s_thing)->s_name);
@@ -54,7 +139,7 @@ void report_clash(commontable *x, vn_symbol *name) {
 
 // [SECTION] creation
 
-commontable_args commontable_parseargs(long argc, vn_atom *argv) {
+commontable_args commontable_parseargs(long argc, vn_atom *argv, vn_object *errobj) {
     commontable_args a{empty_symbol(), 100, 100, 400, 400, 0, 128, 128};
     if (!argv) argc = 0;
     short count = short_count(argc);
@@ -75,10 +160,10 @@ commontable_args commontable_parseargs(long argc, vn_atom *argv) {
     }
     if (dict.get()) {
         vn_symbol *s = nullptr;
-        vn_int v = 0;
         if (dictionary_getsym(dict.get(), g_symcache.name, &s) == VN_ERR_NONE && s) a.name = s;
-        if (dictionary_getlong(dict.get(), g_symcache.size, &v) == VN_ERR_NONE) a.size = commontable_low32(v);
-        if (dictionary_getlong(dict.get(), g_words.range, &v) == VN_ERR_NONE) a.range = commontable_low32(v);
+        dict_int32(dict.get(), g_symcache.size, errobj, &a.size);
+        if (dict_int32(dict.get(), g_words.range, errobj, &a.range))
+            a.range = floored(a.range, kCreationRangeFloor);
     }
     if (a.size < 1) a.size = 1;
     // In 64 bits: a left edge near the top of the range must not wrap.
@@ -99,8 +184,7 @@ commontable_args commontable_parseargs(long argc, vn_atom *argv) {
         const vn_atom *p = &argv[first];
         vn_symbol *name = nullptr;
         if (atom_gettype(p) == VN_ATOM_INT) {
-            int32_t r = commontable_low32(atom_getlong(p));
-            a.range = r < 1 ? 1 : r;
+            a.range = floored(commontable_low32(atom_getlong(p)), kCreationRangeFloor);
             if (first + 1 < leading && atom_gettype(p + 1) == VN_ATOM_SYM) name = atom_getsym(p + 1);
         } else if (atom_gettype(p) == VN_ATOM_SYM) {
             name = atom_getsym(p);
@@ -111,7 +195,7 @@ commontable_args commontable_parseargs(long argc, vn_atom *argv) {
 }
 
 bool commontable_new(commontable *x, long argc, vn_atom *argv) {
-    commontable_args a = commontable_parseargs(argc, argv);
+    commontable_args a = commontable_parseargs(argc, argv, x->owner);
     bool created = false;
     tabledata *d = tabledata_new(a.name, a.size, x->owner, &created);
     if (!d && a.name != empty_symbol() && a.name->s_thing) {
@@ -146,6 +230,7 @@ bool commontable_new(commontable *x, long argc, vn_atom *argv) {
         d->notename = (a.flags & COMMONTABLE_FLAG_NOTENAME) ? 1 : 0;
         d->issigned = (a.flags & COMMONTABLE_FLAG_SIGNED) ? 1 : 0;
     }
+    if (d) warn_unread_attrs(x, argc, argv);
     return d != nullptr;
 }
 
@@ -295,13 +380,11 @@ vn_err commontable_getsize(commontable *x, long *argc, vn_atom **argv) {
 
 vn_err commontable_setsize(commontable *x, long argc, vn_atom *argv) {
     if (!has_value(x, argc, argv, "size")) return VN_ERR_BAD_ARG;
-    vn_int v = atom_getlong(argv);
-    int32_t n = v <= 2 ? 2 : commontable_low32(v);
-    vn_err e = VN_ERR_NONE;
-    if (n >= 0) {
-        e = tabledata_resize(x->store, n);
-        if (e != VN_ERR_NONE) object_error(x->owner, "size: out of memory for %d values", n);
-    }
+    int32_t n;
+    if (!int32_value(x->owner, "size", argv, &n)) return VN_ERR_BAD_ARG;
+    if (n <= 2) n = 2;
+    vn_err e = tabledata_resize(x->store, n);
+    if (e != VN_ERR_NONE) object_error(x->owner, "size: out of memory for %d values", n);
     tabledata_notify(x->store);
     return e;
 }
@@ -312,10 +395,15 @@ vn_err commontable_getrange(commontable *x, long *argc, vn_atom **argv) {
 
 vn_err commontable_setrange(commontable *x, long argc, vn_atom *argv) {
     if (!has_value(x, argc, argv, "range")) return VN_ERR_BAD_ARG;
-    vn_int v = atom_getlong(argv);
-    x->store->range = v <= 2 ? 2 : commontable_low32(v);
-    tabledata_notify(x->store);
+    int32_t r;
+    if (!int32_value(x->owner, "range", argv, &r)) return VN_ERR_BAD_ARG;
+    commontable_tabrange(x, r);
     return VN_ERR_NONE;
+}
+
+void commontable_tabrange(commontable *x, vn_int n) {
+    x->store->range = floored(commontable_low32(n), kRangeFloor);
+    tabledata_notify(x->store);
 }
 
 vn_err commontable_getsigned(commontable *x, long *argc, vn_atom **argv) {

@@ -50,7 +50,9 @@ struct commontable_args {
 };
 
 // [SECTION] state and binding
-commontable_args commontable_parseargs(long argc, vn_atom *argv);
+// A typed @size or @range that is not a 32-bit number is reported against errobj (when not
+// null) and the default kept.
+commontable_args commontable_parseargs(long argc, vn_atom *argv, vn_object *errobj = nullptr);
 // Binds the record to its store and makes the owner's inlet, outlets and clock; x->owner is
 // set first. False when no store could be had, not even a private one (the console says so):
 // the owner then frees itself and is not made, so that no owner lives without a store and
@@ -75,6 +77,8 @@ vn_err commontable_getsize(commontable *x, long *argc, vn_atom **argv);
 vn_err commontable_setsize(commontable *x, long argc, vn_atom *argv);
 vn_err commontable_getrange(commontable *x, long *argc, vn_atom **argv);
 vn_err commontable_setrange(commontable *x, long argc, vn_atom *argv);
+// The range message: n's low 32 bits, at least 2, then the views refresh.
+void commontable_tabrange(commontable *x, vn_int n);
 vn_err commontable_getsigned(commontable *x, long *argc, vn_atom **argv);
 vn_err commontable_setsigned(commontable *x, long argc, vn_atom *argv);
 vn_err commontable_getnotename(commontable *x, long *argc, vn_atom **argv);

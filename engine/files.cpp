@@ -49,7 +49,19 @@ void commontable_write(commontable *x, vn_symbol *name) {
         return;
     }
     if (!tabledata_filename_fits(name->s_name, errobj(x))) return;
-    tabledata_write(x->store, name->s_name, path_getdefault());
+    // The store remembers a bare name and its folder, however the name was given.
+    char buf[VN_MAX_PATH_CHARS];
+    vn_pathid path = 0;
+    vn_err e = path_frompathname(name->s_name, &path, buf);
+    if (e == VN_ERR_NOT_FOUND) {
+        object_error(errobj(x), "%s: no such folder", name->s_name);
+        return;
+    }
+    if (e != VN_ERR_NONE) {
+        object_error(errobj(x), "%s: not a file name", name->s_name);
+        return;
+    }
+    tabledata_write(x->store, buf, path);
 }
 
 void commontable_deferread(commontable *x, vn_symbol *name) {

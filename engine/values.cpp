@@ -129,7 +129,7 @@ void commontable_list(commontable *x, long argc, vn_atom *argv) {
     tabledata *d = x->store;
     if (!argv || argc < 2) return;
     for (long i = 0; i + 1 < argc; i += 2)
-        d->values[clip(atom_getlong(&argv[i]), d->size)] = commontable_low32(atom_getlong(&argv[i + 1]));
+        d->values[clip(atom_getlong(&argv[i]), d->size)] = tabledata_atomvalue(&argv[i + 1]);
     tabledata_notify(d);
 }
 

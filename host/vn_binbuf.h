@@ -26,7 +26,7 @@ vn_err binbuf_read(vn_binbuf *b, const char *name, vn_pathid path, short binary)
    file stays whole when the write fails, and the reason goes to the console. Non-zero then. */
 vn_err binbuf_write(vn_binbuf *b, const char *name, vn_pathid path, short binary);
 /* Converts a buffer whose first message is the keyword followed by numbers into a handle of
-   32-bit integers (floats truncated toward zero, integers taken in their low 32 bits):
+   32-bit integers, each value read as atom_getlong reads it and taken in its low 32 bits:
    *h and *count get the values after the keyword. The caller owns *h and frees it with
    sysmem_freehandle; with no values *h is null and *count 0. Non-zero (VN_ERR_FORMAT) when the
    first atom is not the keyword or a value is not a number; VN_ERR_OUT_OF_MEM. */

@@ -13,6 +13,11 @@ vn_pathid path_getdefault(void);
 /* Writes folder/name into out (VN_MAX_PATH_CHARS bytes). VN_ERR_BAD_ARG when it does not fit
    or the path is unknown. */
 vn_err path_topathname(vn_pathid path, const char *name, char *out);
+/* Splits a file name, absolute or relative to the default folder, into its folder's path id
+   (*path) and its bare name (filename, VN_MAX_PATH_CHARS bytes). The file need not exist; its
+   folder must. VN_ERR_NOT_FOUND when the folder is not there, VN_ERR_BAD_ARG when the name
+   has no bare part or does not fit; filename and *path are unchanged then. [main] */
+vn_err path_frompathname(const char *name, vn_pathid *path, char *filename);
 /* Finds a file by name (absolute, or relative to each folder of the search path in order).
    On success: 0, the bare name left in name, its folder in *path and its type in *type
    (VN_FILETYPE_BINARY for a binary message file, else VN_FILETYPE_TEXT). typelist, when

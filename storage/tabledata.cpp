@@ -98,7 +98,7 @@ void tabledata_list(tabledata *x, vn_symbol *, long argc, vn_atom *argv) {
     vn_int index = atom_getlong(argv);
     if (index <= 0) index = 0;
     if (index >= x->size - 1) index = x->size - 1;
-    x->values[index] = static_cast<int32_t>(atom_getlong(argv + 1));
+    x->values[index] = tabledata_atomvalue(argv + 1);
     tabledata_notify(x);
 }
 
@@ -142,7 +142,7 @@ tabledata *tabledata_new(vn_symbol *name, int32_t size, vn_object *errobj, bool 
     if (is_named(name)) {
         name->s_thing = &x->t_ob;
         // A missing file is no error here: most tables have none.
-        tabledata_read(x, name, errobj);
+        tabledata_read(x, name, errobj, false);
     }
     x->refcount = 1;
     tabledata_registerself(x);
@@ -186,7 +186,7 @@ void tabledata_setvalues(tabledata *x, long argc, const vn_atom *argv, bool grow
         if (tabledata_resize(x, start + n) != VN_ERR_NONE) return;
     }
     for (int64_t i = 0; i < n && start + i < x->size; i++)
-        x->values[start + i] = static_cast<int32_t>(atom_getlong(argv + 1 + i));
+        x->values[start + i] = tabledata_atomvalue(argv + 1 + i);
     if (notify) tabledata_notify(x);
 }
 

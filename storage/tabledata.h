@@ -19,6 +19,13 @@ struct tabledata {
     vn_pathid path;                     // its folder; 0 for none
 };
 
+// A table value from an atom, the one reading of every path that stores atoms (messages,
+// table files, saved data, presets, stored values): the atom's integer reading (a float
+// toward zero, saturating, NaN as 0), then its low 32 bits.
+inline int32_t tabledata_atomvalue(const vn_atom *a) {
+    return static_cast<int32_t>(static_cast<uint32_t>(atom_getlong(a)));
+}
+
 // Registers the class "tabledata" in "nobox" and keeps it in g_tabledata_class.
 void tabledata_classinit();
 extern vn_class *g_tabledata_class;
@@ -45,7 +52,9 @@ vn_err tabledata_remove(tabledata *x, int64_t start, int64_t end);
 vn_err tabledata_replace(tabledata *x, int64_t start, int64_t end, long n, const int32_t *v);
 
 // Table files: read by name (the empty symbol asks with a dialog), write to name in path.
-vn_err tabledata_read(tabledata *x, vn_symbol *name, vn_object *errobj);
+// `asked`: the user asked for this file, so a file that is not there (or a name no file can
+// have) is reported; the lookup of a new table's name passes false and stays silent about both.
+vn_err tabledata_read(tabledata *x, vn_symbol *name, vn_object *errobj, bool asked = true);
 vn_err tabledata_write(tabledata *x, const char *filename, vn_pathid path);
 
 // Whether a file name fits the store's file-name buffer with its terminating zero. A name that

@@ -35,20 +35,27 @@ bool tabledata_filename_fits(const char *name, vn_object *errobj) {
     return false;
 }
 
-vn_err tabledata_read(tabledata *x, vn_symbol *name, vn_object *errobj) {
+vn_err tabledata_read(tabledata *x, vn_symbol *name, vn_object *errobj, bool asked) {
     vn_common_symbols *cs = module_symbols();
     if (!name) name = cs->s_nothing;
+    const bool dialog = name == cs->s_nothing;
     char buf[VN_MAX_PATH_CHARS];
     if (!copy_filename(buf, name->s_name)) {
-        report_longname(errobj, name->s_name);
+        // A table name is looked up as a file only in passing; no file can have this one.
+        if (asked) report_longname(errobj, name->s_name);
         return VN_ERR_BAD_ARG;
     }
     vn_pathid path = 0;
     vn_fourcc type = 0;
-    vn_err err = name == cs->s_nothing ? open_dialog(buf, &path, &type, nullptr, 0)
-                                       : locatefile_extended(buf, &path, &type, nullptr, 0);
-    // A cancelled dialog or a table without a file is nothing to report.
-    if (err != VN_ERR_NONE) return err;
+    vn_err err = dialog ? open_dialog(buf, &path, &type, nullptr, 0)
+                        : locatefile_extended(buf, &path, &type, nullptr, 0);
+    if (err != VN_ERR_NONE) {
+        // A cancelled dialog says nothing (the host notes a chosen file it cannot open), nor
+        // does a table whose name is no file's; a file asked for by name that is not there is
+        // reported, a folder or a broken link included.
+        if (asked && !dialog) object_error(errobj, "%s: file not found", name->s_name);
+        return err;
+    }
 
     handle_guard values;
     long n = 0;
@@ -73,7 +80,8 @@ vn_err tabledata_read(tabledata *x, vn_symbol *name, vn_object *errobj) {
             return err;
         }
         if (err != VN_ERR_NONE) {
-            object_error(errobj, "%s: not a table", name->s_name);
+            // The name asked for, or the file chosen in the dialog.
+            object_error(errobj, "%s: not a table", dialog ? buf : name->s_name);
             return VN_ERR_FORMAT;
         }
     }

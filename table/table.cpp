@@ -146,12 +146,7 @@ vn_err table_setname(table *x, vn_object *, long argc, vn_atom *argv) {
     return VN_ERR_NONE;
 }
 
-void table_tabrange(table *x, vn_int n) {
-    // The same rule as the range attribute: at least 2, then the views refresh.
-    vn_atom a;
-    atom_setlong(&a, n);
-    commontable_setrange(&x->t, 1, &a);
-}
+void table_tabrange(table *x, vn_int n) { commontable_tabrange(&x->t, n); }
 
 // [SECTION] host calls
 

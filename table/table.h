@@ -33,6 +33,7 @@ void table_updateeditor(table *x, vn_symbol *name);
 void table_retype(table *x, vn_symbol *s, long argc, vn_atom *argv);
 void table_refer(table *x, vn_symbol *name);
 vn_err table_setname(table *x, vn_object *attr, long argc, vn_atom *argv);
+// The range message, as the engine takes it (commontable_tabrange).
 void table_tabrange(table *x, vn_int n);
 
 // [SECTION] host calls

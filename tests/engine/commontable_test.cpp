@@ -57,6 +57,16 @@ const ArgsCase kArgs[] = {
     {"@signed 0 @embed 0", "", 100, 100, 400, 400, 0, 128, 128},
     {"9 baz @name bar", "baz", 100, 100, 400, 400, 0, 9, 128},  // leading name wins
     {"1.5 foo", "", 100, 100, 400, 400, 0, 128, 128},           // a float is neither form
+    // Ranges are narrowed to 32 bits, then floored at 1: none is 0 or below.
+    {"@range 0", "", 100, 100, 400, 400, 0, 1, 128},
+    {"@range -3", "", 100, 100, 400, 400, 0, 1, 128},
+    {"@range 2.5", "", 100, 100, 400, 400, 0, 2, 128},
+    {"4294967296 foo", "foo", 100, 100, 400, 400, 0, 1, 128},
+    {"-2147483648", "", 100, 100, 400, 400, 0, 1, 128},
+    // A typed size or range that 32 bits cannot hold, or not a number: the default.
+    {"@size x", "", 100, 100, 400, 400, 0, 128, 128},
+    {"@size 100000000000 @range 4294967296", "", 100, 100, 400, 400, 0, 128, 128},
+    {"@range nine @size 12", "", 100, 100, 400, 400, 0, 128, 12},
 };
 
 TEST(Parseargs, TableOfCases) {
@@ -93,6 +103,43 @@ TEST(Creation, NewStoreTakesArgumentsAndTheRecordItsFlags) {
     outlet_bang(x->bangoutlet);
     EXPECT_EQ(w0.take(), std::vector<std::string>{"50"});
     EXPECT_EQ(w1.take(), std::vector<std::string>{"bang"});
+}
+
+TEST(Creation, TypedAttributesItDoesNotReadAreReportedAndTheBoxKept) {
+    Console con;
+    Obj o = table("cr_warn @size 300 @setresizes 1 @filename foo @bogus 3", "r");
+    ASSERT_TRUE(o.p);
+    EXPECT_EQ(con.take(), (std::vector<std::string>{
+                              "warn r: @setresizes is not read when the box is made; ignored",
+                              "warn r: @filename is not read when the box is made; ignored",
+                              "warn r: @bogus: no such attribute; ignored"}));
+    EXPECT_EQ(store(o)->size, 300);
+    EXPECT_EQ(ct(o)->setresizes, 0);
+    EXPECT_EQ(store(o)->filename[0], '\0');
+    // What creation reads passes without a word; a size that is no number says why the
+    // default stands.
+    Obj p = table("@name cr_quiet @range 5 @signed 1 @notename 1 @embed 1 @size 7", "q");
+    EXPECT_TRUE(con.take().empty());
+    Obj q = table("@size x", "s");
+    ASSERT_TRUE(q.p);
+    EXPECT_EQ(con.take(), std::vector<std::string>{"error s: size: \"x\" is not a number"});
+    EXPECT_EQ(store(q)->size, 128);
+}
+
+// A box made from a saved patcher gets its saved attributes after creation: those are not
+// reported; what the saved dictionary lacks still is.
+TEST(Creation, RestoredBoxReportsOnlyWhatItsSavedAttributesLack) {
+    vn_dictionary *d = dictionary_new();
+    ASSERT_TRUE(d);
+    dictionary_appendlong(d, sym("setresizes"), 1);
+    vn_symbol *bound = module_symbols()->s_dictionary;
+    vn_object *old = bound->s_thing;
+    bound->s_thing = d;
+    Console con;
+    Obj o = table("@setresizes 1 @bogus 2", "r");
+    bound->s_thing = old;
+    EXPECT_EQ(con.take(), std::vector<std::string>{"warn r: @bogus: no such attribute; ignored"});
+    object_free(d);
 }
 
 TEST(Creation, SecondBoxOnANameLeavesTheStoreAsItIs) {
@@ -220,29 +267,57 @@ TEST(Setdata, RebindsToAGivenStoreAndSurvivesTheSameStore) {
     EXPECT_EQ(store(b)->values[0], 3);
 }
 
-struct FloorCase {
+// Sizes and ranges: a number that 32 bits hold, floored; anything else is refused with the
+// reason and changes nothing (a symbol would read as 0, a larger number as its low bits).
+struct SizeRangeCase {
     const char *attr;
-    vn_int value;
+    const char *value;
     int32_t expect;
+    const char *error;  // null: accepted
 };
-TEST(Attributes, SizeAndRangeFloors) {
-    const FloorCase kCases[] = {
-        {"size", 1, 2},   {"size", 0, 2},    {"size", -5, 2},      {"size", 300, 300},
-        {"size", 3, 3},   {"size", (vn_int{1} << 32) + 10, 10},      // low 32 bits
-        {"size", vn_int{1} << 31, 100},                               // negative: unchanged
-        {"range", 1, 2},  {"range", -3, 2},  {"range", 500, 500},
+TEST(Attributes, SizeAndRangeFloorsAndRefusals) {
+    const SizeRangeCase kCases[] = {
+        {"size", "1", 2, nullptr},
+        {"size", "0", 2, nullptr},
+        {"size", "-5", 2, nullptr},
+        {"size", "-2147483648", 2, nullptr},
+        {"size", "300", 300, nullptr},
+        {"size", "3", 3, nullptr},
+        {"size", "10.9", 10, nullptr},  // a float toward zero
+        {"size", "x", 100, "error t: size: \"x\" is not a number"},
+        {"size", "4294967306", 100, "error t: size: 4294967306 is beyond 32 bits"},
+        {"size", "2147483648", 100, "error t: size: 2147483648 is beyond 32 bits"},
+        {"size", "-100000000000", 100, "error t: size: -100000000000 is beyond 32 bits"},
+        {"size", "1e11", 100, "error t: size: 1e+11 is beyond 32 bits"},
+        {"range", "1", 2, nullptr},
+        {"range", "-3", 2, nullptr},
+        {"range", "500", 500, nullptr},
+        {"range", "2147483647", 2147483647, nullptr},
+        {"range", "-2147483648", 2, nullptr},
+        {"range", "2147483648", 128, "error t: range: 2147483648 is beyond 32 bits"},
+        {"range", "foo", 128, "error t: range: \"foo\" is not a number"},
     };
-    for (const FloorCase &c : kCases) {
-        SCOPED_TRACE(std::string(c.attr) + " " + std::to_string(c.value));
+    for (const SizeRangeCase &c : kCases) {
+        SCOPED_TRACE(std::string(c.attr) + " " + c.value);
         Obj o = table("@size 100", "t");
         ASSERT_TRUE(o.p);
         store(o)->values[1] = 41;
-        EXPECT_EQ(object_attr_setlong(o.p, sym(c.attr), c.value), VN_ERR_NONE);
+        Console con;
+        std::vector<vn_atom> v = atoms(c.value);
+        vn_err e = object_attr_setvalueof(o.p, sym(c.attr), static_cast<long>(v.size()), v.data());
         EXPECT_EQ(object_attr_getlong(o.p, sym(c.attr)), c.expect);
+        EXPECT_EQ(store(o)->size, std::string(c.attr) == "size" ? c.expect : 100);
         EXPECT_EQ(store(o)->values[1], 41);  // kept across resizes
-        // Announced in every case: the redraw follows.
         vorn::advance(500);
-        EXPECT_EQ(tt(o)->geteditbox_calls, 1);
+        if (c.error) {
+            EXPECT_NE(e, VN_ERR_NONE);
+            EXPECT_EQ(con.take(), std::vector<std::string>{c.error});
+            EXPECT_EQ(tt(o)->geteditbox_calls, 0);  // nothing changed, nothing announced
+        } else {
+            EXPECT_EQ(e, VN_ERR_NONE);
+            EXPECT_TRUE(con.take().empty());
+            EXPECT_EQ(tt(o)->geteditbox_calls, 1);  // announced in every case: the redraw follows
+        }
     }
 }
 

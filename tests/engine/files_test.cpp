@@ -90,15 +90,25 @@ TEST_F(FilesTest, WriteAndReadRunAfterTheMessage) {
     EXPECT_TRUE(console.take().empty());
 }
 
-TEST_F(FilesTest, ReadAnnouncesEvenWhenNothingWasRead) {
+// A file asked for by name that is not there (nor a file: a folder, a broken link) is
+// reported; the table is announced all the same and keeps its values.
+TEST_F(FilesTest, ReadOfAMissingFileReportsItAndAnnounces) {
+    fs::create_directories(scratch() + "/ft_folder");
+    std::error_code ec;
+    fs::remove(scratch() + "/ft_broken.txt", ec);
+    fs::create_symlink(scratch() + "/ft_nowhere.txt", scratch() + "/ft_broken.txt");
     Obj a = table("ft_quiet @size 3", "a");
-    Console console;
-    long before = modified_notes(a);
-    send(a, "read ft_no_such_file.txt");
-    vorn::run_deferred();
-    EXPECT_EQ(modified_notes(a), before + 1);
-    EXPECT_EQ(values(store(a)), (std::vector<int32_t>{0, 0, 0}));
-    EXPECT_TRUE(console.take().empty());
+    for (const char *name : {"ft_no_such_file.txt", "ft_folder", "ft_broken.txt"}) {
+        SCOPED_TRACE(name);
+        Console console;
+        long before = modified_notes(a);
+        send(a, std::string("read ") + name);
+        vorn::run_deferred();
+        EXPECT_EQ(modified_notes(a), before + 1);
+        EXPECT_EQ(values(store(a)), (std::vector<int32_t>{0, 0, 0}));
+        EXPECT_EQ(console.take(), std::vector<std::string>{std::string("error a: ") + name +
+                                                           ": file not found"});
+    }
 }
 
 TEST_F(FilesTest, ReadErrorsNameTheBoxAndKeepTheEarlierFile) {
@@ -288,4 +298,37 @@ TEST_F(FilesTest, NewStoreStartsFromTheFileNamedLikeTheTable) {
     Obj o = table("ft_born_first @size 4", "t");
     object_attr_setsym(o.p, gensym("name"), gensym("ft_born_later"));
     EXPECT_EQ(values(store(o)), (std::vector<int32_t>{9, 8}));
+    // A table name longer than any file name is looked up in passing and found nowhere.
+    Console console;
+    std::string longname(VN_MAX_PATH_CHARS + 10, 'n');
+    Obj l = table(longname + " @size 3", "l");
+    ASSERT_TRUE(l.p && store(l));
+    EXPECT_TRUE(console.take().empty());
+}
+
+// A name with a folder in it is remembered as every other file is: its bare name and the
+// folder's path id. A folder that is not there is said so, and nothing is remembered.
+TEST_F(FilesTest, WriteIntoAFolderRemembersTheBareNameAndTheFolder) {
+    fs::create_directories(scratch() + "/ft_sub");
+    Obj a = table("ft_folders @size 3", "a");
+    send(a, "set 0 4 5 6");
+    Console console;
+    send(a, "write ft_sub/x.txt");
+    vorn::run_deferred();
+    EXPECT_EQ(get_file("ft_sub/x.txt"), "table 4 5 6;\n");
+    EXPECT_EQ(filename_attr(a), "x.txt");
+    EXPECT_EQ(vorn::path_folder(store(a)->path), scratch() + "/ft_sub");
+    send(a, "write ft_nosub/x.txt");
+    vorn::run_deferred();
+    EXPECT_EQ(console.take(), std::vector<std::string>{"error a: ft_nosub/x.txt: no such folder"});
+    EXPECT_FALSE(has_file("ft_nosub/x.txt"));
+    EXPECT_EQ(filename_attr(a), "x.txt");
+    EXPECT_EQ(vorn::path_folder(store(a)->path), scratch() + "/ft_sub");
+    // Read back through the same relative name.
+    Obj b = table("ft_folders_b @size 2", "b");
+    send(b, "read ft_sub/x.txt");
+    vorn::run_deferred();
+    EXPECT_EQ(values(store(b)), (std::vector<int32_t>{4, 5, 6}));
+    EXPECT_EQ(filename_attr(b), "x.txt");
+    EXPECT_TRUE(console.take().empty());
 }

@@ -381,29 +381,38 @@ TEST_F(Files, UnwritableAtomsAreRefusedWithoutTouchingTheFile) {
 }
 
 TEST_F(Files, TableHandleConvertsValues) {
-    vn_atom v[7] = {A("table"), A(5), A((vn_int)0x1'0000'0007), A(-2.9), A(1e12), A(-1e12), A(2.5)};
-    binbuf_set(b, nullptr, 7, v);
+    // Each value as a message reads it: atom_getlong (a float toward zero, saturating, NaN
+    // as 0), then the low 32 bits.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    vn_atom v[9] = {A("table"), A(5),     A((vn_int)0x1'0000'0007), A(-2.9), A(1e12),
+                    A(-1e12),   A(1e26),  A(nan),                   A(2.5)};
+    binbuf_set(b, nullptr, 9, v);
     vn_handle h;
     long n;
     ASSERT_EQ(binbuf_gethandle(b, gensym("table"), &h, &n), VN_ERR_NONE);
-    ASSERT_EQ(n, 6);
-    ASSERT_EQ(sysmem_handlesize(h), 24);
-    int32_t got[6];
+    ASSERT_EQ(n, 8);
+    ASSERT_EQ(sysmem_handlesize(h), 32);
+    int32_t got[8];
     std::memcpy(got, *h, sizeof got);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(got[i], (int32_t)(uint32_t)(uint64_t)atom_getlong(&v[i + 1])) << i;
     EXPECT_EQ(got[0], 5);
     EXPECT_EQ(got[1], 7);  // low 32 bits
     EXPECT_EQ(got[2], -2);
-    EXPECT_EQ(got[3], INT32_MAX);
-    EXPECT_EQ(got[4], INT32_MIN);
-    EXPECT_EQ(got[5], 2);
+    EXPECT_EQ(got[3], -727379968);  // 10^12 in its low 32 bits
+    EXPECT_EQ(got[4], 727379968);
+    EXPECT_EQ(got[5], -1);  // saturated at 2^63 - 1
+    EXPECT_EQ(got[6], 0);
+    EXPECT_EQ(got[7], 2);
     // Back into a buffer, appended to the last message.
     vn_binbuf *c = binbuf_new();
     binbuf_insert(c, gensym("table"), 0, nullptr);
-    EXPECT_EQ(binbuf_inshandle(c, h, 6), VN_ERR_NONE);
-    EXPECT_EQ(binbuf_inshandle(c, h, 7), VN_ERR_BAD_ARG);
+    EXPECT_EQ(binbuf_inshandle(c, h, 8), VN_ERR_NONE);
+    EXPECT_EQ(binbuf_inshandle(c, h, 9), VN_ERR_BAD_ARG);
     auto msgs = vorn::binbuf_messages(c);
     ASSERT_EQ(msgs.size(), 1u);
-    EXPECT_EQ(vorn::atoms_to_text((long)msgs[0].size(), msgs[0].data()), "table 5 7 -2 2147483647 -2147483648 2");
+    EXPECT_EQ(vorn::atoms_to_text((long)msgs[0].size(), msgs[0].data()),
+              "table 5 7 -2 -727379968 727379968 -1 0 2");
     sysmem_freehandle(h);
     object_free(c);
 
@@ -413,7 +422,6 @@ TEST_F(Files, TableHandleConvertsValues) {
     } refused[] = {
         {{A("other"), A(1)}, VN_ERR_FORMAT},
         {{A("table"), A("x")}, VN_ERR_FORMAT},
-        {{A("table"), A(std::numeric_limits<double>::quiet_NaN())}, VN_ERR_FORMAT},
         {{A(1)}, VN_ERR_FORMAT},
     };
     for (auto &r : refused) {

@@ -118,13 +118,30 @@ TEST_F(TableFileTest, BinaryMessageFileReads) {
     tabledata_release(x);
 }
 
-TEST_F(TableFileTest, MissingFileChangesNothingSilently) {
+// A file asked for that is not there is reported; the lookup of a table's name in passing
+// is silent about it, and about a name too long for any file. Neither changes the store.
+TEST_F(TableFileTest, MissingFileChangesNothingAndIsReportedWhenAskedFor) {
     tabledata *x = store_with(ramp(10));
     Snapshot before(x);
-    ConsoleCapture console;
-    EXPECT_NE(tabledata_read(x, gensym("tf_nosuchfile.txt"), nullptr), VN_ERR_NONE);
-    before.expect_same(x, "missing file");
-    EXPECT_EQ(console.all(), "");
+    Listener *errobj = listener_new();
+    vorn::object_set_scriptname(&errobj->ob, "t");
+    const std::string longname(VN_MAX_PATH_CHARS + 5, 'z');
+    struct Case {
+        std::string name;
+        bool asked;
+        std::string message;
+    } const cases[] = {
+        {"tf_nosuchfile.txt", true, "error t: tf_nosuchfile.txt: file not found\n"},
+        {"tf_nosuchfile.txt", false, ""},
+        {longname, false, ""},
+    };
+    for (const Case &c : cases) {
+        ConsoleCapture console;
+        EXPECT_NE(tabledata_read(x, gensym(c.name.c_str()), &errobj->ob, c.asked), VN_ERR_NONE);
+        before.expect_same(x, "missing file");
+        EXPECT_EQ(console.all(), c.message);
+    }
+    object_free(&errobj->ob);
     tabledata_release(x);
 }
 
@@ -179,8 +196,8 @@ TEST_F(TableFileTest, DialogReadRemembersTheChosenFile) {
     vorn::dialog_queue_file("tf_dialogbad.txt");
     EXPECT_NE(tabledata_read(x, empty_symbol(), &errobj->ob), VN_ERR_NONE);
     before.expect_same(x, "failed read through the dialog");
-    // The dialog chose the file: the requested name is empty.
-    EXPECT_EQ(console.all(), "error t: : not a table\n");
+    // The message names the file the dialog chose.
+    EXPECT_EQ(console.all(), "error t: tf_dialogbad.txt: not a table\n");
     tabledata_release(x);
     object_free(&errobj->ob);
 }

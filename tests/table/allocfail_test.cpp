@@ -4,8 +4,6 @@
 // operation's error) or exactly as asked (with none), and leak nothing once the boxes are gone.
 #include "tests/table/support.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -14,7 +12,6 @@ using namespace tabletest;
 
 namespace {
 
-namespace fs = std::filesystem;
 
 // What a run left beside the table: a file, a returned list, a saved entry, preset messages.
 enum class Artifact { absent, whole, broken };
@@ -273,16 +270,7 @@ bool any_error(const std::vector<std::string> &lines) {
 
 class AllocFail : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        char tmpl[] = "/tmp/allocfail_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        g_dir = tmpl;
-        vorn::path_set_default(g_dir);
-    }
-    static void TearDownTestSuite() {
-        std::error_code ec;
-        fs::remove_all(g_dir, ec);
-    }
+    static void SetUpTestSuite() { g_dir = scratch_dir(); }
 };
 
 TEST_F(AllocFail, EveryOperationFailsWholeOrSucceedsWhole) {

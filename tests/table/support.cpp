@@ -4,6 +4,8 @@
 #include "module/main.h"
 
 #include <cstddef>
+#include <cstdlib>
+#include <filesystem>
 
 namespace tabletest {
 namespace {
@@ -171,6 +173,24 @@ Console::Console() {
     vorn::console_set_sink([this](const vorn::ConsoleLine &l) { lines.push_back(vorn::format_line(l)); });
 }
 Console::~Console() { vorn::console_set_sink(nullptr); }
+
+const std::string &scratch_dir() {
+    static struct Dir {
+        std::string path;
+        Dir() {
+            char tmpl[] = "/tmp/table_test_XXXXXX";
+            if (!mkdtemp(tmpl)) std::abort();
+            path = tmpl;
+            vorn::path_set_default(path);
+            vorn::path_add_search(path);
+        }
+        ~Dir() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    } dir;
+    return dir.path;
+}
 
 bool fake_window_available() { return s_fake_window; }
 FakeWindowLog &fake_log() { return s_log; }

@@ -45,6 +45,10 @@ struct Watch {
     Watch &operator=(const Watch &) = delete;
 };
 
+// A scratch folder for the files a test writes: the default path and on the search path.
+// Made once per program and removed at its exit.
+const std::string &scratch_dir();
+
 // Console lines while alive.
 struct Console {
     std::vector<std::string> lines;

@@ -347,10 +347,8 @@ VN_EXPORT vn_err binbuf_gethandle(vn_binbuf *b, vn_symbol *keyword, vn_handle *h
     const vn_atom *a = r->m.atoms.data();
     size_t n = r->m.ends[0];
     if (a[0].a_type != VN_ATOM_SYM || a[0].a_w.w_sym != keyword) return VN_ERR_FORMAT;
-    for (size_t i = 1; i < n; ++i) {
-        if (a[i].a_type == VN_ATOM_INT) continue;
-        if (a[i].a_type != VN_ATOM_FLOAT || std::isnan(a[i].a_w.w_float)) return VN_ERR_FORMAT;
-    }
+    for (size_t i = 1; i < n; ++i)
+        if (a[i].a_type != VN_ATOM_INT && a[i].a_type != VN_ATOM_FLOAT) return VN_ERR_FORMAT;
     if (n == 1) return VN_ERR_NONE;
     long values = (long)(n - 1);
     if (values > LONG_MAX / 4) return VN_ERR_OUT_OF_MEM;
@@ -358,13 +356,9 @@ VN_EXPORT vn_err binbuf_gethandle(vn_binbuf *b, vn_symbol *keyword, vn_handle *h
     if (!out) return VN_ERR_OUT_OF_MEM;
     char *p = *out;
     for (size_t i = 1; i < n; ++i) {
-        int32_t v;
-        if (a[i].a_type == VN_ATOM_INT) {
-            v = (int32_t)(uint32_t)(uint64_t)a[i].a_w.w_long;  // the low 32 bits
-        } else {
-            double d = std::trunc(a[i].a_w.w_float);
-            v = d >= 2147483647.0 ? INT32_MAX : d <= -2147483648.0 ? INT32_MIN : (int32_t)d;
-        }
+        // An atom's integer reading, as every message takes it (a float toward zero,
+        // saturating, NaN as 0), then its low 32 bits: a file holds what a message would set.
+        int32_t v = (int32_t)(uint32_t)(uint64_t)atom_getlong(&a[i]);
         std::memcpy(p + 4 * (i - 1), &v, 4);
     }
     *h = out;

@@ -161,6 +161,25 @@ VN_EXPORT vn_err path_topathname(vn_pathid path, const char *name, char *out) {
     return VN_ERR_NONE;
 }
 
+VN_EXPORT vn_err path_frompathname(const char *name, vn_pathid *path, char *filename) {
+    if (!name || !path || !filename || !*name) return VN_ERR_BAD_ARG;
+    size_t n = name_len(name);
+    if (n >= VN_MAX_PATH_CHARS) return VN_ERR_BAD_ARG;
+    fs::path p(std::string(name, n));
+    if (p.is_relative()) p = fs::path(path_folder(path_getdefault())) / p;
+    p = p.lexically_normal();
+    std::string bare = p.filename().string();
+    if (bare.empty() || bare == "." || bare == ".." || bare.size() >= VN_MAX_PATH_CHARS)
+        return VN_ERR_BAD_ARG;
+    std::error_code ec;
+    if (!fs::is_directory(p.parent_path(), ec)) return VN_ERR_NOT_FOUND;
+    vn_pathid id = path_for_folder(p.parent_path().string());
+    if (!id) return VN_ERR_BAD_ARG;
+    std::memcpy(filename, bare.c_str(), bare.size() + 1);
+    *path = id;
+    return VN_ERR_NONE;
+}
+
 VN_EXPORT vn_err locatefile_extended(char *name, vn_pathid *path, vn_fourcc *type, const vn_fourcc *typelist,
                                      short numtypes) {
     if (!name || !*name) return VN_ERR_BAD_ARG;
