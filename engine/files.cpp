@@ -52,12 +52,7 @@ void commontable_write(commontable *x, vn_symbol *name) {
     // The store remembers a bare name and its folder, however the name was given.
     char buf[VN_MAX_PATH_CHARS];
     vn_pathid path = 0;
-    vn_err e = path_frompathname(name->s_name, &path, buf);
-    if (e == VN_ERR_NOT_FOUND) {
-        object_error(errobj(x), "%s: no such folder", name->s_name);
-        return;
-    }
-    if (e != VN_ERR_NONE) {
+    if (path_frompathname(name->s_name, &path, buf) != VN_ERR_NONE) {
         object_error(errobj(x), "%s: not a file name", name->s_name);
         return;
     }

@@ -14,9 +14,9 @@ vn_pathid path_getdefault(void);
    or the path is unknown. */
 vn_err path_topathname(vn_pathid path, const char *name, char *out);
 /* Splits a file name, absolute or relative to the default folder, into its folder's path id
-   (*path) and its bare name (filename, VN_MAX_PATH_CHARS bytes). The file need not exist; its
-   folder must. VN_ERR_NOT_FOUND when the folder is not there, VN_ERR_BAD_ARG when the name
-   has no bare part or does not fit; filename and *path are unchanged then. [main] */
+   (*path) and its bare name (filename, VN_MAX_PATH_CHARS bytes). Neither need exist yet.
+   VN_ERR_BAD_ARG when the name has no bare part, does not fit, or its folder can get no id;
+   filename and *path are unchanged then. [main] */
 vn_err path_frompathname(const char *name, vn_pathid *path, char *filename);
 /* Finds a file by name (absolute, or relative to each folder of the search path in order).
    On success: 0, the bare name left in name, its folder in *path and its type in *type

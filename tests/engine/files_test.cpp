@@ -307,7 +307,7 @@ TEST_F(FilesTest, NewStoreStartsFromTheFileNamedLikeTheTable) {
 }
 
 // A name with a folder in it is remembered as every other file is: its bare name and the
-// folder's path id. A folder that is not there is said so, and nothing is remembered.
+// folder's path id, also when the folder is not there and the host says the write failed.
 TEST_F(FilesTest, WriteIntoAFolderRemembersTheBareNameAndTheFolder) {
     fs::create_directories(scratch() + "/ft_sub");
     Obj a = table("ft_folders @size 3", "a");
@@ -320,10 +320,12 @@ TEST_F(FilesTest, WriteIntoAFolderRemembersTheBareNameAndTheFolder) {
     EXPECT_EQ(vorn::path_folder(store(a)->path), scratch() + "/ft_sub");
     send(a, "write ft_nosub/x.txt");
     vorn::run_deferred();
-    EXPECT_EQ(console.take(), std::vector<std::string>{"error a: ft_nosub/x.txt: no such folder"});
+    std::vector<std::string> lines = console.take();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("error a: ", 0), 0u) << lines[0];
     EXPECT_FALSE(has_file("ft_nosub/x.txt"));
     EXPECT_EQ(filename_attr(a), "x.txt");
-    EXPECT_EQ(vorn::path_folder(store(a)->path), scratch() + "/ft_sub");
+    EXPECT_EQ(vorn::path_folder(store(a)->path), scratch() + "/ft_nosub");
     // Read back through the same relative name.
     Obj b = table("ft_folders_b @size 2", "b");
     send(b, "read ft_sub/x.txt");

@@ -171,8 +171,6 @@ VN_EXPORT vn_err path_frompathname(const char *name, vn_pathid *path, char *file
     std::string bare = p.filename().string();
     if (bare.empty() || bare == "." || bare == ".." || bare.size() >= VN_MAX_PATH_CHARS)
         return VN_ERR_BAD_ARG;
-    std::error_code ec;
-    if (!fs::is_directory(p.parent_path(), ec)) return VN_ERR_NOT_FOUND;
     vn_pathid id = path_for_folder(p.parent_path().string());
     if (!id) return VN_ERR_BAD_ARG;
     std::memcpy(filename, bare.c_str(), bare.size() + 1);
