@@ -5,6 +5,8 @@
 # (an example) must only run cleanly.
 #   NAME.args    options put before the script (@BUILD@ is the folder of vorn)
 #   NAME.status  the expected exit status, when it is neither 0 nor 1
+#   NAME.stdin   the script goes to standard input instead: vorn gets NAME.args followed by
+#                the words of NAME.stdin (such as "-", or nothing)
 #   F.expected   for a file F beside the script: after the run F must equal it (a file the
 #                script writes)
 # In what vorn prints, the scratch folder reads as "." and the folder of vorn as "@BUILD@".
@@ -18,7 +20,13 @@ args=()
 if [ -f "$base.args" ]; then
   read -r -a args < <(sed "s|@BUILD@|$build|g" "$base.args")
 fi
-"$vorn" "${args[@]}" "$work/$name.vorn" >"$work/.stdout.raw" 2>"$work/.stderr.raw"
+# The script is named as a user in its folder would name it, so errors read NAME.vorn:LINE.
+if [ -f "$base.stdin" ]; then
+  more=(); read -r -a more < "$base.stdin" || true
+  "$vorn" "${args[@]}" "${more[@]}" <"$name.vorn" >"$work/.stdout.raw" 2>"$work/.stderr.raw"
+else
+  "$vorn" "${args[@]}" "$name.vorn" >"$work/.stdout.raw" 2>"$work/.stderr.raw"
+fi
 status=$?
 for s in stdout stderr; do
   sed -e "s|$work|.|g" -e "s|$build|@BUILD@|g" "$work/.$s.raw" >"$work/.$s"

@@ -22,8 +22,9 @@ int main(int argc, char **argv) {
         return 1;
     }
 
+    const bool from_stdin = opt.script.empty() || opt.script == "-";
     std::FILE *in = stdin;
-    if (!opt.script.empty()) {
+    if (!from_stdin) {
         in = std::fopen(opt.script.c_str(), "r");
         if (!in) {
             std::fprintf(stderr, "vorn: cannot open %s: %s\n", opt.script.c_str(), std::strerror(errno));
@@ -32,7 +33,9 @@ int main(int argc, char **argv) {
     }
 
     vorn::Script run;
-    run.folder = opt.script.empty() ? vorn::current_folder() : vorn::folder_of(opt.script);
+    run.folder = from_stdin ? vorn::current_folder() : vorn::folder_of(opt.script);
+    if (!from_stdin) run.name = opt.script;
+    run.echo = opt.echo;
     vorn::path_set_default(run.folder);
     for (const std::string &p : opt.paths) vorn::path_add_search(p);
     if (opt.seeded) vorn::random_seed(opt.seed);
@@ -42,7 +45,10 @@ int main(int argc, char **argv) {
     int failures = vorn::modules_load(vorn::modules_find(opt.modules));
 
     vorn::patcher_set_current(vorn::patcher_new());
-    run.run_stream(in, opt.script.empty() && isatty(0));
+    if (from_stdin && isatty(0))
+        run.run_prompt();
+    else
+        run.run_stream(in);
     if (in != stdin) std::fclose(in);
 
     vorn::presets_free();

@@ -10,14 +10,16 @@ namespace vorn {
 struct Options {
     std::vector<std::string> paths;    // --path, made absolute
     std::vector<std::string> modules;  // --module, as given
-    std::string script;                // empty: standard input
+    std::string script;                // empty or "-": standard input
     std::string window;                // --window FILE
     bool seeded = false;
     uint32_t seed = 0;
+    bool echo = false;                 // --echo: each command printed before it runs
+    uint64_t memory_limit = 0;         // --memory-limit in bytes; 0: the machine's memory
 };
 
 // Reads the command line into *out. Answers -1 to go on, else the exit status to end with
-// (0 after --help, 2 after a usage error already reported on standard error).
+// (0 after --help or --version, 2 after a usage error already reported on standard error).
 int options_parse(int argc, char **argv, Options *out);
 
 // The current folder, "." when it cannot be read.

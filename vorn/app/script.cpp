@@ -1,15 +1,18 @@
 // script.cpp: the script runner: reads lines, splits each into its command word and atoms,
 // and runs the command from the table below. Output goes to standard output in the order
-// events happen; script mistakes go to standard error as "script:LINE: TEXT" and the run
-// goes on. The commands themselves live in one file per area (see commands.h).
+// events happen; script mistakes go to standard error as "FILE:LINE: TEXT" ("stdin:LINE: TEXT"
+// for standard input) and the run goes on. The commands themselves live in one file per area (see commands.h).
 #include "vorn/app/script.h"
 
 #include "vorn/app/commands.h"
 
 #include <cstdarg>
+#include <cstring>
 #include <cstdlib>
 #include <cstdio>
 #include <vector>
+
+#include <editline/readline.h>
 
 namespace vorn {
 
@@ -25,7 +28,7 @@ void Line::error(const char *fmt, ...) {
     if (n > 0) std::vsnprintf(buf.data(), buf.size() + 1, fmt, again);
     va_end(again);
     std::fflush(stdout);  // keep the two streams in step on a terminal
-    std::fprintf(stderr, "script:%ld: %s\n", lineno, buf.c_str());
+    std::fprintf(stderr, "%s:%ld: %s\n", script.name.c_str(), lineno, buf.c_str());
     script.errors++;
 }
 
@@ -82,39 +85,77 @@ namespace {
 struct Command {
     const char *name;
     void (*run)(Line &);
-    bool raw;  // takes its rest of line as text, not atoms
+    bool raw;             // takes its rest of line as text, not atoms
+    const char *usage;    // the command with its arguments
+    const char *summary;  // what it does, in one line
 };
+
+void cmd_help(Line &l);
+void cmd_quit(Line &l);
 
 const Command kCommands[] = {
     // boxes and messages
-    {"new", cmd_new, false},
-    {"send", cmd_send, false},
-    {"in", cmd_in, false},
-    {"watch", cmd_watch, false},
-    {"connect", cmd_connect, false},
-    {"disconnect", cmd_disconnect, false},
-    {"delete", cmd_delete, false},
-    {"attr", cmd_attr, false},
-    {"advance", cmd_advance, false},
-    {"time", cmd_time, false},
+    {"new", cmd_new, false, "new NAME TEXT...",
+     "make box NAME from typed TEXT: class, arguments, @attrs"},
+    {"send", cmd_send, false, "send NAME ATOMS...",
+     "to the left inlet: int, float, list or SELECTOR ARGS"},
+    {"in", cmd_in, false, "in NAME N ATOMS...", "send the same into inlet N"},
+    {"watch", cmd_watch, false, "watch NAME",
+     "print what leaves outlet K as NAME.K: ATOMS"},
+    {"connect", cmd_connect, false, "connect A K B N", "a cord from outlet K of A to inlet N of B"},
+    {"disconnect", cmd_disconnect, false, "disconnect A K B N", "remove that cord"},
+    {"delete", cmd_delete, false, "delete NAME", "free the box"},
+    {"attr", cmd_attr, false, "attr NAME ATTR [VALUES...]",
+     "print NAME.ATTR: VALUES, or set it as an inspector"},
+    {"advance", cmd_advance, false, "advance MS", "move time on MS, firing clocks and deferred calls"},
+    {"time", cmd_time, false, "time", "print time: MS"},
     // files and patchers
-    {"path", cmd_path, false},
-    {"dialog", cmd_dialog, false},
-    {"store", cmd_store, false},
-    {"preset", cmd_preset, false},
-    {"save", cmd_save, false},
-    {"open", cmd_open, false},
-    {"close", cmd_close, false},
-    {"clipboard", cmd_clipboard, true},
+    {"path", cmd_path, false, "path DIR", "add DIR to the search path"},
+    {"dialog", cmd_dialog, false, "dialog FILE | dialog cancel",
+     "queue the answer to the next file dialog"},
+    {"store", cmd_store, false, "store get NAME | store set NAME ATOMS...",
+     "print or write the box's stored value"},
+    {"preset", cmd_preset, false, "preset store N | preset recall N",
+     "take or recall preset N of every box"},
+    {"save", cmd_save, false, "save FILE", "save the current patcher"},
+    {"open", cmd_open, false, "open FILE", "open a patcher; its boxes keep their names"},
+    {"close", cmd_close, false, "close", "free the current patcher"},
+    {"clipboard", cmd_clipboard, true, "clipboard | clipboard set TEXT",
+     "print the clipboard's text, or put TEXT on it"},
     // views and windows
-    {"dblclick", cmd_dblclick, false},
-    {"redraws", cmd_redraws, false},
-    {"render", cmd_later, true},
-    {"mouse", cmd_later, true},
-    {"key", cmd_later, true},
-    {"menu", cmd_later, true},
-    {"enabled", cmd_later, true},
+    {"dblclick", cmd_dblclick, false, "dblclick NAME", "double-click the box"},
+    {"redraws", cmd_redraws, false, "redraws NAME",
+     "print NAME.redraws: N, requests since the last"},
+    {"render", cmd_later, true, "render NAME FILE.png", "paint the box into a PNG of its size"},
+    {"mouse", cmd_later, true, "mouse NAME EVENT X Y [MODS]",
+     "down, drag, up, move, enter, leave at box pixels X Y"},
+    {"key", cmd_later, true, "key NAME CHAR [MODS]", "a key with that character, to the box"},
+    {"menu", cmd_later, true, "menu NAME COMMAND", "run a command of the window NAME opened"},
+    {"enabled", cmd_later, true, "enabled NAME COMMAND",
+     "print NAME.COMMAND: enabled E checked C"},
+    // the run itself
+    {"help", cmd_help, false, "help [COMMAND]", "list the commands, or show one"},
+    {"quit", cmd_quit, false, "quit", "end the run, as the end of the script does"},
 };
+
+const Command *find_command(const std::string &name) {
+    for (const Command &c : kCommands)
+        if (name == c.name) return &c;
+    return nullptr;
+}
+
+void cmd_help(Line &l) {
+    if (l.args.size() > 1) return l.usage("help [COMMAND]");
+    if (l.args.empty()) return commands_help(stdout);
+    const Command *c = find_command(l.text(0));
+    if (!c) return l.error("help: no command \"%s\"", l.text(0).c_str());
+    std::printf("usage: %s\n  %s\n", c->usage, c->summary);
+}
+
+void cmd_quit(Line &l) {
+    if (!l.args.empty()) return l.usage("quit");
+    l.script.quit = true;
+}
 
 }  // namespace
 
@@ -129,9 +170,11 @@ void Script::run_line(const std::string &raw, long lineno) {
     Line l{*this, lineno, text.substr(s, e == std::string::npos ? std::string::npos : e - s),
            e == std::string::npos ? "" : text.substr(e), {}};
 
-    const Command *cmd = nullptr;
-    for (const Command &c : kCommands)
-        if (l.command == c.name) cmd = &c;
+    if (echo) {
+        std::printf("> %s\n", text.substr(s).c_str());
+        std::fflush(stdout);
+    }
+    const Command *cmd = find_command(l.command);
     if (!cmd) return l.error("unknown command \"%s\"", l.command.c_str());
     if (!cmd->raw) {
         std::vector<std::vector<vn_atom>> msgs;
@@ -145,22 +188,44 @@ void Script::run_line(const std::string &raw, long lineno) {
     run_deferred();
 }
 
-void Script::run_stream(std::FILE *in, bool prompt) {
+void Script::run_stream(std::FILE *in) {
     char *buf = nullptr;
     size_t cap = 0;
     long lineno = 0;
-    for (;;) {
-        if (prompt) {
-            std::fputs("vorn> ", stdout);
-            std::fflush(stdout);
-        }
-        ssize_t n = getline(&buf, &cap, in);
-        if (n < 0) break;
+    ssize_t n;
+    while (!quit && (n = getline(&buf, &cap, in)) >= 0) {
         run_line(std::string(buf, (size_t)n), ++lineno);
         std::fflush(stdout);
     }
     std::free(buf);
-    if (prompt) std::fputs("\n", stdout);
+}
+
+void Script::run_prompt() {
+    long lineno = 0;
+    while (!quit) {
+        char *line = readline("vorn> ");
+        if (!line) break;
+        if (line[strspn(line, " \t")]) add_history(line);
+        std::string text = line;
+        std::free(line);
+        run_line(text, ++lineno);
+        std::fflush(stdout);
+    }
+    if (!quit) std::fputs("\n", stdout);  // the end of input leaves the cursor after the prompt
+}
+
+void commands_help(std::FILE *out) {
+    std::fputs("commands (help COMMAND inside a script shows one):\n", out);
+    for (const Command &c : kCommands) std::fprintf(out, "  %-40s %s\n", c.usage, c.summary);
+    std::fputs("A line starting with # is a comment. Atoms: integers, floats (with . or an\n"
+               "exponent), symbols; a backslash escapes a space, ; , or \\.\n"
+               "\n"
+               "example:\n"
+               "  new t table @size 4\n"
+               "  watch t\n"
+               "  send t set 0 3 1 4 1\n"
+               "  send t 2                 prints t.0: 4\n",
+               out);
 }
 
 }  // namespace vorn

@@ -7,13 +7,22 @@
 namespace vorn {
 
 struct Script {
-    std::string folder;   // relative file names lie here (the default path)
-    long errors = 0;      // script mistakes so far
+    std::string folder;         // relative file names lie here (the default path)
+    std::string name = "stdin"; // how errors name the script: as given, or stdin
+    bool echo = false;          // print each command, after "> ", before it runs
+    bool quit = false;          // set by quit: no further line runs
+    long errors = 0;            // script mistakes so far
 
     // Runs one line (numbered from 1), then the deferred calls it left.
     void run_line(const std::string &line, long lineno);
-    // Runs every line of the stream; with a prompt, "vorn> " goes before each line.
-    void run_stream(std::FILE *in, bool prompt);
+    // Runs every line of the stream, until its end or quit.
+    void run_stream(std::FILE *in);
+    // Reads lines at the "vorn> " prompt, with line editing and a history, until the end of
+    // input or quit.
+    void run_prompt();
 };
+
+// Lists the script commands, one line each.
+void commands_help(std::FILE *out);
 
 }  // namespace vorn
