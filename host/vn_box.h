@@ -23,8 +23,8 @@ void jbox_initclass(vn_class *c, long flags);
      "default"        the value a new box typed as text gets when the text does not name the
                       attribute (classes with VN_CLASS_FLAG_NEWDICTIONARY; never for an
                       attribute with a getter of the class's own)
-     "style" 1        a style attribute: a new box gets the host style colour of that name
-     "stylemap" NAME  ... under the style colour NAME instead of the attribute's own name
+     "styleattr" 1    a style attribute: a new box gets the host style colour of its name
+     "stylemap" NAME  a style attribute that takes the style colour NAME instead
      "save" 1         saved with the patcher;  "paint" 1  a change redraws the box
    Kept and queryable, with no effect on the host: "label", "category", "style" (the editor
    style), "preview", "basic", "introduced", "enumvals", "legacydefault".

@@ -33,7 +33,7 @@ long atom_gettype(const vn_atom *a);
    (or minsize) atoms, else allocate; *alloc tells whether the list was allocated. */
 vn_err atom_alloc(long *argc, vn_atom **argv, char *alloc);
 vn_err atom_alloc_array(long minsize, long *argc, vn_atom **argv, char *alloc);
-/* Parses text as a message file's atoms (';' and ',' read as symbols) into a new list: the
+/* Parses text as a message file's atoms (the atoms of every message in order) into a new list: the
    caller owns *argv and frees it with sysmem_freeptr; with no atoms *argv is null and *argc 0.
    VN_ERR_FORMAT for a malformed escape, VN_ERR_OUT_OF_MEM; *argc and *argv stay then. */
 vn_err atom_setparse(long *argc, vn_atom **argv, const char *text);
@@ -89,7 +89,8 @@ vn_err object_method_parse(vn_object *x, vn_symbol *sel, const char *text, vn_at
    VN_ERR_GENERIC when it is not readable. */
 vn_err object_attr_getvalueof(vn_object *x, vn_symbol *name, long *argc, vn_atom **argv);
 /* Writes an attribute through its setter (filters first); answers the setter's code.
-   Sends "attr_modified" to the object's clients after a successful write. */
+   Sends "attr_modified" to the object's clients after a successful write, with the attribute
+   as data (its s_getname method answers the name, see vn_box.h). */
 vn_err object_attr_setvalueof(vn_object *x, vn_symbol *name, long argc, vn_atom *argv);
 vn_err object_attr_setlong(vn_object *x, vn_symbol *name, vn_int v);
 vn_err object_attr_setfloat(vn_object *x, vn_symbol *name, double v);
@@ -100,7 +101,7 @@ vn_symbol *object_attr_getsym(vn_object *x, vn_symbol *name);
 /* Writes an object into an attribute of type "object" (the object is not owned by x). */
 vn_err object_attr_setobj(vn_object *x, vn_symbol *name, vn_object *v);
 /* Marks an attribute as changed: its observers get "attr_modified" (object_notify with the
-   attribute's name symbol as data). */
+   attribute as data). */
 vn_err object_attr_touch(vn_object *x, vn_symbol *name);
 
 /* ** the registry and notifications */

@@ -7,6 +7,14 @@ using namespace enginetest;
 
 namespace {
 
+// The data of "attr_modified" is the attribute; it answers the attribute-name query.
+vn_symbol *attr_name(void *data) {
+    auto *attr = static_cast<vn_object *>(data);
+    auto getname = reinterpret_cast<vn_symbol *(*)(vn_object *)>(
+        object_getmethod(attr, module_symbols()->s_getname));
+    return getname ? getname(attr) : nullptr;
+}
+
 // A table of 128 values with v[i] = i * 10, a watch on its value outlet.
 struct Tab {
     Obj o;
@@ -121,7 +129,7 @@ TEST(Writes, SetResizesGrowsAndShrinksAndTouchesSize) {
         send(o, c.msg);
         bool touched = false;
         for (auto &n : *tt(observer)->notes)
-            touched |= n.msg == module_symbols()->s_attr_modified && n.data == g_symcache.size;
+            touched |= n.msg == module_symbols()->s_attr_modified && attr_name(n.data) == g_symcache.size;
         EXPECT_EQ(touched, c.touched);
         EXPECT_EQ(store(o)->size, c.size);
         if (c.size == 12) {

@@ -16,11 +16,19 @@ struct client {
 
 std::vector<std::string> g_got;
 
+// The data of "attr_modified" is the attribute; it answers the attribute-name query.
+vn_symbol *attr_name(void *data) {
+    auto *attr = static_cast<vn_object *>(data);
+    auto getname = reinterpret_cast<vn_symbol *(*)(vn_object *)>(
+        object_getmethod(attr, common_symbols_gettable()->s_getname));
+    return getname ? getname(attr) : gensym("?");
+}
+
 vn_err client_notify(vn_object *x, vn_symbol *sender, vn_symbol *msg, vn_object *from, void *data) {
     auto *c = reinterpret_cast<client *>(x);
     (void)from;
     g_got.push_back(std::to_string(c->id) + ":" + msg->s_name + ":" + sender->s_name +
-                    (data ? std::string(":") + static_cast<vn_symbol *>(data)->s_name : ""));
+                    (data ? std::string(":") + attr_name(data)->s_name : ""));
     if (msg == gensym("ping")) {
         if (c->action == 1) object_detach_byptr(x, c->server);
         if (c->action == 2) object_detach_byptr(&c->victim->ob, c->server);

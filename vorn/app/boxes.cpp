@@ -13,6 +13,7 @@ void send_into(Line &l, Box *b, long inlet, const std::vector<vn_atom> &atoms) {
     std::vector<vn_atom> args;
     message_from_atoms(atoms, &sel, args);
     if (!sel) return l.error("%s: no message", l.command.c_str());
+    ActingScope acting(b->inner);  // what the box makes meanwhile (a window) is its own
     object_send(b->inner, inlet, sel, (long)args.size(), args.data());
 }
 

@@ -61,6 +61,12 @@ void cmd_clipboard(Line &l);
 // [SECTION] Views and windows (views.cpp)
 void cmd_dblclick(Line &l);
 void cmd_redraws(Line &l);
+void cmd_cursor(Line &l);
+void cmd_mouse(Line &l);
+void cmd_key(Line &l);
+void cmd_menu(Line &l);
+void cmd_enabled(Line &l);
+void cmd_window(Line &l);
 // The commands of views and windows this build does not have yet: a script error each.
 void cmd_later(Line &l);
 

@@ -8,5 +8,7 @@ namespace vorn {
 
 const std::string &clipboard_text();
 void clipboard_set_text(std::string text);
+// Registers the clipboard class in "nobox" (views_setup calls it).
+void clipboard_setup();
 
 }  // namespace vorn

@@ -8,8 +8,10 @@
 #include "vorn/patcher/patcher.h"
 
 #include "vorn/patcher/hostboxes.h"
+#include "vorn/patcher/views.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vorn {
 namespace {
@@ -28,23 +30,165 @@ struct patcherbox_rec {
 vn_class *g_patcher_class = nullptr;
 vn_class *g_patcherbox_class = nullptr;
 
-// The C++ state is owned by the list of open patchers; the host records only point at it.
-void *patcher_rec_new(vn_symbol *, long, vn_atom *) { return object_alloc(g_patcher_class); }
-void *patcherbox_rec_new(vn_symbol *, long, vn_atom *) {
-    return object_alloc(g_patcherbox_class);
-}
-
 std::vector<std::unique_ptr<Patcher>> g_patchers;  // in creation order
 Patcher *g_current = nullptr;
 
 vn_common_symbols *syms() { return common_symbols_gettable(); }
 
+// The C++ state is owned by the list of open patchers; the host records only point at it.
+Patcher *patcher_make() {
+    auto p = std::make_unique<Patcher>();
+    p->obj = object_alloc(g_patcher_class);
+    if (!p->obj) return nullptr;
+    reinterpret_cast<patcher_rec *>(p->obj)->state = p.get();
+    g_patchers.push_back(std::move(p));
+    return g_patchers.back().get();
+}
+
+void patcher_forget(Patcher *p) {
+    if (g_current == p) g_current = nullptr;
+    auto it = std::find_if(g_patchers.begin(), g_patchers.end(),
+                           [p](const std::unique_ptr<Patcher> &q) { return q.get() == p; });
+    if (it != g_patchers.end()) g_patchers.erase(it);
+}
+
+// Clients hear of the end first, while every box and view is still there to be asked (a window
+// owner reads its rectangle); they are then let go, so that the host's own free notification
+// after this freer reaches no one twice.
+void patcher_rec_free(vn_object *x) {
+    Patcher *p = reinterpret_cast<patcher_rec *>(x)->state;
+    if (!p) return;
+    object_notify(x, syms()->s_free, nullptr);
+    object_detach_clients(x);
+    while (!p->boxes.empty()) box_free(p->boxes.back().get());
+    while (!p->views.empty()) {
+        vn_object *v = p->views.back()->obj;
+        p->views.pop_back();
+        object_free(v);
+    }
+    reinterpret_cast<patcher_rec *>(x)->state = nullptr;
+    patcher_forget(p);
+}
+
+double dict_number(vn_dictionary *d, const char *key, double dflt) {
+    double v;
+    return dictionary_getfloat(d, gensym(key), &v) == VN_ERR_NONE ? v : dflt;
+}
+
+// The box the host works for now, whose window this is: the innermost acting object that is a
+// box of an open patcher (or the box being created).
+std::string acting_box_name() {
+    for (const ActingScope *a = acting_innermost(); a; a = a->outer) {
+        Box *b = box_of_object(a->x);
+        if (!b) b = box_of_wrapper(a->x);
+        if (b && b->patcher) return b->varname;
+    }
+    return {};
+}
+
+// object_new_typed(nobox, patcher, 1, [dictionary]): a patcher made by code, without a view
+// until it is sent the open-window message.
+void *patcher_typed_new(vn_symbol *, long argc, vn_atom *argv) {
+    Patcher *p = patcher_make();
+    if (!p) return nullptr;
+    p->by_code = true;
+    p->maker = acting_box_name();
+    if (vn_dictionary *d = object_dictionaryarg(argc, argv)) {
+        long n = 0;
+        vn_atom *r = nullptr;
+        vn_rect rect;
+        if (dictionary_getatoms(d, gensym("defrect"), &n, &r) == VN_ERR_NONE && atoms_to_rect(n, r, rect))
+            p->rect = rect;
+        vn_symbol *s = nullptr;
+        if (dictionary_getsym(d, syms()->s_title, &s) == VN_ERR_NONE && s) p->title = s;
+        if (dictionary_getsym(d, gensym("toolbarid"), &s) == VN_ERR_NONE && s) p->toolbarid = s;
+        p->presentation = (long)dict_number(d, "presentation", 0);
+        p->createowner = (long)dict_number(d, "createowner", 0);
+        p->locked = (long)dict_number(d, "locked", 0);
+    }
+    return p->obj;
+}
+
+// "window constrain MINW MINH MAXW MAXH" bounds every later size of the patcher's views.
+void patcher_window(vn_object *x, vn_symbol *, long argc, vn_atom *argv) {
+    Patcher *p = patcher_of_object(x);
+    if (!p) return;
+    if (argc == 5 && atom_getsym(argv) == gensym("constrain")) {
+        double v[4];
+        for (int i = 0; i < 4; ++i) {
+            if (argv[i + 1].a_type != VN_ATOM_INT && argv[i + 1].a_type != VN_ATOM_FLOAT) {
+                object_error(x, "window constrain: \"%s\" is not a number", atom_to_text(argv[i + 1]).c_str());
+                return;
+            }
+            v[i] = atom_getfloat(argv + i + 1);
+        }
+        if (!(v[0] >= 0 && v[1] >= 0 && v[2] >= v[0] && v[3] >= v[1])) {
+            object_error(x, "window constrain: needs 0 <= MINW <= MAXW and 0 <= MINH <= MAXH");
+            return;
+        }
+        p->minw = v[0], p->minh = v[1], p->maxw = v[2], p->maxh = v[3];
+        return;
+    }
+    object_error(x, "window: needs constrain MINW MINH MAXW MAXH");
+}
+
+void patcher_openwindow(vn_object *x) {
+    Patcher *p = patcher_of_object(x);
+    if (!p) return;
+    if (vn_object *v = patcher_firstview(p)) {
+        patcherview_set_visible(v, 1);
+        return;
+    }
+    if (!patcher_open_view(p)) return;
+    // The view of a window just opened has the key focus: its first UI box.
+    for (auto &b : p->boxes)
+        if (box_is_ui(b.get())) {
+            p->focus = b->inner;
+            break;
+        }
+}
+
+vn_err patcher_title_get(vn_object *x, vn_object *, long *argc, vn_atom **argv) {
+    Patcher *p = patcher_of_object(x);
+    char alloc;
+    if (!p || atom_alloc(argc, argv, &alloc) != VN_ERR_NONE) return VN_ERR_OUT_OF_MEM;
+    atom_setsym(*argv, p->title ? p->title : gensym("Untitled"));
+    *argc = 1;
+    return VN_ERR_NONE;
+}
+
+vn_err patcher_title_set(vn_object *x, vn_object *, long argc, vn_atom *argv) {
+    Patcher *p = patcher_of_object(x);
+    if (!p || argc < 1) return VN_ERR_BAD_ARG;
+    if (argv[0].a_type != VN_ATOM_SYM) return VN_ERR_BAD_ARG;
+    p->title = argv[0].a_w.w_sym;
+    return VN_ERR_NONE;
+}
+
+void *patcherbox_rec_new(vn_symbol *, long, vn_atom *) {
+    return object_alloc(g_patcherbox_class);
+}
+
+// The library sets its classes up as it loads, so that modules and tests find the patcher
+// class in "nobox" without a setup call of their own.
+struct Setup {
+    Setup() { patcher_setup(); }
+} g_setup;
+
 }  // namespace
 
 void patcher_setup() {
-    g_patcher_class = class_make("patcher", patcher_rec_new, nullptr, sizeof(patcher_rec));
+    if (g_patcher_class) return;
+    g_patcher_class = class_make("patcher", patcher_typed_new, patcher_rec_free, sizeof(patcher_rec));
+    class_addmethod(g_patcher_class, reinterpret_cast<vn_method>(patcher_window), "window", VN_ARG_GIMME, VN_ARG_END);
+    class_addmethod(g_patcher_class, reinterpret_cast<vn_method>(patcher_openwindow),
+                    syms()->s_openwindow->s_name, VN_ARG_END);
+    class_addattr(g_patcher_class, attribute_new(syms()->s_title->s_name, syms()->s_sym, 0,
+                                                 patcher_title_get, patcher_title_set));
+    class_register(syms()->s_nobox, g_patcher_class);
     g_patcherbox_class =
         class_make("patcherbox", patcherbox_rec_new, nullptr, sizeof(patcherbox_rec));
+    views_setup();
 }
 
 Box *box_of_wrapper(vn_object *wrapper) {
@@ -52,31 +196,36 @@ Box *box_of_wrapper(vn_object *wrapper) {
     return reinterpret_cast<patcherbox_rec *>(wrapper)->state;
 }
 
+Patcher *patcher_of_object(vn_object *obj) {
+    if (!obj || !g_patcher_class || object_class(obj) != g_patcher_class) return nullptr;
+    return reinterpret_cast<patcher_rec *>(obj)->state;
+}
+
 // [SECTION] Open patchers
 
 Patcher *patcher_new() {
-    auto p = std::make_unique<Patcher>();
-    p->obj = static_cast<vn_object *>(patcher_rec_new(nullptr, 0, nullptr));
-    if (!p->obj) return nullptr;
-    reinterpret_cast<patcher_rec *>(p->obj)->state = p.get();
-    g_patchers.push_back(std::move(p));
-    return g_patchers.back().get();
+    Patcher *p = patcher_make();
+    if (!p) return nullptr;
+    if (!patcher_open_view(p)) {
+        object_free(p->obj);
+        return nullptr;
+    }
+    return p;
 }
 
-void patcher_free(Patcher *p) {
-    while (!p->boxes.empty()) box_free(p->boxes.back().get());
-    object_free(p->obj);
-    if (g_current == p) g_current = nullptr;
-    auto it = std::find_if(g_patchers.begin(), g_patchers.end(),
-                           [p](const std::unique_ptr<Patcher> &q) { return q.get() == p; });
-    if (it != g_patchers.end()) g_patchers.erase(it);
-}
+void patcher_free(Patcher *p) { object_free(p->obj); }
 
 void patcher_free_all() {
     while (!g_patchers.empty()) patcher_free(g_patchers.back().get());
 }
 
 Patcher *patcher_current() { return g_current; }
+
+std::vector<Patcher *> patchers_open() {
+    std::vector<Patcher *> out;
+    for (auto &p : g_patchers) out.push_back(p.get());
+    return out;
+}
 void patcher_set_current(Patcher *p) { g_current = p; }
 
 Box *patcher_find(Patcher *p, const std::string &name) {
@@ -104,6 +253,33 @@ Box *box_of_object(vn_object *x) {
 
 vn_rect patcher_next_rect(Patcher *p) {
     return vn_rect{100, 100 + 30.0 * (double)p->stacked, 120, 22};
+}
+
+bool atoms_to_rect(long argc, const vn_atom *argv, vn_rect &r) {
+    if (argc != 4 || !argv) return false;
+    double d[4];
+    for (int i = 0; i < 4; ++i) {
+        if (argv[i].a_type != VN_ATOM_INT && argv[i].a_type != VN_ATOM_FLOAT) return false;
+        d[i] = atom_getfloat(argv + i);
+        if (!std::isfinite(d[i])) return false;
+    }
+    r = vn_rect{d[0], d[1], d[2], d[3]};
+    return true;
+}
+
+void rect_to_atoms(const vn_rect &r, vn_atom out[4]) {
+    atom_setfloat(out + 0, r.x);
+    atom_setfloat(out + 1, r.y);
+    atom_setfloat(out + 2, r.width);
+    atom_setfloat(out + 3, r.height);
+}
+
+vn_err rect_get_atoms(const vn_rect &r, long *argc, vn_atom **argv) {
+    char alloc;
+    if (atom_alloc_array(4, argc, argv, &alloc) != VN_ERR_NONE) return VN_ERR_OUT_OF_MEM;
+    rect_to_atoms(r, *argv);
+    *argc = 4;
+    return VN_ERR_NONE;
 }
 
 std::string atoms_to_boxtext(const std::vector<vn_atom> &atoms) {
@@ -145,6 +321,7 @@ Box *box_create(Patcher *p, const std::string &name, vn_class *c, const std::str
     vn_symbol *dsym = syms()->s_dictionary;
     {
         CreationScope scope(c, b->wrapper, p->obj, name);
+        ActingScope acting(b->wrapper);
         vn_object *old = dsym->s_thing;
         if (bind) dsym->s_thing = bind;
         b->inner = object_new_typed(syms()->s_box, b->cls, argc, argv);
@@ -200,37 +377,71 @@ Box *box_new_dictionary(Patcher *p, const std::string &name, vn_symbol *cls,
     return box_create(p, name, c, text, 1, &a, nullptr, rect, error);
 }
 
+namespace {
+
+// Takes a typed "@patching_rect X Y W H" out of the arguments of a class not built from its
+// dictionary: the rectangle is the host's, and the creator would not know the attribute.
+bool take_typed_rect(std::vector<vn_atom> &args, vn_rect &r) {
+    vn_symbol *key = gensym("@patching_rect");
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i].a_type != VN_ATOM_SYM || args[i].a_w.w_sym != key) continue;
+        size_t j = i + 1;
+        while (j < args.size() && !(args[j].a_type == VN_ATOM_SYM && args[j].a_w.w_sym->s_name[0] == '@' &&
+                                    args[j].a_w.w_sym->s_name[1]))
+            ++j;
+        if (!atoms_to_rect((long)(j - i - 1), args.data() + i + 1, r)) return false;
+        args.erase(args.begin() + (long)i, args.begin() + (long)j);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 Box *box_new_text(Patcher *p, const std::string &name, const std::vector<vn_atom> &atoms,
                   std::string *error) {
     vn_class *c = box_class(atoms, error);
     if (!c) return nullptr;
-    std::string text = atoms_to_boxtext(atoms);
     vn_rect rect = patcher_next_rect(p);
     std::vector<vn_atom> args(atoms.begin() + 1, atoms.end());
-    if (!(class_getflags(c) & VN_CLASS_FLAG_NEWDICTIONARY))
-        return box_create(p, name, c, text, (long)args.size(), args.data(), nullptr, rect, error);
+    if (!(class_getflags(c) & VN_CLASS_FLAG_NEWDICTIONARY)) {
+        std::vector<vn_atom> typed = atoms;
+        if (take_typed_rect(args, rect)) {
+            typed.assign(1, atoms[0]);
+            typed.insert(typed.end(), args.begin(), args.end());
+        }
+        return box_create(p, name, c, atoms_to_boxtext(typed), (long)args.size(), args.data(),
+                          nullptr, rect, error);
+    }
 
-    // Built from a dictionary: the class's defaults, then the typed @ attributes, then where
-    // the box stands.
-    DictGuard g{dictionary_new()};
-    if (!g.d) {
+    // Built from a new dictionary: the class's defaults and style colours for what the text
+    // does not name, then the text's @ attributes, then where the box stands.
+    DictGuard named{dictionary_new()}, g{dictionary_new()};
+    if (!named.d || !g.d) {
         *error = "out of memory";
         return nullptr;
     }
-    vn_symbol *dflt = gensym("default");
-    for (vn_symbol *attr : class_attr_names(c)) {
-        std::vector<vn_atom> v;
-        if (class_attr_property(c, attr, dflt, v))
-            dictionary_appendatoms(g.d, attr, (long)v.size(), v.data());
+    short n = (short)std::min<size_t>(args.size(), 32767);
+    attr_args_dictionary(named.d, n, args.data());
+    bool ok = box_new_defaults(c, g.d, named.d) == VN_ERR_NONE;
+    for (const DictEntry &e : dictionary_entries(named.d)) {
+        std::vector<vn_atom> v = e.atoms;
+        ok = ok && dictionary_appendatoms(g.d, e.key, (long)v.size(), v.data()) == VN_ERR_NONE;
     }
-    attr_args_dictionary(g.d, (short)std::min<size_t>(args.size(), 32767), args.data());
-    vn_atom r[4];
-    atom_setfloat(&r[0], rect.x);
-    atom_setfloat(&r[1], rect.y);
-    atom_setfloat(&r[2], rect.width);
-    atom_setfloat(&r[3], rect.height);
-    dictionary_appendatoms(g.d, gensym("patching_rect"), 4, r);
-    return box_new_dictionary(p, name, class_nameget(c), text, g.d, rect, error);
+    vn_symbol *pr = gensym("patching_rect");
+    long rn = 0;
+    vn_atom *rv = nullptr;
+    if (dictionary_getatoms(g.d, pr, &rn, &rv) != VN_ERR_NONE || !atoms_to_rect(rn, rv, rect)) {
+        rect = patcher_next_rect(p);
+        vn_atom r[4];
+        rect_to_atoms(rect, r);
+        ok = ok && dictionary_appendatoms(g.d, pr, 4, r) == VN_ERR_NONE;
+    }
+    if (!ok) {
+        *error = "out of memory";
+        return nullptr;
+    }
+    return box_new_dictionary(p, name, class_nameget(c), atoms_to_boxtext(atoms), g.d, rect, error);
 }
 
 Box *box_new_restored(Patcher *p, const std::string &name, const std::vector<vn_atom> &atoms,
@@ -246,6 +457,7 @@ Box *box_new_restored(Patcher *p, const std::string &name, const std::vector<vn_
 
 void box_free(Box *b) {
     Patcher *p = b->patcher;
+    box_forget(b);
     // Reverse creation order: printers, then the object, then the wrapper made before it.
     for (auto it = b->printers.rbegin(); it != b->printers.rend(); ++it) object_free(*it);
     b->printers.clear();

@@ -22,26 +22,53 @@ struct Box {
     std::string varname;           // the script name; empty for none
     vn_rect rect{};                // patching_rect
     std::vector<vn_object *> printers;  // made by watch, freed with the box
-    Patcher *patcher = nullptr;
+    Patcher *patcher = nullptr;         // null for a UI box made outside any patcher
+
+    // UI boxes (classes set up with jbox_initclass), from jbox_new to jbox_free
+    bool ui = false;
+    bool ready = false;      // jbox_ready: from now on size changes are offered to "oksize"
+    long flags = 0;          // jbox_new's flag word (VN_BOX_*)
+    long cursor = 0;         // the cursor code the box set last
+    long hinttrack = 1;      // jbox_set_hinttrack
+    vn_symbol *style = nullptr;  // the "style" attribute
+    std::vector<std::pair<vn_object *, vn_rect>> viewrects;  // rectangles set apart per view
 };
+
+struct View;
 
 struct Patcher {
     vn_object *obj = nullptr;                // the "patcher" host object
     std::vector<std::unique_ptr<Box>> boxes; // in creation order
-    vn_rect rect{100, 100, 640, 480};
+    vn_rect rect{100, 100, 640, 480};        // that of its window
     long stacked = 0;                        // boxes placed so far, for default rectangles
+    std::vector<std::unique_ptr<View>> views;  // the windows on it; at most one
+
+    // Patchers made by code (the patcher class in "nobox")
+    bool by_code = false;
+    std::string maker;         // the script name of the box that made it; empty for none
+    vn_symbol *title = nullptr;  // null: "Untitled"
+    vn_symbol *toolbarid = nullptr;
+    long presentation = 0, createowner = 0, locked = 0;
+    double minw = 0, minh = 0, maxw = 0, maxh = 0;  // the "window constrain" bounds; 0: none
+    vn_object *focus = nullptr;  // the box object that has the key focus
 };
 
 // [SECTION] Patchers
-// Registers the host classes of patchers and boxes; once, before anything else here.
+// Registers the host classes of patchers and boxes (the library does it when it loads; a
+// second call changes nothing).
 void patcher_setup();
-// A new empty patcher, kept in the list of open patchers (null when memory runs out).
+// A new empty patcher with its one view, kept in the list of open patchers (null when memory
+// runs out).
 Patcher *patcher_new();
-// Frees the patcher's boxes in reverse creation order, then the patcher.
+// Frees the patcher: the free notification to its clients first, then its boxes in reverse
+// creation order, its views, and the patcher object.
 void patcher_free(Patcher *p);
+// The Patcher of a "patcher" host object; null for other objects.
+Patcher *patcher_of_object(vn_object *obj);
 // Frees every open patcher, newest first.
 void patcher_free_all();
 Patcher *patcher_current();
+std::vector<Patcher *> patchers_open();  // in creation order
 void patcher_set_current(Patcher *p);
 // The box of that script name: in the current patcher first, then in the others, newest first.
 Box *box_find(const std::string &name);
@@ -72,6 +99,12 @@ void box_free(Box *b);
 bool box_watch(Box *b);
 // The default rectangle of the next box placed in the patcher.
 vn_rect patcher_next_rect(Patcher *p);
+
+// Four finite numbers as a rectangle (x, y, width, height): what a patcher file can hold.
+bool atoms_to_rect(long argc, const vn_atom *argv, vn_rect &r);
+void rect_to_atoms(const vn_rect &r, vn_atom out[4]);  // four floats
+// An attribute getter's answer of a rectangle (the caller's list when it has room for four).
+vn_err rect_get_atoms(const vn_rect &r, long *argc, vn_atom **argv);
 
 // The box text in message-file form (escaped symbols), as saved and parsed back.
 std::string atoms_to_boxtext(const std::vector<vn_atom> &atoms);

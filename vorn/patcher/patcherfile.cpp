@@ -9,6 +9,7 @@
 // [SECTION] Saving
 // [SECTION] Opening
 #include "vorn/patcher/patcherfile.h"
+#include "vorn/patcher/views.h"
 
 #include <nlohmann/json.hpp>
 
@@ -230,17 +231,10 @@ struct Loader {
         console_error("%s: %s: %s", shown.c_str(), where.c_str(), text.c_str());
     }
 
-    // The saved entries as a dictionary (defaults of a flag-4 class first); false when an
-    // entry cannot be read back.
+    // The saved entries as a dictionary (defaults of a flag-4 class first, never for an
+    // attribute whose value lives outside the box); false when an entry cannot be read back.
     bool fill(vn_dictionary *d, vn_class *c, const json &bj, const std::string &where) {
-        if (is_flag4(c)) {
-            vn_symbol *dflt = gensym("default");
-            for (vn_symbol *attr : class_attr_names(c)) {
-                std::vector<vn_atom> v;
-                if (class_attr_property(c, attr, dflt, v))
-                    dictionary_appendatoms(d, attr, (long)v.size(), v.data());
-            }
-        }
+        if (is_flag4(c)) box_new_defaults(c, d, nullptr, false);
         bool ok = true;
         for (auto it = bj.begin(); it != bj.end(); ++it) {
             std::vector<vn_atom> atoms;

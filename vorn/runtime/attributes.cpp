@@ -20,8 +20,15 @@ namespace {
 // [SECTION] Attribute records and their fields
 
 void attr_free(vn_object *x) { host_destroy<AttrRec>(x); }
+// The attribute-name query: what a client asks of the data of "attr_modified".
+vn_symbol *attr_getname(vn_object *x) { return reinterpret_cast<AttrRec *>(x)->name; }
 vn_class *attr_class() {
-    static vn_class *c = host_class("attr", attr_free, sizeof(AttrRec));
+    static vn_class *c = [] {
+        vn_class *k = host_class("attr", attr_free, sizeof(AttrRec));
+        class_addmethod(k, reinterpret_cast<vn_method>(attr_getname), syms().s_getname->s_name,
+                        VN_ARG_CANT, VN_ARG_END);
+        return k;
+    }();
     return c;
 }
 
@@ -236,6 +243,20 @@ char *attr_field(vn_object *x, vn_object *attr, vn_symbol *type, long elements) 
     return field(x, a, 0);
 }
 
+void attr_changed(vn_object *x, AttrRec *a) {
+    // A UI box hears of its own attributes as the host does, through its notify (which hands
+    // them to jbox_notify); its clients hear of them too.
+    if (x->o_class->box) {
+        const Method *m = x->o_class->methods.find(syms().s_notify);
+        using NotifyFn = vn_err (*)(vn_object *, vn_symbol *, vn_symbol *, vn_object *, void *);
+        uint64_t frees = object_free_count();
+        if (m && m->kind == Kind::cant)
+            reinterpret_cast<NotifyFn>(m->fn)(x, syms().s_nothing, syms().s_attr_modified, x, &a->ob);
+        if (frees != object_free_count() && !object_is_live(x)) return;
+    }
+    object_notify(x, syms().s_attr_modified, &a->ob);
+}
+
 AttrRec *class_attr_find(vn_class *c, vn_symbol *name) {
     if (!c) return nullptr;
     for (AttrRec *a : c->attrs)
@@ -249,6 +270,23 @@ bool class_attr_property(vn_class *c, vn_symbol *attr, vn_symbol *prop, std::vec
     if (!p) return false;
     out = p->atoms;
     return true;
+}
+
+void class_mark_box(vn_class *c, long flags) {
+    if (!c) return;
+    c->box = true;
+    c->boxflags = flags;
+}
+bool class_is_box(vn_class *c) { return c && c->box; }
+long class_box_flags(vn_class *c) { return c ? c->boxflags : 0; }
+
+void attr_mark_host(vn_object *attr) {
+    if (AttrRec *a = as_attr(attr)) a->host = true;
+}
+
+bool class_attr_own_getter(vn_class *c, vn_symbol *attr) {
+    AttrRec *a = class_attr_find(c, attr);
+    return a && a->get && !a->host && a->get != object_attr_obsolete_getter;
 }
 
 long class_attr_flags(vn_class *c, vn_symbol *attr) {
@@ -447,7 +485,7 @@ VN_EXPORT vn_err object_attr_setvalueof(vn_object *x, vn_symbol *name, long argc
         if (a->is_array && a->offsetcount) std::memcpy(reinterpret_cast<char *>(x) + a->offsetcount, &n, sizeof n);
         err = VN_ERR_NONE;
     }
-    if (err == VN_ERR_NONE) object_notify(x, syms().s_attr_modified, name);
+    if (err == VN_ERR_NONE) attr_changed(x, a);
     return err;
 }
 
@@ -477,6 +515,20 @@ static bool first_value(vn_object *x, vn_symbol *name, vn_atom *out) {
     return ok;
 }
 
+VN_EXPORT vn_err object_attr_obsolete_getter(vn_object *, vn_object *, long *argc, vn_atom **argv) {
+    if (!argc || !argv) return VN_ERR_BAD_ARG;
+    *argc = 0;
+    return VN_ERR_NONE;
+}
+
+VN_EXPORT vn_err object_attr_obsolete_setter(vn_object *, vn_object *, long, vn_atom *) { return VN_ERR_NONE; }
+
+VN_EXPORT vn_err object_attr_setobj(vn_object *x, vn_symbol *name, vn_object *v) {
+    vn_atom a;
+    atom_setobj(&a, v);
+    return object_attr_setvalueof(x, name, 1, &a);
+}
+
 VN_EXPORT vn_int object_attr_getlong(vn_object *x, vn_symbol *name) {
     vn_atom a;
     return first_value(x, name, &a) ? atom_getlong(&a) : 0;
@@ -492,8 +544,10 @@ VN_EXPORT vn_symbol *object_attr_getsym(vn_object *x, vn_symbol *name) {
 
 VN_EXPORT vn_err object_attr_touch(vn_object *x, vn_symbol *name) {
     if (!object_is_live(x)) return VN_ERR_INVALID_PTR;
-    if (!class_attr_find(x->o_class, name)) return VN_ERR_NOT_FOUND;
-    return object_notify(x, syms().s_attr_modified, name);
+    AttrRec *a = class_attr_find(x->o_class, name);
+    if (!a) return VN_ERR_NOT_FOUND;
+    attr_changed(x, a);
+    return VN_ERR_NONE;
 }
 
 // [SECTION] Attribute arguments of typed text

@@ -179,16 +179,26 @@ std::vector<vn_symbol *> class_command_names(vn_class *c) {
     return out;
 }
 
+bool class_has_command(vn_class *c, vn_symbol *cmd) { return class_find_command(c, cmd) != nullptr; }
+
+using UpdateCommandFn = vn_err (*)(vn_object *, vn_symbol *, long *);
+
 long command_enabled(vn_object *x, vn_symbol *cmd) {
-    const Command *k = x ? class_find_command(x->o_class, cmd) : nullptr;
-    if (!k) return -1;
-    return k->enabler ? k->enabler(x, cmd) : 1;
+    if (!object_is_live(x) || !class_find_command(x->o_class, cmd)) return -1;
+    const Method *m = x->o_class->methods.find(gensym("updatecommand"));
+    if (m && m->kind == Kind::cant) {
+        long cell = 0;
+        reinterpret_cast<UpdateCommandFn>(m->fn)(x, cmd, &cell);
+        return cell;
+    }
+    long cell = 1;
+    object_commandenabled(x, cmd, &cell);
+    return cell;
 }
 
 bool command_run(vn_object *x, vn_symbol *cmd, long *result) {
-    const Command *k = x ? class_find_command(x->o_class, cmd) : nullptr;
+    const Command *k = object_is_live(x) ? class_find_command(x->o_class, cmd) : nullptr;
     if (!k || !k->fn) return false;
-    if (k->enabler && k->enabler(x, cmd) != 1) return false;
     ActingScope acting(x);
     long r = k->fn(x, cmd);
     if (result) *result = r;
@@ -318,6 +328,20 @@ VN_EXPORT vn_err class_addcommand(vn_class *c, vn_command_fn fn, vn_enabler_fn e
     return VN_ERR_NONE;
 }
 
+VN_EXPORT vn_err object_commandenabled(vn_object *owner, vn_symbol *command, long *enabled) {
+    const Command *k = object_is_live(owner) ? class_find_command(owner->o_class, command) : nullptr;
+    if (!k) return VN_ERR_NOT_FOUND;
+    if (k->enabler) {
+        long e = k->enabler(owner, command);
+        if (enabled) *enabled = e;
+    }
+    return VN_ERR_NONE;
+}
+
+VN_EXPORT void jmenu_command_setstate(vn_object *owner, vn_symbol *command, long checked) {
+    if (object_is_live(owner) && command) command_set_checked(owner, command, checked != 0);
+}
+
 VN_EXPORT vn_object *class_extra_lookup(vn_class *c, vn_symbol *key) {
     if (!c || !key) return nullptr;
     if (key == syms().s_methods) {
@@ -340,12 +364,6 @@ VN_EXPORT vn_err class_extra_store(vn_class *c, vn_symbol *key, vn_object *data)
         }
     c->extras.emplace_back(key, data);
     return VN_ERR_NONE;
-}
-
-VN_EXPORT void jbox_initclass(vn_class *c, long flags) {
-    if (!c) return;
-    c->box = true;
-    c->boxflags = flags;
 }
 
 }  // extern "C"

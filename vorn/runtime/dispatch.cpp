@@ -2,6 +2,8 @@
 // argument form; typed arguments are converted on the stack, never on the heap.
 #include "vorn/runtime/internal.h"
 
+#include <climits>
+
 namespace vorn {
 namespace {
 
@@ -138,6 +140,37 @@ VN_EXPORT vn_err object_method_sym(vn_object *x, vn_symbol *sel, vn_symbol *v, v
     vn_atom a;
     atom_setsym(&a, v);
     return object_method_typed(x, sel, 1, &a, rv);
+}
+
+VN_EXPORT vn_err atom_setparse(long *argc, vn_atom **argv, const char *text) {
+    if (!argc || !argv) return VN_ERR_BAD_ARG;
+    std::vector<std::vector<vn_atom>> msgs;
+    const char *t = text ? text : "";
+    if (!parse_atoms(t, std::strlen(t), msgs, nullptr)) return VN_ERR_FORMAT;
+    size_t n = 0;
+    for (auto &m : msgs) n += m.size();
+    vn_atom *list = nullptr;
+    if (n) {
+        if (n > (size_t)(LONG_MAX / (long)sizeof(vn_atom))) return VN_ERR_OUT_OF_MEM;
+        list = reinterpret_cast<vn_atom *>(sysmem_newptr((long)(n * sizeof(vn_atom))));
+        if (!list) return VN_ERR_OUT_OF_MEM;
+        size_t i = 0;
+        for (auto &m : msgs)
+            for (const vn_atom &a : m) list[i++] = a;
+    }
+    *argc = (long)n;
+    *argv = list;
+    return VN_ERR_NONE;
+}
+
+VN_EXPORT vn_err object_method_parse(vn_object *x, vn_symbol *sel, const char *text, vn_atom *rv) {
+    if (rv) rv->a_type = VN_ATOM_NOTHING, rv->a_w.w_long = 0;
+    long argc = 0;
+    vn_atom *argv = nullptr;
+    if (vn_err e = atom_setparse(&argc, &argv, text); e != VN_ERR_NONE) return e;
+    vn_err e = object_method_typed(x, sel, argc, argv, rv);
+    sysmem_freeptr(argv);
+    return e;
 }
 
 }  // extern "C"

@@ -91,6 +91,7 @@ struct AttrRec {
     long offsetcount; // 0 for fixed arrays
     bool usemin, usemax;
     double min, max;
+    bool host;        // added by the host to a class of the module's (patching_rect, style)
     std::vector<Prop> props;
 };
 
@@ -173,6 +174,9 @@ struct vn_class {
 namespace vorn {
 
 vorn::AttrRec *class_attr_find(vn_class *c, vn_symbol *name);
+// After a change of the attribute: "attr_modified" with the attribute as data, to a UI box
+// itself and to the object's clients.
+void attr_changed(vn_object *x, vorn::AttrRec *a);
 
 // Allocates a host-internal record T (vn_object first, C++ members after) of class c.
 template <class T>
@@ -210,17 +214,10 @@ vn_err dispatch_live(vn_object *x, vn_symbol *sel, long argc, vn_atom *argv);
 vn_err send_live(vn_object *x, long inlet, vn_symbol *sel, long argc, vn_atom *argv);
 
 // [SECTION] Scheduler (sched.cpp)
-// The object the host is running a deferred call, a clock or a command for: host errors
-// met on its behalf (a file it writes) name it. Null outside those, or once it is freed.
+// The object the host is running a deferred call, a clock or a command for (the innermost
+// ActingScope): host errors met on its behalf (a file it writes) name it. Null outside those,
+// or once it is freed.
 vn_object *acting_object();
-struct ActingScope {
-    explicit ActingScope(vn_object *x);
-    ~ActingScope();
-    ActingScope(const ActingScope &) = delete;
-    ActingScope &operator=(const ActingScope &) = delete;
-  private:
-    vn_object *prev_;
-};
 void sched_forget(vn_object *x);  // drop deferred calls and clocks aimed at a freed object
 
 // [SECTION] Registry (registry.cpp)

@@ -24,6 +24,8 @@ bool object_is_live_slow(const void *x) {
     return true;
 }
 
+long object_live_count() { return (long)live().size(); }
+
 void object_set_scriptname(vn_object *x, const std::string &name) {
     if (ObjHost *h = object_is_live(x) ? host_of(x) : nullptr) h->scriptname = name;
 }

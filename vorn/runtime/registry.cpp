@@ -33,6 +33,12 @@ void detach(vn_object *client, vn_object *server) {
 
 }  // namespace
 
+void object_detach_clients(vn_object *x) {
+    if (!object_is_live(x)) return;
+    ObjHost *h = host_of(x);
+    while (!h->clients.empty()) detach(h->clients.back().client, x);
+}
+
 void registry_forget(vn_object *x) {
     ObjHost *h = host_of(x);
     while (!h->clients.empty()) detach(h->clients.back().client, x);

@@ -83,16 +83,45 @@ std::vector<Cord> object_cords(vn_object *src);  // outgoing cords, in order of 
 
 // [SECTION] Boxes
 long box_redraw_count(vn_object *b);  // redraw requests since the last call; resets the count
+// UI box classes (jbox_initclass): the mark and the class's flag word.
+void class_mark_box(vn_class *c, long flags);
+bool class_is_box(vn_class *c);
+long class_box_flags(vn_class *c);
+// Attributes the host adds to classes (patching_rect, style) are marked as the host's.
+void attr_mark_host(vn_object *attr);
+// The attribute has a getter of the class's own: its value lives outside the box, and a new
+// box must not be given a default for it.
+bool class_attr_own_getter(vn_class *c, vn_symbol *attr);
 
 // [SECTION] Menu commands (class_addcommand)
 std::vector<vn_symbol *> class_command_names(vn_class *c);  // in order of adding
-// Runs the command's enabler (1 when it has none); -1 when the class has no such command.
+bool class_has_command(vn_class *c, vn_symbol *cmd);
+// The command's state as a window asks for it: through the owner's "updatecommand" when it
+// has one, else the enabler (1 when it has none); -1 when the class has no such command.
 long command_enabled(vn_object *x, vn_symbol *cmd);
-// Runs the command when its enabler answers 1; false when it did not run. *result gets its code.
+// Runs the command's function (whatever its state: the caller asked); false when the class
+// has no such command. *result gets its code.
 bool command_run(vn_object *x, vn_symbol *cmd, long *result);
 // Check marks per object and command, as enablers set them; 0 when never set.
 void command_set_checked(vn_object *x, vn_symbol *cmd, long checked);
 long command_checked(vn_object *x, vn_symbol *cmd);
+
+// Drops every client's attachment to x (a freer that has told them of its end already).
+void object_detach_clients(vn_object *x);
+
+// [SECTION] Acting objects
+// While a scope is alive, x is the object the host is working for (the receiver of a script
+// message, a deferred call or a clock, a box being created): what is made meanwhile, such as a
+// window, belongs to it.
+struct ActingScope {
+    explicit ActingScope(vn_object *x);
+    ~ActingScope();
+    ActingScope(const ActingScope &) = delete;
+    ActingScope &operator=(const ActingScope &) = delete;
+    vn_object *x;
+    ActingScope *outer;
+};
+const ActingScope *acting_innermost();  // null when the host acts for no one
 
 // [SECTION] Object extensions and creation inside a patcher
 void object_obex_store(vn_object *x, vn_symbol *key, vn_object *value);
@@ -140,6 +169,7 @@ struct EventContextScope {
 void mem_fail_nth(long n);
 long mem_allocation_count();  // allocations attempted since start
 long mem_live_blocks();       // pointers and handles not yet freed
+long object_live_count();     // host objects not yet freed
 // Pointers and handles larger than `bytes` fail as when memory runs out; 0 lifts the limit.
 // For runs that must stay within a machine's memory whatever sizes their input asks for.
 void mem_set_limit(long bytes);

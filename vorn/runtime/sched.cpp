@@ -100,12 +100,13 @@ void sched_forget(vn_object *x) {
 }
 
 namespace {
-vn_object *g_acting = nullptr;
+ActingScope *g_acting = nullptr;
 }  // namespace
 
-ActingScope::ActingScope(vn_object *x) : prev_(g_acting) { g_acting = x; }
-ActingScope::~ActingScope() { g_acting = prev_; }
-vn_object *acting_object() { return object_is_live(g_acting) ? g_acting : nullptr; }
+ActingScope::ActingScope(vn_object *obj) : x(obj), outer(g_acting) { g_acting = this; }
+ActingScope::~ActingScope() { g_acting = outer; }
+const ActingScope *acting_innermost() { return g_acting; }
+vn_object *acting_object() { return g_acting && object_is_live(g_acting->x) ? g_acting->x : nullptr; }
 
 void run_deferred() {
     auto &q = queue();
