@@ -110,19 +110,15 @@ void tabledata_classinit() {
     vn_class *c = class_new("tabledata", reinterpret_cast<vn_method>(&tabledata_create),
                             &module_thunk<tabledata_free>::call, sizeof(tabledata), nullptr, 0,
                             VN_ARG_CANT, VN_ARG_END);
-    struct entry {
-        vn_method fn;
-        const char *name;
-        int form;
+    constexpr reg_form host = reg_form::host;
+    const reg_message methods[] = {
+        reg_message_of<tabledata_set, host>("set"),
+        reg_message_of<tabledata_getsize, host>("getsize"),
+        reg_message_of<tabledata_getptr, host>("getptr"),
+        reg_message_of<tabledata_gettabhandle, host>("gettabhandle"),
+        reg_message_of<tabledata_list>("list"),
     };
-    const entry methods[] = {
-        {module_method<tabledata_set>(), "set", VN_ARG_CANT},
-        {module_method<tabledata_getsize>(), "getsize", VN_ARG_CANT},
-        {module_method<tabledata_getptr>(), "getptr", VN_ARG_CANT},
-        {module_method<tabledata_gettabhandle>(), "gettabhandle", VN_ARG_CANT},
-        {module_method<tabledata_list>(), "list", VN_ARG_GIMME},
-    };
-    for (const entry &m : methods) class_addmethod(c, m.fn, m.name, m.form, VN_ARG_END);
+    reg_add_messages(c, methods);
     class_register(module_symbols()->s_nobox, c);
     g_tabledata_class = c;
 }

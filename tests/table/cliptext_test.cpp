@@ -1,7 +1,7 @@
 // cliptext_test.cpp: the editor's clipboard text on its own: what copy writes for a run of a
 // table, what paste reads from any text, the two round trip, and memory running out at every
 // step of either.
-#include "support.h"
+#include "tests/table/support.h"
 
 #include "table/cliptext.h"
 
