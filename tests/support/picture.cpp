@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <ostream>
 
 namespace testpic {
@@ -62,7 +63,8 @@ std::ostream &operator<<(std::ostream &os, const Rgba8 &c) {
 }
 
 Rgba8 rgba8(double r, double g, double b, double a) {
-    auto q = [](double v) { return (uint8_t)std::lround(std::clamp(v, 0.0, 1.0) * 255); };
+    // As cairo stores a colour: 16 bits rounded, then the top 8 of them.
+    auto q = [](double v) { return (uint8_t)((uint32_t)(std::clamp(v, 0.0, 1.0) * 65535 + 0.5) >> 8); };
     return Rgba8{q(r), q(g), q(b), q(a)};
 }
 
@@ -154,6 +156,8 @@ testing::AssertionResult matches_reference(const Picture &got, const std::string
 testing::AssertionResult matches_file(const Picture &got, const std::string &reference, int tolerance,
                                       long allowed) {
     std::string got_file = sibling(reference, ".got.png"), diff_file = sibling(reference, ".diff.png");
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(reference).parent_path(), ec);
     const char *update = std::getenv("VORN_UPDATE_REFERENCES");
     if (update && *update && std::strcmp(update, "0") != 0) {
         if (!picture_save(got, reference)) return testing::AssertionFailure() << "could not write " << reference;

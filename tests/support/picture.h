@@ -34,7 +34,8 @@ struct Rgba8 {
 };
 std::ostream &operator<<(std::ostream &os, const Rgba8 &c);
 
-// A colour of four doubles from 0 to 1, rounded to 8 bits per channel.
+// A colour of four doubles from 0 to 1 in 8 bits per channel, as cairo stores it (so that an
+// opaque colour set through the graphics calls reads back exactly).
 Rgba8 rgba8(double r, double g, double b, double a);
 
 struct Picture {

@@ -67,7 +67,7 @@ void cmd_key(Line &l);
 void cmd_menu(Line &l);
 void cmd_enabled(Line &l);
 void cmd_window(Line &l);
-// The commands of views and windows this build does not have yet: a script error each.
-void cmd_later(Line &l);
+void cmd_render(Line &l);    // render NAME FILE.png: the box alone, transparent where it paints nothing
+void cmd_snapshot(Line &l);  // snapshot FILE.png: the current patcher as its window shows it
 
 }  // namespace vorn

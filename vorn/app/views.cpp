@@ -4,6 +4,7 @@
 #include "vorn/app/commands.h"
 
 #include "vorn/app/escape.h"
+#include "vorn/patcher/picture.h"
 #include "vorn/patcher/views.h"
 
 #include <cmath>
@@ -187,11 +188,21 @@ void cmd_window(Line &l) {
     }
     if (what == "snapshot") {
         if (l.args.size() != 3) return l.usage("window NAME snapshot FILE.png");
-        return l.error("window snapshot is not available yet");
+        if (Patcher *w = window_of(l, 0)) patcher_snapshot_png(w, patcher_firstview(w), l.file(2));
+        return;
     }
     l.usage("window NAME [size W H | move L T | close | snapshot FILE.png]");
 }
 
-void cmd_later(Line &l) { l.error("%s is not available yet", l.command.c_str()); }
+void cmd_render(Line &l) {
+    if (l.args.size() != 2) return l.usage("render NAME FILE.png");
+    if (Box *b = l.box(0)) box_render_png(b, patcher_firstview(b->patcher), l.file(1));
+}
+
+void cmd_snapshot(Line &l) {
+    if (l.args.size() != 1) return l.usage("snapshot FILE.png");
+    Patcher *p = patcher_current();
+    patcher_snapshot_png(p, patcher_firstview(p), l.file(0));
+}
 
 }  // namespace vorn

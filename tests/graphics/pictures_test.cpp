@@ -1,0 +1,87 @@
+// Pictures from the command line: `render` paints one box into a transparent PNG of its size,
+// `snapshot` draws the current patcher as its window shows it. Each runs the vorn program on
+// a script and checks the PNG it wrote against a reference, and the pixels a rule fixes.
+#include "tests/support/picture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace testpic;
+
+namespace {
+
+struct Run {
+    std::string dir;  // the scratch folder the script ran in
+    std::string out;  // what vorn printed, both streams
+    int status = -1;
+};
+
+// Runs `script` in a new scratch folder with the test box module loaded.
+Run run_vorn(const std::string &script) {
+    Run r;
+    char tmpl[] = "/tmp/vorn-pictures-XXXXXX";
+    r.dir = mkdtemp(tmpl);
+    std::ofstream(r.dir + "/s.vorn") << script;
+    std::string cmd = std::string("'") + VORN_BINARY_DIR + "/vorn' --module '" + VORN_BINARY_DIR +
+                      "/tests/testshapes.vmod' '" + r.dir + "/s.vorn' 2>&1";
+    FILE *p = popen(cmd.c_str(), "r");
+    char buf[512];
+    while (size_t n = std::fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+struct Scratch {
+    Run run;
+    explicit Scratch(const std::string &script) : run(run_vorn(script)) {}
+    ~Scratch() { std::system(("rm -rf '" + run.dir + "'").c_str()); }
+    Picture load(const std::string &name) const {
+        Picture p;
+        EXPECT_TRUE(picture_load(run.dir + "/" + name, &p)) << name << " was not written; vorn said:\n" << run.out;
+        return p;
+    }
+};
+
+TEST(Pictures, RenderPaintsOneBoxIntoATransparentPictureOfItsSize) {
+    Scratch s("new shapes testshapes @patching_rect 30 40 90 44\n"
+              "render shapes shapes.png\n");
+    ASSERT_EQ(s.run.status, 0) << s.run.out;
+    Picture p = s.load("shapes.png");
+    ASSERT_EQ(p.width, 90);
+    ASSERT_EQ(p.height, 44);
+    EXPECT_TRUE(rect_is(p, 0, 0, 90, 2, Rgba8{}));  // the border the box leaves unpainted
+    EXPECT_TRUE(rect_is(p, 0, 0, 2, 44, Rgba8{}));
+    EXPECT_TRUE(rect_is(p, 6, 6, 20, 12, Rgba8{255, 0, 0, 255}));  // at the box's origin, not the patcher's
+    EXPECT_TRUE(pixel_is(p, 3, 3, rgba8(1, 0.95, 0.7, 1)));
+    EXPECT_TRUE(matches_reference(p, "render_shapes"));
+}
+
+TEST(Pictures, SnapshotDrawsThePatcherAsItsWindowShowsIt) {
+    Scratch s("new t table snap 16\n"
+              "new p print\n"
+              "connect t 0 p 0\n"
+              "new shapes testshapes @patching_rect 300 100 90 44\n"
+              "snapshot patcher.png\n");
+    ASSERT_EQ(s.run.status, 0) << s.run.out;
+    Picture p = s.load("patcher.png");
+    ASSERT_EQ(p.width, 640);  // the patcher's size
+    ASSERT_EQ(p.height, 480);
+    const Rgba8 canvas = rgba8(0.87, 0.87, 0.87, 1), fill = rgba8(0.97, 0.97, 0.97, 1);
+    EXPECT_TRUE(rect_is(p, 0, 0, 640, 100, canvas));
+    // The table box at 100 100 120 22: framed, its left end free of text.
+    EXPECT_TRUE(rect_is(p, 101, 103, 2, 16, fill));
+    EXPECT_TRUE(pixel_is(p, 100, 110, rgba8(0.3, 0.3, 0.3, 1)));
+    // The UI box by its own paint, over the canvas where it leaves its border.
+    EXPECT_TRUE(rect_is(p, 306, 106, 20, 12, Rgba8{255, 0, 0, 255}));
+    EXPECT_TRUE(pixel_is(p, 300, 100, canvas));
+    EXPECT_TRUE(matches_reference(p, "snapshot_table"));
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+// picture.h: patchers and boxes drawn as a window shows them. The headless pictures
+// (render, snapshot) and the windowed front end draw through these same functions, so a
+// picture taken without a display has the pixels a window would show.
+#pragma once
+
+#include "vorn/patcher/patcher.h"
+
+#include <cairo.h>
+
+#include <string>
+
+namespace vorn {
+
+// Draws the box into cr at r (its rectangle in the view, in cr's units): a UI box by its
+// "paint" method with the view, then its frame and tabs as its flags ask; any other box as
+// its text in a frame with its inlet and outlet tabs.
+void box_draw(Box *b, vn_object *view, cairo_t *cr, const vn_rect &r);
+// Draws the whole patcher as its view shows it, from the top left of cr: the background,
+// the patch cords, then every box in creation order (back to front).
+void patcher_draw(Patcher *p, vn_object *view, cairo_t *cr);
+// The size in pixels of the picture of the patcher's view.
+void patcher_picture_size(Patcher *p, vn_object *view, int *width, int *height);
+
+// The box alone, in a transparent picture of its size in the view; written to `file` whole
+// or not at all. False after the console reported why.
+bool box_render_png(Box *b, vn_object *view, const std::string &file);
+// The patcher as its view shows it, in a picture of the view's size.
+bool patcher_snapshot_png(Patcher *p, vn_object *view, const std::string &file);
+
+}  // namespace vorn
