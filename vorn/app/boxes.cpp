@@ -2,6 +2,8 @@
 // and the time messages take.
 #include "vorn/app/commands.h"
 
+#include "vorn/patcher/views.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -45,10 +47,7 @@ bool box_rect_attr(Line &l, Box *b, vn_symbol *attr) {
     if (std::strcmp(attr->s_name, "patching_rect") != 0) return false;
     if (l.args.size() == 2) {
         std::vector<vn_atom> v(4);
-        atom_setfloat(&v[0], b->rect.x);
-        atom_setfloat(&v[1], b->rect.y);
-        atom_setfloat(&v[2], b->rect.width);
-        atom_setfloat(&v[3], b->rect.height);
+        rect_to_atoms(b->rect, v.data());
         print_line(l.text(0) + ".patching_rect", v);
         return true;
     }
@@ -65,7 +64,11 @@ bool box_rect_attr(Line &l, Box *b, vn_symbol *attr) {
             return true;
         }
     }
-    b->rect = vn_rect{v[0], v[1], v[2], v[3]};
+    // A UI box hears of it as of any attribute of its own, and may change the size ("oksize").
+    vn_atom a[4];
+    rect_to_atoms(vn_rect{v[0], v[1], v[2], v[3]}, a);
+    if (box_is_ui(b)) object_attr_setvalueof(b->inner, attr, 4, a);
+    else b->rect = vn_rect{v[0], v[1], v[2], v[3]};
     return true;
 }
 
@@ -113,11 +116,10 @@ void cmd_attr(Line &l) {
     if (!b) return;
     std::string name = l.text(0), an = l.text(1);
     vn_symbol *attr = gensym(an.c_str());
+    // patching_rect belongs to the box, whatever its class: the host checks what is asked.
+    if (box_rect_attr(l, b, attr)) return;
     long flags = class_attr_flags(object_class(b->inner), attr);
-    if (flags < 0) {
-        if (!box_rect_attr(l, b, attr)) l.error("%s has no attribute \"%s\"", name.c_str(), an.c_str());
-        return;
-    }
+    if (flags < 0) return l.error("%s has no attribute \"%s\"", name.c_str(), an.c_str());
     if (l.args.size() == 2) {
         if (flags & (VN_ATTR_GET_OPAQUE | VN_ATTR_GET_OPAQUE_USER))
             return l.error("attribute \"%s\" of %s is not readable", an.c_str(), name.c_str());
