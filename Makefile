@@ -1,39 +1,67 @@
-# make        builds into build/: the API library, the module and the vorn program
-# make run    runs the first example
-# make test   builds and runs every suite, plainly and under ASan + UBSan
-# make bench  builds in release mode and runs the benchmarks
-# make fuzz   runs each fuzz harness for FUZZ_SECONDS (default 60)
+# make          builds into build/: the API library, the module, the vorn program and the tests
+# make run      builds only the API library, the module and vorn, and runs the first example
+# make test     builds and runs every suite: the plain pass (build/), then the sanitizer pass
+#               (ASan + UBSan, build/asan/); one summary line per pass at the end
+# make install  installs vorn, the API library, the module, the host headers, vorn.pc and
+#               vorn(1) under PREFIX (default /usr/local), below DESTDIR when given
+# make bench    builds in release mode and runs the benchmarks
+# make fuzz     runs each fuzz harness for FUZZ_SECONDS (default 60)
+# Builds show their progress on one line; the full output is in build/build.log (and
+# build/asan/build.log), each test pass's in build/test.log (build/asan/test.log).
 JOBS ?= $(shell nproc)
+export JOBS
 MAKEFLAGS += --no-print-directory
 BUILD := build
 ASAN := build/asan
+PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
 BENCH_REPETITIONS ?= 5
+CONFIG := -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ASAN_CONFIG := -DCMAKE_BUILD_TYPE=Debug -DVORN_SANITIZE=ON
+SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: all setup run test test-plain test-asan bench fuzz clean
+.PHONY: all setup run test test-plain test-asan install bench fuzz clean
 
 all: setup
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build $(BUILD) -j$(JOBS)
+	@scripts/quiet-build build $(BUILD) "$(CONFIG)"
 
 setup:
 	@scripts/setup-deps
 
-# The example writes a table file beside itself, so it runs from a copy in build/run.
-run: all
-	@mkdir -p $(BUILD)/run && cp examples/first.vorn $(BUILD)/run/
-	@cd $(BUILD)/run && ../vorn first.vorn
+# An example writes its files where it runs: in a copy in build/run, out of the source tree.
+# EXAMPLE picks another: make run EXAMPLE=help/table
+EXAMPLE ?= first
+run: setup
+	@scripts/quiet-build build $(BUILD) "$(CONFIG)" vornapi grafel vorn
+	@mkdir -p $(BUILD)/run && cp examples/$(EXAMPLE).vorn $(BUILD)/run/
+	@echo "running examples/$(EXAMPLE).vorn in $(BUILD)/run:"
+	@cd $(BUILD)/run && ../vorn $(notdir $(EXAMPLE)).vorn
 
-test: test-plain test-asan
+# Both passes run even when the first fails, so that each ends with its summary line.
+test: setup
+	@rm -f $(BUILD)/test-summary $(ASAN)/test-summary; status=0; \
+	$(MAKE) test-plain || status=1; \
+	$(MAKE) test-asan || status=1; \
+	echo "== summary"; \
+	echo "plain pass (build/):          $$(cat $(BUILD)/test-summary 2>/dev/null || echo 'not run: the build failed')"; \
+	echo "sanitizer pass (build/asan/): $$(cat $(ASAN)/test-summary 2>/dev/null || echo 'not run: the build failed')"; \
+	exit $$status
 
-test-plain: all
-	@ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+test-plain: setup
+	@echo "== plain pass: build/"
+	@scripts/quiet-build "plain pass" $(BUILD) "$(CONFIG)"
+	@scripts/run-tests "plain pass" $(BUILD)
 
 test-asan: setup
-	@cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DVORN_SANITIZE=ON >/dev/null
-	@cmake --build $(ASAN) -j$(JOBS)
-	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir $(ASAN) --output-on-failure -j$(JOBS)
+	@echo "== sanitizer pass (ASan + UBSan): build/asan/"
+	@scripts/quiet-build "sanitizer pass" $(ASAN) "$(ASAN_CONFIG)"
+	@$(SANITIZER_ENV) scripts/run-tests "sanitizer pass" $(ASAN)
+
+# DESTDIR (from the environment or the command line) is honoured by cmake --install.
+install: setup
+	@scripts/quiet-build build $(BUILD) "$(CONFIG) -DCMAKE_INSTALL_PREFIX=$(PREFIX)" vornapi grafel vorn
+	@DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
 
 bench: setup
 	@scripts/setup-deps --bench

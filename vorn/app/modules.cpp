@@ -43,7 +43,13 @@ void scan(const std::string &dir, std::vector<std::string> &out) {
 std::vector<std::string> modules_find(const std::vector<std::string> &named) {
     std::vector<std::string> out;
     std::string exe = exe_folder();
-    if (!exe.empty()) scan(exe, out);
+    if (!exe.empty()) {
+        scan(exe, out);
+#ifdef VORN_MODULE_DIR_FROM_BIN
+        // An installed program's own module folder.
+        scan(exe + "/" VORN_MODULE_DIR_FROM_BIN, out);
+#endif
+    }
     if (const char *env = std::getenv("VORN_MODULE_PATH")) {
         std::string s = env;
         size_t start = 0;
