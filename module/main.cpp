@@ -5,6 +5,7 @@
 #include "storage/tabledata.h"
 #include "support/symbols.h"
 #include "table/table.h"
+#include "view/grafel.h"
 
 void grafel_main(void *) {
     static bool done = false;
@@ -12,6 +13,7 @@ void grafel_main(void *) {
     done = true;
     module_symbols();
     module_fill_symcache();
+    grafel_classinit();
     table_classinit();
     tabledata_classinit();
     module_intern_words();

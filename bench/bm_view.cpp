@@ -1,0 +1,112 @@
+// Benchmarks of the view's drawing into a table, each beside a baseline in the same run: a
+// line segment across a long run of indexes against filling the same run, and one pencil
+// drag event on a large table against the same on a small one (the event costs the same
+// whatever the table's size; nothing is painted).
+#include "module/main.h"
+#include "view/grafel.h"
+#include "vorn/patcher/patcher.h"
+#include "vorn/patcher/views.h"
+#include "vorn/runtime/runtime.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using pointer_fn = void (*)(vn_object *, vn_object *, vn_point, long);
+
+struct Setup {
+    vorn::Patcher *patcher;
+    Setup() {
+        vorn::patcher_setup();
+        grafel_main(nullptr);
+        vorn::console_set_sink([](const vorn::ConsoleLine &) {});
+        patcher = vorn::patcher_new();
+    }
+};
+Setup &setup() {
+    static Setup s;
+    return s;
+}
+
+// A view 160 by 145 on a private table of n values, freed with the guard.
+struct View {
+    vorn::Box *b;
+    explicit View(int64_t n) {
+        std::string error;
+        std::vector<vn_atom> a(3);
+        atom_setsym(&a[0], gensym("grafel"));
+        atom_setsym(&a[1], gensym("@size"));
+        atom_setlong(&a[2], n);
+        b = vorn::box_new_text(setup().patcher, "", a, &error);
+        if (!b) std::abort();
+    }
+    ~View() { vorn::box_free(b); }
+    grafel *x() const { return reinterpret_cast<grafel *>(b->inner); }
+    void event(const char *name, double px, double py) const {
+        auto f = reinterpret_cast<pointer_fn>(object_getmethod(b->inner, gensym(name)));
+        f(b->inner, vorn::patcher_firstview(setup().patcher), vn_point{px, py}, 0);
+    }
+};
+
+// A line from the first index to the last: one segment across the whole table, in a view
+// of the default range (128: a shallow line, one value over runs of indexes) and of a range
+// far larger than the table (a steep line, a new value at every index).
+void line_segment(benchmark::State &state, int64_t range) {
+    int64_t n = state.range(0);
+    View v(n);
+    object_attr_setlong(v.b->inner, gensym("range"), range);
+    v.x()->tool = GRAFEL_TOOL_LINE;
+    for (auto _ : state) {
+        v.x()->lastindex = 0;
+        v.x()->t.store->values[0] = 0;
+        v.event("mousedown", 159.999, 0);  // the last index, the highest value
+        benchmark::DoNotOptimize(v.x()->t.store->values);
+        benchmark::ClobberMemory();
+    }
+    v.event("mouseup", 159.999, 0);
+    state.SetItemsProcessed(state.iterations() * n);
+}
+void BM_LineSegment(benchmark::State &state) { line_segment(state, 128); }
+void BM_LineSegmentSteep(benchmark::State &state) { line_segment(state, 1 << 30); }
+BENCHMARK(BM_LineSegment)->Arg(1048576);
+BENCHMARK(BM_LineSegmentSteep)->Arg(1048576);
+
+void BM_FillBaseline(benchmark::State &state) {
+    std::vector<int32_t> v(static_cast<size_t>(state.range(0)));
+    int32_t k = 0;
+    for (auto _ : state) {
+        std::fill(v.begin(), v.end(), ++k);
+        benchmark::DoNotOptimize(v.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_FillBaseline)->Arg(1048576);
+
+// Drags between two neighbouring indexes in the middle of the table, each storing the
+// pointer's value; the redraw clock runs now and then so that nothing piles up.
+void BM_PencilDrag(benchmark::State &state) {
+    int64_t n = state.range(0);
+    View v(n);
+    double x0 = 80.0, x1 = 80.0 + 160.0 / static_cast<double>(n);
+    v.event("mousedown", x0, 50);
+    long i = 0;
+    for (auto _ : state) {
+        v.event("mousedrag", (i & 1) ? x1 : x0, (i & 2) ? 40 : 60);
+        if ((++i & 1023) == 0) {
+            state.PauseTiming();
+            vorn::advance(1000);
+            state.ResumeTiming();
+        }
+    }
+    v.event("mouseup", x0, 50);
+}
+BENCHMARK(BM_PencilDrag)->Arg(1024)->Arg(10000000);
+
+}  // namespace
+
+BENCHMARK_MAIN();

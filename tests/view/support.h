@@ -1,0 +1,73 @@
+// support.h: what the view's tests share: the module registered once, views typed into a
+// patcher as a user types them, messages, attributes, pointer and key events through the
+// host's calls, outlets and console lines captured.
+#pragma once
+
+#include "engine/commontable.h"
+#include "support/symbols.h"
+#include "view/geometry.h"
+#include "view/grafel.h"
+#include "vorn/patcher/patcher.h"
+#include "vorn/patcher/views.h"
+#include "vorn/runtime/runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace viewtest {
+
+std::vector<vn_atom> atoms(const std::string &text);
+std::string text(const std::vector<vn_atom> &a);
+
+// The patcher the tests type their boxes into, and its one view.
+vorn::Patcher *patcher();
+vn_object *patcherview();
+
+// A box typed into the patcher ("grafel @name foo", "table foo"), freed with the guard.
+struct Box {
+    vorn::Box *b = nullptr;
+    explicit Box(const std::string &text, const std::string &scriptname = "v");
+    ~Box();
+    void free();
+    Box(const Box &) = delete;
+    Box &operator=(const Box &) = delete;
+    vn_object *obj() const;
+    void send(const std::string &msg, long inlet = 0) const;  // as a message box would
+    std::string attr(const char *name) const;                 // the attribute's atoms as text
+    vn_err setattr(const char *name, const std::string &values) const;
+};
+
+// A view typed as "grafel ARGS".
+struct View : Box {
+    explicit View(const std::string &args = "", const std::string &scriptname = "v")
+        : Box("grafel " + args, scriptname) {}
+    grafel *x() const { return reinterpret_cast<grafel *>(obj()); }
+    tabledata *store() const { return x()->t.store; }
+    std::vector<int32_t> values() const;
+    // Pointer events in the box's pixels, through the host's method types.
+    void mouse(const char *event, double px, double py, long modifiers = 0) const;
+    long key(long character) const;
+    long keyfilter(long character) const;
+    long redraws() const { return vorn::box_redraw_count(obj()); }
+};
+
+// Records what reaches its inlet, one text per message ("bang", "7").
+struct Watch {
+    vn_object *cap;
+    Watch(vn_object *x, long outlet);
+    ~Watch();
+    std::vector<std::string> take();
+    Watch(const Watch &) = delete;
+    Watch &operator=(const Watch &) = delete;
+};
+
+// Console lines while alive.
+struct Console {
+    std::vector<std::string> lines;
+    Console();
+    ~Console();
+};
+
+}  // namespace viewtest

@@ -1,0 +1,189 @@
+// geometry.cpp: the mappings between table and view, the view transform, the visible window,
+// zoom and scrolling. Nothing is cached: a change of the box, the size or the range shows at
+// the next paint or pointer event.
+#include "view/geometry.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Each axis's offset kept between 1/zoom - 1 and 0, so that the zoomed window never leaves
+// the table. A zoom that fell to 1 or below is 1 again and shows the whole axis.
+void clamp_axis(double &zoom, double &offset) {
+    if (!(zoom > 1.0)) {
+        zoom = 1.0;
+        offset = 0.0;
+    }
+    double limit = 1.0 / zoom - 1.0;
+    offset = offset > limit ? std::min(offset, 0.0) : limit;
+}
+
+double scrolled(double offset, double d, double zoom) {
+    double moved = offset + d;
+    double limit = 1.0 / zoom - 1.0;
+    return moved > limit ? std::min(moved, 0.0) : limit;
+}
+
+bool zoomed(const grafel *x) { return x->zoomx > 1.0 || x->zoomy > 1.0; }
+
+}  // namespace
+
+int32_t grafel_trunc32(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= static_cast<double>(INT32_MAX)) return INT32_MAX;
+    if (v <= static_cast<double>(INT32_MIN)) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+grafel_frame grafel_frame_make(double w, double h, const tabledata *store) {
+    grafel_frame f{};
+    f.w = std::isfinite(w) && w > 0 ? w : 0.0;
+    f.h = std::isfinite(h) && h > 0 ? h : 0.0;
+    f.n = store ? std::max<int32_t>(store->size, 1) : 1;
+    f.r = store ? std::max<int32_t>(store->range, 1) : 1;
+    f.issigned = store && store->issigned;
+    return f;
+}
+
+grafel_frame grafel_frame_of(grafel *x, vn_object *patcherview) {
+    vn_rect r{};
+    jbox_get_rect_for_view(&x->j_box.b_ob, patcherview, &r);
+    return grafel_frame_make(r.width, r.height, x->t.store);
+}
+
+// [SECTION] index and x, value and y
+
+int32_t grafel_x_to_index(const grafel_frame &f, double x) {
+    double i = f.n * (x / f.w);
+    // Not greater than 0 also takes a box of no width (NaN) to the first index.
+    if (!(i > 0.0)) return 0;
+    if (!(f.n - 1 > i)) return f.n - 1;
+    return static_cast<int32_t>(i);
+}
+
+double grafel_index_to_x(const grafel_frame &f, double i) { return i / f.n * f.w; }
+
+int32_t grafel_y_to_value(const grafel_frame &f, double y) {
+    double frac = 1.0 - y / f.h;
+    if (!f.issigned) {
+        double s = f.r * frac;
+        if (!(s > 0.0)) return 0;
+        if (!(f.r - 1 > s)) return f.r - 1;
+        return static_cast<int32_t>(s);
+    }
+    double span = 2.0 * f.r;
+    double s = span * frac;
+    if (!(s > 0.0)) return -f.r;
+    if (!(s < span)) return f.r;
+    return static_cast<int32_t>(static_cast<int64_t>(s) - f.r);
+}
+
+double grafel_value_to_y(const grafel_frame &f, double v) {
+    if (!f.issigned) return f.h * (1.0 - v / f.r);
+    return f.h * (1.0 - (v + f.r) / (2.0 * f.r));
+}
+
+double grafel_element_left(const grafel_frame &f, double i) {
+    return std::trunc(i / f.n * f.w + 0.5);
+}
+
+double grafel_element_width(const grafel_frame &f, double i) {
+    return std::trunc((i + 1) / f.n * f.w - grafel_element_left(f, i) + 0.5);
+}
+
+// [SECTION] the view transform
+
+void grafel_applytransform_frame(const grafel *x, const grafel_frame &f, vn_graphics *g) {
+    if (!g) return;
+    jgraphics_identity_matrix(g);
+    jgraphics_scale(g, x->zoomx, x->zoomy);
+    // After the scale, so that the translation is in view units.
+    if (zoomed(x)) jgraphics_translate(g, f.w * x->offsetx, f.h * x->offsety);
+}
+
+void grafel_applytransform(grafel *x, vn_object *patcherview, vn_graphics *g) {
+    grafel_applytransform_frame(x, grafel_frame_of(x, patcherview), g);
+}
+
+void grafel_pointer_to_view(grafel *x, const grafel_frame &f, double *px, double *py) {
+    grafel_applytransform_frame(x, f, x->mapcontext);
+    if (x->mapcontext) jgraphics_device_to_user(x->mapcontext, px, py);
+}
+
+// [SECTION] the visible window
+
+int32_t grafel_firstvisible(const grafel *x, const grafel_frame &f) {
+    return grafel_trunc32(f.n * -x->offsetx);
+}
+
+int32_t grafel_lastvisible(const grafel *x, const grafel_frame &f) {
+    double first = grafel_firstvisible(x, f);
+    return grafel_trunc32(std::min(f.n / x->zoomx + first, double(f.n - 1)));
+}
+
+void grafel_valuewindow(const grafel *x, const grafel_frame &f, int32_t *lo, int32_t *hi) {
+    double span = f.span();
+    int32_t l = grafel_trunc32((1.0 - 1.0 / x->zoomy + x->offsety) * span - f.base());
+    if (lo) *lo = l;
+    if (hi) *hi = grafel_trunc32(std::min(span / x->zoomy + l, double(f.r) - 1.0));
+}
+
+// [SECTION] zoom and scrolling
+
+void grafel_zoom(grafel *x, vn_symbol *sel, long, vn_atom *) {
+    struct step {
+        const char *name;
+        double fx, fy;
+    };
+    static const step steps[] = {
+        {"zoom_in", 1.2, 1.2},     {"zoom_out", 0.8, 0.8},  {"zoom_x_in", 1.2, 1.0},
+        {"zoom_x_out", 0.8, 1.0},  {"zoom_y_in", 1.0, 1.2}, {"zoom_y_out", 1.0, 0.8},
+    };
+    const char *name = sel && sel->s_name ? sel->s_name : "";
+    for (const step &s : steps) {
+        if (std::strcmp(name, s.name) != 0) continue;
+        double zx = x->zoomx * s.fx, zy = x->zoomy * s.fy;
+        // There is no upper limit, but a zoom whose transform has no inverse (its
+        // determinant no longer finite) would leave the pointer's context unusable for good:
+        // such a step is not taken.
+        if (std::isfinite(zx * zy)) {
+            x->zoomx = zx;
+            x->zoomy = zy;
+        }
+        break;
+    }
+    clamp_axis(x->zoomx, x->offsetx);
+    clamp_axis(x->zoomy, x->offsety);
+    jbox_redraw(&x->j_box);
+}
+
+void grafel_offset(grafel *x, vn_symbol *, long argc, vn_atom *argv) {
+    if (argc == 2 && argv) {
+        long t = atom_gettype(argv);
+        if (t == VN_ATOM_INT || t == VN_ATOM_FLOAT) {
+            double ox = atom_getfloat(argv), oy = atom_getfloat(argv + 1);
+            // The transform cannot take an infinite translation; the offsets stay.
+            if (!std::isfinite(ox) || !std::isfinite(oy)) {
+                object_error(&x->j_box.b_ob, "offset: %s is not a finite number",
+                             std::isfinite(ox) ? "the second value" : "the first value");
+                return;
+            }
+            x->offsetx = ox;
+            x->offsety = oy;
+        }
+    } else {
+        x->offsetx = 0.0;
+        x->offsety = 0.0;
+    }
+    jbox_redraw(&x->j_box);
+}
+
+void grafel_scroll(grafel *x, double dx, double dy) {
+    x->offsetx = scrolled(x->offsetx, dx, x->zoomx);
+    x->offsety = scrolled(x->offsety, dy, x->zoomy);
+}
+
+long grafel_canzoomout(grafel *x) { return zoomed(x) ? 1 : 0; }

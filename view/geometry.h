@@ -1,0 +1,62 @@
+// geometry.h: where table indexes and values lie in a view and back, the zoom and the scroll
+// offsets, and the part of the table that the zoomed window shows. Painting and the pointer
+// handlers go through these, so that a value drawn with the mouse lands where it is painted.
+#pragma once
+
+#include "view/grafel.h"
+
+#include <cstdint>
+
+// The quantities every mapping uses, asked afresh for each paint or event: the box's width
+// and height in the patcher view, and the table's size, range and signed flag. The range and
+// the size are taken as at least 1 and a box side as at least 0, so that no store and no box
+// can make a mapping divide by zero or produce a number that is not one.
+struct grafel_frame {
+    double w, h;
+    int32_t n;      // table size
+    int32_t r;      // table range
+    bool issigned;
+    double span() const { return issigned ? 2.0 * r : double(r); }
+    double base() const { return issigned ? double(r) : 0.0; }
+};
+grafel_frame grafel_frame_make(double w, double h, const tabledata *store);
+// The view's frame in a patcher view (the box's rectangle there).
+grafel_frame grafel_frame_of(grafel *x, vn_object *patcherview);
+
+// A double as an int32, truncated toward zero, saturating at the ends and NaN as 0.
+int32_t grafel_trunc32(double v);
+
+// [SECTION] index and x, value and y (view coordinates)
+int32_t grafel_x_to_index(const grafel_frame &f, double x);  // 0 .. n - 1
+double grafel_index_to_x(const grafel_frame &f, double i);   // left edge, unrounded
+int32_t grafel_y_to_value(const grafel_frame &f, double y);  // 0 .. r - 1, or -r .. +r signed
+double grafel_value_to_y(const grafel_frame &f, double v);   // unrounded
+
+// Element i on whole view units: its left edge and its width before any gap.
+double grafel_element_left(const grafel_frame &f, double i);
+double grafel_element_width(const grafel_frame &f, double i);
+
+// [SECTION] the view transform
+// Sets g's matrix to the zoom and scroll of the view in that patcher view.
+void grafel_applytransform(grafel *x, vn_object *patcherview, vn_graphics *g);
+// The same from a frame already asked for.
+void grafel_applytransform_frame(const grafel *x, const grafel_frame &f, vn_graphics *g);
+// A pointer position in the box's pixels as view coordinates, through mapcontext.
+void grafel_pointer_to_view(grafel *x, const grafel_frame &f, double *px, double *py);
+
+// [SECTION] the visible window
+int32_t grafel_firstvisible(const grafel *x, const grafel_frame &f);
+int32_t grafel_lastvisible(const grafel *x, const grafel_frame &f);
+// Lowest and highest value the zoomed window shows.
+void grafel_valuewindow(const grafel *x, const grafel_frame &f, int32_t *lo, int32_t *hi);
+
+// [SECTION] zoom and scrolling
+// "zoom_in", "zoom_out", "zoom_x_in", "zoom_x_out", "zoom_y_in", "zoom_y_out"; the arguments
+// are not looked at. Then redraws.
+void grafel_zoom(grafel *x, vn_symbol *sel, long argc, vn_atom *argv);
+// Two numbers set the offsets as they are; any other count resets them. Then redraws.
+void grafel_offset(grafel *x, vn_symbol *sel, long argc, vn_atom *argv);
+// Moves the offsets by fractions of the box within their limits; the caller redraws.
+void grafel_scroll(grafel *x, double dx, double dy);
+// 1 while either axis is zoomed in.
+long grafel_canzoomout(grafel *x);

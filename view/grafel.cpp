@@ -1,0 +1,446 @@
+// grafel.cpp: the view's life: creation from its box dictionary, notifications from its
+// store, teardown, the small methods the host and the editor window call, persistence, and
+// the class registration.
+#include "view/grafel.h"
+
+#include "view/geometry.h"
+
+#include "engine/register.h"
+#include "support/methods.h"
+#include "support/symbols.h"
+
+#include <algorithm>
+#include <cstddef>
+
+vn_class *g_grafel_class;
+
+namespace {
+
+vn_object *self(grafel *x) { return &x->j_box.b_ob; }
+
+// The deferred redraw after a change, coalesced: while one is pending nothing more is
+// scheduled; larger tables wait longer.
+void schedule_redraw(grafel *x) {
+    if (x->t.redrawpending) return;
+    clock_delay(x->t.redrawclock, x->t.store->size <= 256 ? 100 : 500);
+    x->t.redrawpending = 1;
+}
+
+}  // namespace
+
+// [SECTION] creation and freeing
+
+void *grafel_new(vn_symbol *, long argc, vn_atom *argv) {
+    vn_dictionary *d = object_dictionaryarg(argc, argv);
+    if (!d) return nullptr;
+    auto *x = reinterpret_cast<grafel *>(object_alloc(g_grafel_class));
+    if (!x) return nullptr;
+    if (jbox_new(&x->j_box, VN_BOX_VIEW_FLAGS, argc, argv) != VN_ERR_NONE) {
+        object_free(self(x));  // owner still null: the freer leaves the box alone
+        return nullptr;
+    }
+    x->j_box.b_firstin = self(x);
+    x->t.owner = self(x);
+    x->hintvisible = 0;
+    x->hinttext[0] = '\0';
+    x->buttondown = 0;
+
+    vn_symbol *name = nullptr;
+    if (dictionary_getsym(d, g_symcache.name, &name) != VN_ERR_NONE || !name) name = empty_symbol();
+    vn_atom a;
+    atom_setsym(&a, name);
+    if (!commontable_new(&x->t, 1, &a)) {
+        // Not even a private table could be had (the engine said so): no view without one.
+        object_free(self(x));
+        return nullptr;
+    }
+    x->t.editbox = self(x);
+    x->t.attrowner = self(x);
+
+    jbox_processlegacydefaults(&x->j_box, d);
+    attr_dictionary_process(self(x), d);
+    long count = 0;
+    vn_atom *values = nullptr;
+    if (dictionary_getatoms(d, gensym("table_data"), &count, &values) == VN_ERR_NONE)
+        commontable_settabledata(&x->t, count, values);
+
+    // A view restored with a tool of its own keeps it; a new one starts with the pencil.
+    if (!dictionary_hasentry(d, gensym("tool"))) x->tool = GRAFEL_TOOL_PENCIL;
+    x->selstart = -1;
+    x->selend = -1;
+    x->lastindex = 0;
+    x->mapcontext = jgraphics_create(nullptr);
+    if (!x->mapcontext) {
+        object_error(self(x), "out of memory for the view's pointer context");
+        object_free(self(x));
+        return nullptr;
+    }
+    x->offsety = 0.0;
+    x->zoomy = 1.0;
+    x->zoomx = 1.0;
+    x->offsetx = 0.0;
+    x->hover = 0;
+    x->selside = 0;
+    jbox_ready(&x->j_box);
+    return x;
+}
+
+void grafel_free(grafel *x) {
+    commontable_free(&x->t);
+    // The owner is set once the host has set up the box; a view whose box could not be set
+    // up has no host data to release.
+    if (x->t.owner) jbox_free(&x->j_box);
+    if (x->mapcontext) jgraphics_destroy(x->mapcontext);
+    x->mapcontext = nullptr;
+}
+
+// [SECTION] host calls
+
+vn_err grafel_notify(grafel *x, vn_symbol *sendername, vn_symbol *msg, vn_object *sender,
+                     void *data) {
+    vn_common_symbols *cs = module_symbols();
+    if (msg == cs->s_modified) commontable_notify(&x->t, sender, msg);
+    if (msg == g_words.editbang && x->t.bangoutlet) outlet_bang(x->t.bangoutlet);
+    if (msg == cs->s_values_restored) schedule_redraw(x);
+    return jbox_notify(&x->j_box, sendername, msg, sender, data);
+}
+
+long grafel_oksize(grafel *, vn_rect *newrect) {
+    if (newrect) {
+        newrect->width = std::max(newrect->width, 64.0);
+        newrect->height = std::max(newrect->height, 64.0);
+    }
+    return 1;
+}
+
+void grafel_refer(grafel *x, vn_symbol *name) {
+    commontable_refer(&x->t, name, true, true);
+    jbox_redraw(&x->j_box);
+}
+
+void grafel_setdata(grafel *x, tabledata *store) { commontable_setdata(&x->t, store); }
+
+vn_err grafel_settool(grafel *x, vn_object *, long argc, vn_atom *argv) {
+    if (argc < 1 || !argv) {
+        object_error(self(x), "tool: missing value");
+        return VN_ERR_GENERIC;
+    }
+    vn_symbol *const tools[] = {g_words.penciltool, g_words.selecttool, g_words.linetool,
+                                g_words.handtool};
+    vn_int v = atom_getlong(argv);
+    if (v < 0 || v > 3) {
+        object_error(self(x), "tool: %lld is not a tool (0 pencil, 1 select, 2 line, 3 hand)",
+                     static_cast<long long>(v));
+        return VN_ERR_GENERIC;
+    }
+    grafel_tool(x, tools[v], 0, nullptr);
+    return VN_ERR_NONE;
+}
+
+vn_object *grafel_geteditbox(grafel *x) { return x->t.editbox; }
+vn_outlet *grafel_geteditbang(grafel *x) { return x->t.bangoutlet; }
+void grafel_clearclkset(grafel *x) { x->t.redrawpending = 0; }
+void grafel_fileusage(grafel *x, void *collector) { commontable_fileusage(&x->t, collector); }
+
+// [SECTION] persistence
+
+void grafel_jsave(grafel *x, vn_dictionary *d) {
+    if (x->t.embed) commontable_appendtodictionary(&x->t, d);
+}
+
+vn_err grafel_getvalueof(grafel *x, long *argc, vn_atom **argv) {
+    return commontable_getvalueof(&x->t, argc, argv);
+}
+
+vn_err grafel_setvalueof(grafel *x, long argc, vn_atom *argv) {
+    vn_err e = commontable_setvalueof(&x->t, argc, argv);
+    object_notify(&x->t.store->t_ob, module_symbols()->s_values_restored, nullptr);
+    // A write that found no memory changed nothing; the host learns it, as from a table box.
+    return e;
+}
+
+// [SECTION] registration
+
+namespace {
+
+using eng = commontable_owner<grafel, &grafel::t>;
+
+// The five colours: four doubles each, set through the host's colour setter, read from the
+// record.
+void add_color(vn_class *c, const char *name, size_t field) {
+    vn_object *a = attr_offset_array_new(name, module_symbols()->s_float64, 4, 0, nullptr,
+                                         jgraphics_attr_setrgba, 0, static_cast<long>(field));
+    if (a) class_addattr(c, a);
+}
+
+void add_shadow(vn_class *c, const char *name, size_t field) {
+    vn_object *a = attr_offset_new(name, module_symbols()->s_float64, 0, nullptr, nullptr,
+                                   static_cast<long>(field));
+    if (!a) return;
+    attr_addfilter_clip(a, 0.0, 1.0, 1, 1);
+    class_addattr(c, a);
+}
+
+void sticky(vn_class *c, const char *cat) {
+    class_sticky(c, gensym("sticky_attr"), gensym("category"),
+                 reinterpret_cast<vn_object *>(gensym_tr(cat)));
+}
+void sticky_clear(vn_class *c) { class_sticky_clear(c, gensym("sticky_attr"), gensym("category")); }
+
+constexpr reg_kind N = reg_kind::number, Wd = reg_kind::word, Lb = reg_kind::label;
+
+// Each attribute's properties in the order they are listed for it.
+const reg_prop kAttrProps[] = {
+    {"bgcolor", "label", Lb, "Background Color"},
+    {"bgcolor", "style", Wd, "rgba"},
+    {"bgcolor", "styleattr", N, "1"},
+    {"bgcolor", "legacydefault", N, "0.93 0.93 0.93 1."},
+    {"bgcolor", "save", N, "1"},
+    {"bgcolor", "paint", N, "1"},
+    {"bgcolor", "preview", Wd, "rect_fill"},
+    {"textcolor", "label", Lb, "Text Color"},
+    {"textcolor", "style", Wd, "rgba"},
+    {"textcolor", "styleattr", N, "1"},
+    {"textcolor", "legacydefault", N, "0. 0. 0. 1."},
+    {"textcolor", "save", N, "1"},
+    {"textcolor", "paint", N, "1"},
+    {"textcolor", "stylemap", Wd, "textcolor_inverse"},
+    {"textcolor", "preview", Wd, "text_number"},
+    {"pointcolor", "label", Lb, "Color"},
+    {"pointcolor", "style", Wd, "rgba"},
+    {"pointcolor", "styleattr", N, "1"},
+    {"pointcolor", "legacydefault", N, "0. 0. 0. 1."},
+    {"pointcolor", "save", N, "1"},
+    {"pointcolor", "paint", N, "1"},
+    {"pointcolor", "stylemap", Wd, "color"},
+    {"pointcolor", "basic", N, "1"},
+    {"selectioncolor", "label", Lb, "Selection Color"},
+    {"selectioncolor", "style", Wd, "rgba"},
+    {"selectioncolor", "styleattr", N, "1"},
+    {"selectioncolor", "save", N, "1"},
+    {"selectioncolor", "paint", N, "1"},
+    {"selectioncolor", "preview", Wd, "rect_fill"},
+    {"selectioncolor", "basic", N, "1"},
+    {"selectioncolor", "introduced", Wd, "7.0.0"},
+    {"linecolor", "label", Lb, "Tracking Color"},
+    {"linecolor", "style", Wd, "rgba"},
+    {"linecolor", "styleattr", N, "1"},
+    {"linecolor", "legacydefault", N, "0. 0. 0. 0.3"},
+    {"linecolor", "save", N, "1"},
+    {"linecolor", "paint", N, "1"},
+    {"linecolor", "stylemap", Wd, "elementcolor"},
+    {"linecolor", "preview", Wd, "cross"},
+    {"linecolor", "basic", N, "1"},
+    {"tool", "label", Lb, "Tool"},
+    {"tool", "category", Lb, "Behavior"},
+    {"tool", "style", Wd, "enumindex"},
+    {"tool", "enumvals", N, "Pencil Select Line"},
+    {"tool", "default", N, "0"},
+    {"tool", "save", N, "1"},
+    {"tool", "paint", N, "1"},
+    {"autohint", "label", Lb, "Display Mouse Position"},
+    {"autohint", "category", Lb, "Hint"},
+    {"autohint", "style", Wd, "onoff"},
+    {"autohint", "default", N, "1"},
+    {"autohint", "save", N, "1"},
+    {"name", "label", Lb, "Table Name"},
+    {"name", "save", N, "1"},
+    {"name", "paint", N, "1"},
+    {"embed", "label", Lb, "Save Data With Patcher"},
+    {"embed", "style", Wd, "onoff"},
+    {"embed", "default", N, "1"},
+    {"embed", "save", N, "1"},
+    {"embed", "basic", N, "1"},
+    {"size", "label", Lb, "Table Size"},
+    {"size", "save", N, "1"},
+    {"size", "paint", N, "1"},
+    {"size", "basic", N, "1"},
+    {"range", "label", Lb, "Table Range"},
+    {"range", "save", N, "1"},
+    {"range", "paint", N, "1"},
+    {"range", "basic", N, "1"},
+    {"signed", "label", Lb, "Signed Values"},
+    {"signed", "style", Wd, "onoff"},
+    {"signed", "default", N, "0"},
+    {"signed", "save", N, "1"},
+    {"signed", "paint", N, "1"},
+    {"setresizes", "label", Lb, "set Message Resizes Table"},
+    {"setresizes", "style", Wd, "onoff"},
+    {"setresizes", "default", N, "0"},
+    {"setresizes", "save", N, "1"},
+    {"notename", "label", Lb, "Note Name Legend"},
+    {"notename", "category", Lb, "Appearance"},
+    {"notename", "style", Wd, "onoff"},
+    {"notename", "default", N, "0"},
+    {"notename", "save", N, "1"},
+    {"notename", "paint", N, "1"},
+    {"table_data", "invisible", N, "1"},
+    {"filename", "label", Lb, "Table Data File"},
+    {"filename", "style", Wd, "file"},
+    {"filename", "invisible", N, "1"},
+    {"shadowalpha", "label", Lb, "Shadow Alpha"},
+    {"shadowalpha", "category", Lb, "Shadow"},
+    {"shadowalpha", "default", N, "0"},
+    {"shadowalpha", "save", N, "1"},
+    {"shadowalpha", "paint", N, "1"},
+    {"shadowblend", "label", Lb, "Shadow Blend"},
+    {"shadowblend", "category", Lb, "Shadow"},
+    {"shadowblend", "default", N, "0"},
+    {"shadowblend", "save", N, "1"},
+    {"shadowblend", "paint", N, "1"},
+    {"shadowproportion", "label", Lb, "Shadow Proportion"},
+    {"shadowproportion", "category", Lb, "Shadow"},
+    {"shadowproportion", "default", N, "0"},
+    {"shadowproportion", "save", N, "1"},
+    {"shadowproportion", "paint", N, "1"},
+    {"bgcolor2", "obsolete", N, "1"},
+    {"bgcolor2", "invisible", N, "1"},
+    {"bordercolor", "obsolete", N, "1"},
+    {"bordercolor", "invisible", N, "1"},
+    {"legend", "obsolete", N, "1"},
+    {"legend", "invisible", N, "1"},
+};
+
+const reg_prop kMessageProps[] = {
+    {"zoom_in", "undocumented", N, "1"},    {"zoom_out", "undocumented", N, "1"},
+    {"zoom_x_in", "undocumented", N, "1"},  {"zoom_x_out", "undocumented", N, "1"},
+    {"zoom_y_in", "undocumented", N, "1"},  {"zoom_y_out", "undocumented", N, "1"},
+    {"offset", "undocumented", N, "1"},
+};
+
+// The values that patchers saved before styles existed get for the colours.
+void store_legacydefaults(vn_class *c) {
+    struct legacy {
+        const char *attr;
+        double rgba[4];
+    };
+    static const legacy defaults[] = {
+        {"bgcolor", {0.93, 0.93, 0.93, 1.0}},
+        {"textcolor", {0.0, 0.0, 0.0, 1.0}},
+        {"pointcolor", {0.0, 0.0, 0.0, 1.0}},
+        {"linecolor", {0.0, 0.0, 0.0, 0.3}},
+    };
+    vn_dictionary *d = dictionary_new();
+    if (!d) return;
+    for (const legacy &l : defaults) {
+        vn_atom a[4];
+        for (int i = 0; i < 4; ++i) atom_setfloat(a + i, l.rgba[i]);
+        dictionary_appendatoms(d, gensym(l.attr), 4, a);
+    }
+    if (class_extra_store(c, gensym("legacydefaults"), d) != VN_ERR_NONE) object_free(d);
+}
+
+}  // namespace
+
+void grafel_classinit() {
+    vn_common_symbols *cs = module_symbols();
+    vn_class *c = class_new("grafel", reinterpret_cast<vn_method>(&grafel_new),
+                            &module_thunk<grafel_free>::call, sizeof(grafel), nullptr, 0,
+                            VN_ARG_GIMME, VN_ARG_END);
+    class_setflags(c, VN_CLASS_FLAG_NEWDICTIONARY);
+    jbox_initclass(c, VN_BOX_FLAG_OWNBACKGROUND);
+    class_attr_addattr_parse(c, "patching_rect", "default", cs->s_float64, 0, "0. 0. 160. 145.");
+    class_attr_addattr_parse(c, "style", "introduced", cs->s_sym, 0, "7.0.0");
+
+    constexpr reg_form host = reg_form::host;
+    const reg_message messages[] = {
+        reg_message_of<grafel_paint, host>("paint"),
+        reg_message_of<grafel_mousedown, host>("mousedown"),
+        reg_message_of<grafel_mouseup, host>("mouseup"),
+        reg_message_of<grafel_mousemove, host>("mousemove"),
+        reg_message_of<grafel_mouseenter, host>("mouseenter"),
+        reg_message_of<grafel_mouseleave, host>("mouseleave"),
+        reg_message_of<grafel_mousedrag, host>("mousedrag"),
+        reg_message_of<grafel_key, host>("key"),
+        reg_message_of<grafel_keyfilter, host>("keyfilter"),
+        reg_message_of<grafel_oksize, host>("oksize"),
+        eng::message(CT_MSG_BANG),
+        eng::message(CT_MSG_QUANTILE),
+        eng::message(CT_MSG_FQUANTILE),
+        eng::message(CT_MSG_INT),
+        eng::message(CT_MSG_IN1),
+        eng::message(CT_MSG_FLOAT),
+        eng::message(CT_MSG_LIST),
+        eng::message(CT_MSG_CLEAR),
+        eng::message(CT_MSG_INV),
+        eng::message(CT_MSG_CONST),
+        eng::message(CT_MSG_LENGTH),
+        eng::message(CT_MSG_NEXT),
+        eng::message(CT_MSG_GOTO),
+        eng::message(CT_MSG_PREV),
+        eng::message(CT_MSG_MIN),
+        eng::message(CT_MSG_MAX),
+        eng::message(CT_MSG_DUMP),
+        eng::message(CT_MSG_SETBITS),
+        eng::message(CT_MSG_GETBITS),
+        eng::message(CT_MSG_SUM),
+        eng::message(CT_MSG_SET),
+        reg_message_of<grafel_tool>("penciltool"),
+        reg_message_of<grafel_tool>("selecttool"),
+        reg_message_of<grafel_tool>("linetool"),
+        reg_message_of<grafel_tool>("handtool"),
+        reg_message_of<grafel_zoom>("zoom_in"),
+        reg_message_of<grafel_zoom>("zoom_out"),
+        reg_message_of<grafel_zoom>("zoom_x_in"),
+        reg_message_of<grafel_zoom>("zoom_x_out"),
+        reg_message_of<grafel_zoom>("zoom_y_in"),
+        reg_message_of<grafel_zoom>("zoom_y_out"),
+        reg_message_of<grafel_offset>("offset"),
+        reg_message_of<grafel_refer>("refer"),
+        reg_message_of<grafel_setdata, host>("setdata"),
+        reg_message_of<grafel_jsave, host>("jsave"),
+        eng::message(CT_MSG_READ),
+        eng::message(CT_MSG_WRITE),
+        eng::message(CT_MSG_LOAD),
+        eng::message(CT_MSG_NORMAL),
+        eng::message(CT_MSG_SEND),
+        eng::message(CT_MSG_PRESET),
+        eng::message(CT_MSG_ASSIST),
+        reg_message_of<grafel_notify, host>("notify"),
+        reg_message_of<grafel_canzoomout, host>("canzoomout"),
+        reg_message_of<grafel_clearclkset, host>("clearclkset"),
+        reg_message_of<grafel_geteditbox, host>("geteditbox"),
+        reg_message_of<grafel_geteditbang, host>("geteditbang"),
+        eng::message(CT_MSG_INLETINFO),
+        reg_message_of<grafel_getvalueof, host>("getvalueof"),
+        reg_message_of<grafel_setvalueof, host>("setvalueof"),
+        reg_message_of<grafel_fileusage, host>("fileusage"),
+    };
+    reg_add_messages(c, messages);
+    reg_add_message_props(c, kMessageProps);
+
+    sticky(c, "Color");
+    add_color(c, "bgcolor", offsetof(grafel, bgcolor));
+    add_color(c, "textcolor", offsetof(grafel, textcolor));
+    add_color(c, "pointcolor", offsetof(grafel, pointcolor));
+    add_color(c, "selectioncolor", offsetof(grafel, selectioncolor));
+    add_color(c, "linecolor", offsetof(grafel, linecolor));
+    sticky_clear(c);
+    reg_add_attr(c, {"tool", &vn_common_symbols::s_int32, 0, nullptr, reg_setter<grafel_settool>(),
+                     static_cast<long>(offsetof(grafel, tool))});
+    reg_add_attr(c, {"autohint", &vn_common_symbols::s_int32, 0, nullptr, nullptr,
+                     static_cast<long>(offsetof(grafel, autohint))});
+    sticky(c, "Table");
+    reg_add_attr(c, eng::attr(CT_ATTR_NAME));
+    reg_add_attr(c, eng::attr(CT_ATTR_EMBED));
+    reg_add_attr(c, eng::attr(CT_ATTR_SIZE));
+    reg_add_attr(c, eng::attr(CT_ATTR_RANGE));
+    reg_add_attr(c, eng::attr(CT_ATTR_SIGNED));
+    reg_add_attr(c, eng::attr(CT_ATTR_SETRESIZES));
+    sticky_clear(c);
+    reg_add_attr(c, eng::attr(CT_ATTR_NOTENAME));
+    // Users cannot set it; the saved patcher's entry reaches it as an attribute.
+    reg_add_attr(c, eng::attr(CT_ATTR_TABLE_DATA).with_flags(VN_ATTR_SET_OPAQUE_USER));
+    reg_add_attr(c, eng::attr(CT_ATTR_FILENAME));
+    add_shadow(c, "shadowalpha", offsetof(grafel, shadowalpha));
+    add_shadow(c, "shadowblend", offsetof(grafel, shadowblend));
+    add_shadow(c, "shadowproportion", offsetof(grafel, shadowproportion));
+    for (const char *name : {"bgcolor2", "bordercolor", "legend"})
+        reg_add_attr(c, {name, &vn_common_symbols::s_atom, 0, object_attr_obsolete_getter,
+                         object_attr_obsolete_setter, -1});
+    reg_add_attr_props(c, kAttrProps);
+    store_legacydefaults(c);
+
+    class_register(cs->s_box, c);
+    g_grafel_class = c;
+}

@@ -1,0 +1,94 @@
+// grafel.h: the `grafel` view: a box drawn in the patcher that shows one table as a graph,
+// answers the table messages through its own engine record, and lets the user draw into the
+// table with the mouse. The geometry is view/geometry.h, the painting view/paint.cpp, the
+// pointer and the keys view/mouse.cpp.
+#pragma once
+
+#include "engine/commontable.h"
+#include "host/vn.h"
+#include "host/vn_box.h"
+#include "host/vn_graphics.h"
+
+#include <cstdint>
+
+// The tools, as the `tool` attribute numbers them.
+enum : int32_t {
+    GRAFEL_TOOL_PENCIL = 0,
+    GRAFEL_TOOL_SELECT = 1,
+    GRAFEL_TOOL_LINE = 2,
+    GRAFEL_TOOL_HAND = 3,
+};
+
+// Size of the position hint's buffer, its terminating zero included.
+constexpr int GRAFEL_HINT_CHARS = 64;
+
+struct grafel {
+    vn_box j_box;            // first inlet points to the view itself
+    commontable t;           // owner, editbox and attrowner are this view
+    int32_t lastindex;       // last drawing position: the next segment and the preview start here
+    int32_t selstart;        // selection start, inclusive; -1 for no selection
+    int32_t selend;          // selection end, exclusive; may equal the size
+    int32_t selside;         // the end that follows the pointer: 0 start, 1 end
+    int32_t tool;            // GRAFEL_TOOL_*
+    int32_t hover;           // the pointer is over the view
+    int32_t buttondown;      // the button is held in the view
+    double lastx, lasty;     // last pointer position, view coordinates
+    int32_t linepreview;     // paint the pencil's preview line
+    vn_graphics *mapcontext; // holds the view transform; converts pointer positions
+    double zoomx, zoomy;     // at least 1
+    double offsetx, offsety; // fractions of the box's width and height
+    double grabx, graby;     // last raw pointer position, for the hand
+    int32_t autohint;        // attribute: show the position hint
+    vn_rgba bgcolor;
+    vn_rgba textcolor;
+    vn_rgba pointcolor;
+    vn_rgba selectioncolor;
+    vn_rgba linecolor;
+    char hinttext[GRAFEL_HINT_CHARS];
+    uint8_t hintvisible;     // painting shows hinttext
+    double shadowalpha;      // 0 to 1
+    double shadowblend;      // 0 to 1
+    double shadowproportion; // 0 to 1
+};
+
+// Registers "grafel" in "box" and keeps it in g_grafel_class, for the creator.
+void grafel_classinit();
+extern vn_class *g_grafel_class;
+
+void *grafel_new(vn_symbol *s, long argc, vn_atom *argv);
+void grafel_free(grafel *x);
+
+// [SECTION] host calls
+vn_err grafel_notify(grafel *x, vn_symbol *sendername, vn_symbol *msg, vn_object *sender,
+                     void *data);
+long grafel_oksize(grafel *x, vn_rect *newrect);
+void grafel_refer(grafel *x, vn_symbol *name);
+void grafel_setdata(grafel *x, tabledata *store);
+vn_err grafel_settool(grafel *x, vn_object *attr, long argc, vn_atom *argv);
+vn_object *grafel_geteditbox(grafel *x);
+vn_outlet *grafel_geteditbang(grafel *x);
+void grafel_clearclkset(grafel *x);
+void grafel_fileusage(grafel *x, void *collector);
+
+// [SECTION] persistence
+void grafel_jsave(grafel *x, vn_dictionary *d);
+vn_err grafel_getvalueof(grafel *x, long *argc, vn_atom **argv);
+vn_err grafel_setvalueof(grafel *x, long argc, vn_atom *argv);
+
+// [SECTION] painting (view/paint.cpp)
+void grafel_paint(grafel *x, vn_object *patcherview);
+
+// [SECTION] pointer, keys and tools (view/mouse.cpp)
+void grafel_mousedown(grafel *x, vn_object *pv, vn_point pt, long modifiers);
+void grafel_mousedrag(grafel *x, vn_object *pv, vn_point pt, long modifiers);
+void grafel_mouseup(grafel *x, vn_object *pv, vn_point pt, long modifiers);
+void grafel_mousemove(grafel *x, vn_object *pv, vn_point pt, long modifiers);
+void grafel_mouseenter(grafel *x, vn_object *pv, vn_point pt, long modifiers);
+void grafel_mouseleave(grafel *x, vn_object *pv, vn_point pt, long modifiers);
+long grafel_key(grafel *x, vn_object *pv, long keycode, long modifiers, long textcharacter);
+long grafel_keyfilter(grafel *x, vn_object *pv, long *keycode, long *modifiers,
+                      long *textcharacter);
+// The position hint for an index and a value: numbers, or a note name with the note-name flag.
+void grafel_hint(grafel *x, int32_t index, int32_t value);
+// "penciltool", "selecttool", "linetool", "handtool"; the arguments are not looked at.
+void grafel_tool(grafel *x, vn_symbol *sel, long argc, vn_atom *argv);
