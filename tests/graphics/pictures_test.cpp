@@ -57,7 +57,7 @@ TEST(Pictures, RenderPaintsOneBoxIntoATransparentPictureOfItsSize) {
     ASSERT_EQ(p.width, 90);
     ASSERT_EQ(p.height, 44);
     EXPECT_TRUE(rect_is(p, 0, 0, 90, 2, Rgba8{}));  // the border the box leaves unpainted
-    EXPECT_TRUE(rect_is(p, 0, 0, 2, 44, Rgba8{}));
+    EXPECT_TRUE(rect_is(p, 0, 0, 2, 44, Rgba8{}));  // no outlet tab either: a window adds those
     EXPECT_TRUE(rect_is(p, 6, 6, 20, 12, Rgba8{255, 0, 0, 255}));  // at the box's origin, not the patcher's
     EXPECT_TRUE(pixel_is(p, 3, 3, rgba8(1, 0.95, 0.7, 1)));
     EXPECT_TRUE(matches_reference(p, "render_shapes"));

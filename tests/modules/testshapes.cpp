@@ -73,6 +73,7 @@ void *testshapes_new(vn_symbol *, long argc, vn_atom *argv) {
         return nullptr;
     }
     x->box.b_firstin = &x->box.b_ob;
+    intout(&x->box.b_ob);  // a window shows its tab; a picture of the box alone does not
     jbox_ready(&x->box);
     return x;
 }

@@ -127,7 +127,9 @@ bool box_render_png(Box *b, vn_object *view, const std::string &file) {
     vn_rect r = box_rect_for_view(b, view);
     cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels(r.width), pixels(r.height));
     cairo_t *cr = cairo_create(s);
-    box_draw(b, view, cr, vn_rect{0, 0, r.width, r.height});
+    // A UI box alone is its own paint, without the frame and tabs a window adds around it.
+    if (box_is_ui(b)) box_paint(b->inner, view, cr, vn_rect{0, 0, r.width, r.height});
+    else box_draw(b, view, cr, vn_rect{0, 0, r.width, r.height});
     cairo_destroy(cr);
     bool ok = write_surface(s, file);
     cairo_surface_destroy(s);

@@ -21,8 +21,9 @@ void patcher_draw(Patcher *p, vn_object *view, cairo_t *cr);
 // The size in pixels of the picture of the patcher's view.
 void patcher_picture_size(Patcher *p, vn_object *view, int *width, int *height);
 
-// The box alone, in a transparent picture of its size in the view; written to `file` whole
-// or not at all. False after the console reported why.
+// The box alone, in a transparent picture of its size in the view (a UI box by its paint
+// only, a text box as box_draw draws it); written to `file` whole or not at all. False after
+// the console reported why.
 bool box_render_png(Box *b, vn_object *view, const std::string &file);
 // The patcher as its view shows it, in a picture of the view's size.
 bool patcher_snapshot_png(Patcher *p, vn_object *view, const std::string &file);
