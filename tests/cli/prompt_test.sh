@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# The prompt: standard input at a terminal gets "vorn> ", line editing and a history; quit ends
+# the run. The terminal is a pseudo-terminal made by script(1); without it the test is skipped.
+# Usage: prompt_test.sh VORN
+set -u
+vorn=$1
+command -v script >/dev/null || { echo "script(1) is not here: skipped"; exit 77; }
+work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 2
+# The up arrow brings back "send p hi", which runs again; nothing after quit runs.
+printf 'new p print\nsend p hi\n\033[A\nquit\nsend p never\n' |
+  script -qec "$vorn" /dev/null | tr -d '\r' >out
+status=${PIPESTATUS[1]}
+fail=0
+[ "$status" -eq 0 ] || { echo "exit status $status"; fail=1; }
+grep -q '^vorn> ' out || { echo "no prompt"; fail=1; }
+[ "$(grep -c '^print: hi$' out)" -eq 2 ] || { echo "the history did not bring the line back"; fail=1; }
+! grep -q '^print: never$' out || { echo "a line after quit ran"; fail=1; }
+[ "$fail" -eq 0 ] || cat -v out
+exit $fail
