@@ -1,16 +1,289 @@
-// paint.cpp: the view's painting. For now the background alone.
-#include "view/grafel.h"
+// paint.cpp: the view's painting. Each paint draws everything from scratch: the background
+// on the patcher view's context; the content (background, zero line, shadows and points, the
+// marker under the pointer) on a surface through the zoom; the selection and the preview line
+// on a second surface through the zoom; the hint unzoomed on top. Every surface, context,
+// pattern, font and layout a paint makes is gone before it returns.
+#include "view/paint.h"
 
 #include "view/geometry.h"
+#include "view/paintbars.h"
+
+#include "support/guards.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using surface_guard = host_guard<vn_surface *, jgraphics_surface_destroy>;
+using context_guard = host_guard<vn_graphics *, jgraphics_destroy>;
+using pattern_guard = host_guard<vn_pattern *, jgraphics_pattern_destroy>;
+using font_guard = host_guard<vn_font *, jfont_destroy>;
+using layout_guard = host_guard<vn_textlayout *, jtextlayout_destroy>;
+
+vn_object *self(grafel *x) { return &x->j_box.b_ob; }
+
+vn_rgba colour(grafel *x, const char *name) {
+    vn_rgba c{};
+    object_attr_getjrgba(self(x), gensym(name), &c);
+    return c;
+}
+
+grafel_frame frame(grafel *x, double w, double h) { return grafel_frame_make(w, h, x->t.store); }
+
+// The elements from the one before the first visible to the last visible, as whole indexes of
+// the stored values. Offsets that only "offset" sets may put the window anywhere, even past
+// either end of the table; what lies outside it is not drawn.
+struct Window {
+    int64_t start, last;
+};
+Window bars_window(const grafel *x, const grafel_frame &f) {
+    int64_t first = grafel_firstvisible(x, f);
+    int64_t last = std::min<int64_t>(grafel_lastvisible(x, f), int64_t{x->t.store->size} - 1);
+    return {std::max<int64_t>(0, first - 1), last};
+}
+
+// A side of a drawing surface in whole pixels. A box far larger than any surface the host can
+// make gets none (the host refuses it), without a conversion that overflows.
+long surface_side(double v) { return v < 1e9 ? static_cast<long>(v) : 1000000000L; }
+
+// One drawing surface of the box's size with its own context, the view transform applied
+// after a save; the context goes first, then the surface.
+struct Layer {
+    surface_guard surface;
+    context_guard g;
+    Layer(grafel *x, const grafel_frame &f)
+        : surface(jgraphics_image_surface_create(VN_IMAGE_FORMAT_ARGB32, surface_side(f.w),
+                                                 surface_side(f.h))),
+          g(jgraphics_create(surface.get())) {
+        jgraphics_save(g.get());
+        grafel_applytransform_frame(x, f, g.get());
+    }
+    // Restores the context and paints the surface into dst through the box's rectangle.
+    void paint_into(vn_graphics *dst, const grafel_frame &f) {
+        jgraphics_restore(g.get());
+        jgraphics_set_source_surface(dst, surface.get(), 0, 0);
+        jgraphics_rectangle(dst, 0, 0, f.w, f.h);
+        jgraphics_fill(dst);
+    }
+};
+
+void fill(vn_graphics *g, const vn_rgba *c, double x, double y, double w, double h) {
+    jgraphics_set_source_jrgba(g, c);
+    jgraphics_rectangle_fill_fast(g, x, y, w, h);
+}
+
+// Where one element's shadow and point go.
+struct Bar {
+    double x, w, y;
+    bool below;          // a signed table's value of 0 or less: its shadow hangs below the middle
+    double shadowtop, shadowheight;
+};
+
+// Whether whole view units across fall on whole device pixels: at a horizontal zoom of 1 the
+// transform only moves x, by W * offsetx while the other axis is zoomed.
+bool whole_columns(const grafel *x, const grafel_frame &f) {
+    if (x->zoomx != 1.0) return false;
+    const double tx = x->zoomy > 1.0 ? f.w * x->offsetx : 0.0;
+    return std::floor(tx) == tx;
+}
+
+// Shadows and points of the elements that a walk gives, in its order. Each element costs one
+// fill, two with a shadow; but when the elements stand on whole device columns of their own,
+// no pixel is touched by two of them, so the order among elements cannot change a pixel and
+// the rectangles of each source share one path and one fill (the shadows first, so that each
+// point still lies over its own shadow). That path is taken only when the walk's elements
+// are seen not to overlap.
+template <class Walk>
+void drawbars_with(Walk walk, bool batch, grafel *x, vn_graphics *g, const vn_rgba *pointcolor,
+                   double w, double h, double barw, double ph) {
+    const grafel_frame f = frame(x, w, h);
+    const double gap = barw > 3.0 ? 1.0 : 0.0;
+    const Window win = bars_window(x, f);
+    // One pattern from the top to the bottom edge; a signed table's shadows meet at the middle
+    // line, so it has one for each half.
+    const bool shadows = x->shadowalpha != 0.0;
+    const bool halves = shadows && f.issigned;
+    pattern_guard upper(shadows ? grafel_shadowpattern(x, 0, halves ? h / 2 : h, 1) : nullptr);
+    pattern_guard lower(halves ? grafel_shadowpattern(x, h / 2, h / 2, 0) : nullptr);
+    const int32_t *values = x->t.store->values;
+    auto bars = [&](auto &&each) {
+        walk(win.start, win.last, f.n, w, gap, [&](int64_t i, double ex, double ew) {
+            const double v = values[i];
+            const double y = grafel_value_to_y(f, v);
+            Bar b{ex, ew, y, f.issigned && v <= 0, y, (f.issigned ? h / 2 : h) - y};
+            if (b.below) {
+                b.shadowtop = h / 2;
+                b.shadowheight = y - h / 2;
+            }
+            each(b);
+        });
+    };
+
+    if (batch && whole_columns(x, f)) {
+        double end = -INFINITY;
+        bars([&](const Bar &b) {
+            batch = batch && b.x >= end && b.w > 0;
+            end = b.x + b.w;
+        });
+    } else {
+        batch = false;
+    }
+    if (!batch) {
+        bars([&](const Bar &b) {
+            if (shadows) {
+                jgraphics_set_source(g, b.below ? lower.get() : upper.get());
+                jgraphics_rectangle_fill_fast(g, b.x, b.shadowtop, b.w, b.shadowheight);
+                jgraphics_set_source_jrgba(g, pointcolor);
+            }
+            jgraphics_rectangle_fill_fast(g, b.x, b.y - ph, b.w, ph);
+        });
+        return;
+    }
+    for (bool below : {false, true}) {
+        if (!shadows || (below && !halves)) continue;
+        jgraphics_set_source(g, below ? lower.get() : upper.get());
+        bars([&](const Bar &b) {
+            if (b.below == below) jgraphics_rectangle(g, b.x, b.shadowtop, b.w, b.shadowheight);
+        });
+        jgraphics_fill(g);
+    }
+    jgraphics_set_source_jrgba(g, pointcolor);
+    bars([&](const Bar &b) { jgraphics_rectangle(g, b.x, b.y - ph, b.w, ph); });
+    jgraphics_fill(g);
+}
+
+}  // namespace
 
 void grafel_paint(grafel *x, vn_object *patcherview) {
+    const vn_rgba line = colour(x, "linecolor");
+    const vn_rgba bg = colour(x, "bgcolor");
+    const vn_rgba point = colour(x, "pointcolor");
     vn_graphics *g = patcherview_get_jgraphics(patcherview);
     if (!g) return;
-    grafel_frame f = grafel_frame_of(x, patcherview);
-    vn_rgba bg{};
-    object_attr_getjrgba(&x->j_box.b_ob, gensym("bgcolor"), &bg);
-    if (bg.alpha != 0.0) {
-        jgraphics_set_source_jrgba(g, &bg);
-        jgraphics_rectangle_fill_fast(g, 0, 0, f.w, f.h);
+    const grafel_frame f = grafel_frame_of(x, patcherview);
+
+    double barw = (f.w + 1) / f.n;
+    double ph = f.h / f.r;
+    if (f.issigned) ph *= 0.5;
+    if (bg.alpha != 0.0) fill(g, &bg, 0, 0, f.w, f.h);
+
+    {
+        Layer content(x, f);
+        vn_graphics *g1 = content.g.get();
+        if (bg.alpha != 0.0) fill(g1, &bg, 0, 0, f.w, f.h);
+        jgraphics_set_source_jrgba(g1, &line);
+        grafel_drawzeroline(x, g1, f.w, f.h, ph);
+        jgraphics_set_source_jrgba(g1, &point);
+        barw = std::max(barw, 1.0);
+        ph = std::max(ph, 1.0);
+        grafel_drawbars(x, g1, &point, f.w, f.h, barw, ph);
+        jgraphics_set_source_jrgba(g1, &line);
+        grafel_drawhover(x, g1, f.w, f.h, barw, ph);
+        content.paint_into(g, f);
     }
+
+    Layer overlay(x, f);
+    vn_graphics *g2 = overlay.g.get();
+    grafel_drawselection(x, g2, f.w, f.h);
+    jgraphics_set_source_jrgba(g2, &line);
+    grafel_drawpreview(x, g2, f.w, f.h, barw, ph);
+    overlay.paint_into(g, f);
+
+    grafel_drawhint(x, g, f.h, &bg);
+}
+
+void grafel_drawzeroline(grafel *x, vn_graphics *g, double w, double h, double ph) {
+    const grafel_frame f = frame(x, w, h);
+    if (!f.issigned) return;
+    int32_t lo = 0, hi = 0;
+    grafel_valuewindow(x, f, &lo, &hi);
+    if (lo > 0 || hi < -1) return;
+    const double y = h * 0.5 - ph * 0.5;
+    jgraphics_set_line_width(g, 1);
+    jgraphics_move_to(g, 0, y);
+    jgraphics_line_to(g, w + 4, y);
+    jgraphics_stroke(g);
+}
+
+void grafel_drawbars(grafel *x, vn_graphics *g, const vn_rgba *pointcolor, double w, double h,
+                     double barw, double ph) {
+    drawbars_with([](auto &&...a) { paintbars_visible(a...); }, true, x, g, pointcolor, w, h,
+                  barw, ph);
+}
+
+void grafel_drawbars_literal(grafel *x, vn_graphics *g, const vn_rgba *pointcolor, double w,
+                             double h, double barw, double ph) {
+    drawbars_with([](auto &&...a) { paintbars_literal(a...); }, false, x, g, pointcolor, w, h,
+                  barw, ph);
+}
+
+vn_pattern *grafel_shadowpattern(grafel *x, double y, double height, int orientation) {
+    vn_rgba b = colour(x, "bgcolor");
+    vn_rgba p = colour(x, "pointcolor");
+    vn_pattern *pat = jgraphics_pattern_create_linear(0, y, 0, y + height);
+    p.alpha *= x->shadowalpha;
+    b.alpha = 1 - x->shadowblend;
+    vn_rgba m{};
+    jgraphics_jrgba_overlay(&p, &b, &m);
+    auto stop = [pat](double offset, const vn_rgba &c) {
+        jgraphics_pattern_add_color_stop_rgba(pat, offset, c.red, c.green, c.blue, c.alpha);
+    };
+    if (orientation) {
+        stop(0, p);
+        stop(1, m);
+        jgraphics_pattern_add_color_for_proportion(pat, 1 - x->shadowproportion);
+    } else {
+        stop(0, m);
+        stop(1, p);
+        jgraphics_pattern_add_color_for_proportion(pat, x->shadowproportion);
+    }
+    return pat;
+}
+
+void grafel_drawhover(grafel *x, vn_graphics *g, double w, double h, double barw, double ph) {
+    if (x->tool != GRAFEL_TOOL_PENCIL && x->tool != GRAFEL_TOOL_LINE) return;
+    if (!x->hover || x->buttondown) return;
+    const grafel_frame f = frame(x, w, h);
+    const int64_t i = grafel_x_to_index(f, x->lastx);
+    const double y = grafel_value_to_y(f, grafel_y_to_value(f, x->lasty));
+    const double gap = barw > 3.0 ? 1.0 : 0.0;
+    const double ex = paintbars_x(i, f.n, w);
+    const bool last = i >= grafel_lastvisible(x, f);
+    jgraphics_rectangle_fill_fast(g, ex, y - ph, paintbars_w(i, f.n, w, ex, gap, last), ph);
+}
+
+void grafel_drawselection(grafel *x, vn_graphics *g, double w, double h) {
+    if (x->selstart == -1) return;
+    const double n = frame(x, w, h).n;
+    vn_rgba c = colour(x, "selectioncolor");
+    c.alpha *= 0.5;
+    fill(g, &c, x->selstart / n * w, 0, (double(x->selend) - x->selstart) / n * w, h);
+}
+
+void grafel_drawpreview(grafel *x, vn_graphics *g, double w, double h, double barw, double ph) {
+    if (!x->hover) return;
+    if (x->tool != GRAFEL_TOOL_LINE && !(x->tool == GRAFEL_TOOL_PENCIL && x->linepreview)) return;
+    const grafel_frame f = frame(x, w, h);
+    const int32_t a = x->lastindex;
+    const int32_t at = std::clamp(a, 0, x->t.store->size - 1);
+    const double v = x->t.store->values[at];
+    jgraphics_set_line_width(g, 1);
+    jgraphics_move_to(g, a / double(f.n) * w + barw * 0.5, grafel_value_to_y(f, v) - ph * 0.5);
+    jgraphics_line_to(g, x->lastx, x->lasty);
+    jgraphics_stroke(g);
+}
+
+void grafel_drawhint(grafel *x, vn_graphics *g, double h, const vn_rgba *bg) {
+    const double fs = std::clamp(std::trunc(h / 17), 9.0, 14.0);
+    if (!x->hintvisible || !(h > 2.5 * fs)) return;
+    const vn_rgba text = colour(x, "textcolor");
+    font_guard font(jfont_create(systemfontname(), VN_FONT_SLANT_NORMAL, VN_FONT_WEIGHT_NORMAL, fs));
+    layout_guard layout(jtextlayout_withbgcolor(g, bg));
+    jtextlayout_settextcolor(layout.get(), &text);
+    double tw = 0, th = 0;
+    jfont_text_measure(font.get(), x->hinttext, &tw, &th);
+    jtextlayout_set(layout.get(), x->hinttext, font.get(), 4, 4, tw, th, VN_TEXT_JUSTIFY_LEFT,
+                    VN_TEXTLAYOUT_NOWRAP);
+    jtextlayout_draw(layout.get(), g);
 }

@@ -1,0 +1,129 @@
+// Benchmarks of painting a view, each beside the paint of the same box holding a table of two
+// values (the fixed cost of its surfaces, fills and compositing), so that results read as
+// ratios. The view is 2048 by 2048; tables of a thousand to ten million values, with and
+// without shadows, and the walk over every element for comparison.
+#include "module/main.h"
+#include "view/grafel.h"
+#include "view/paint.h"
+#include "vorn/graphics/graphics.h"
+#include "vorn/patcher/patcher.h"
+#include "vorn/patcher/views.h"
+#include "vorn/runtime/runtime.h"
+
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kSide = 2048;
+
+struct Scene {
+    vorn::Patcher *patcher = nullptr;
+    vorn::Box *box = nullptr;
+    cairo_surface_t *target = nullptr;
+    cairo_t *cr = nullptr;
+
+    Scene(long n, bool shadow) {
+        static bool registered = false;
+        if (!registered) grafel_main(nullptr);
+        registered = true;
+        patcher = vorn::patcher_new();
+        std::string text = "grafel @patching_rect 0 0 " + std::to_string(kSide) + " " +
+                           std::to_string(kSide) + " @size " + std::to_string(n) +
+                           " @range 1000 @shadowalpha " + (shadow ? "0.5" : "0");
+        std::vector<std::vector<vn_atom>> msgs;
+        std::string error;
+        vorn::text_to_messages(text, msgs, &error);
+        box = vorn::box_new_text(patcher, "v", msgs.at(0), &error);
+        tabledata *store = view()->t.store;
+        std::mt19937 rng(7);
+        std::uniform_int_distribution<int32_t> value(0, 999);
+        for (int32_t i = 0; i < store->size; ++i) store->values[i] = value(rng);
+        target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSide, kSide);
+        cr = cairo_create(target);
+    }
+    ~Scene() {
+        cairo_destroy(cr);
+        cairo_surface_destroy(target);
+        vorn::box_free(box);
+        vorn::patcher_free(patcher);
+    }
+    grafel *view() const { return reinterpret_cast<grafel *>(box->inner); }
+    void paint() {
+        vorn::box_paint(box->inner, vorn::patcher_firstview(patcher), cr,
+                        vn_rect{0, 0, double(kSide), double(kSide)});
+        cairo_surface_flush(target);
+    }
+};
+
+void run(benchmark::State &state, long n, bool shadow) {
+    Scene scene(n, shadow);
+    if (!scene.box) {
+        state.SkipWithError("no view");
+        return;
+    }
+    for (auto _ : state) {
+        scene.paint();
+        benchmark::ClobberMemory();
+    }
+}
+
+// The paint of a view of N values, shadows off (0) or on (1).
+void BM_Paint(benchmark::State &state) { run(state, state.range(0), state.range(1) != 0); }
+BENCHMARK(BM_Paint)
+    ->ArgsProduct({{1024, 1048576, 10485760}, {0, 1}})
+    ->ArgNames({"", "shadow"})
+    ->Unit(benchmark::kMillisecond);
+
+// The same paint of a table of two values.
+void BM_PaintEmpty(benchmark::State &state) { run(state, 2, false); }
+BENCHMARK(BM_PaintEmpty)->Unit(benchmark::kMillisecond);
+
+// The bars step alone, on a surface of the box's size: what a table adds to the paint. With the
+// walk over every element (literal 1) it makes one fill per element, as the paint would
+// without finding the elements that show.
+void BM_Bars(benchmark::State &state) {
+    Scene scene(state.range(0), state.range(1) != 0);
+    const bool literal = state.range(2) != 0;
+    vn_surface *s = jgraphics_image_surface_create(VN_IMAGE_FORMAT_ARGB32, kSide, kSide);
+    vn_graphics *g = jgraphics_create(s);
+    const vn_rgba point{0, 0, 0, 1};
+    const double ph = double(kSide) / 1000;
+    for (auto _ : state) {
+        jgraphics_set_source_jrgba(g, &point);
+        (literal ? grafel_drawbars_literal : grafel_drawbars)(scene.view(), g, &point, kSide, kSide,
+                                                              1, ph);
+    }
+    jgraphics_destroy(g);
+    jgraphics_surface_destroy(s);
+}
+BENCHMARK(BM_Bars)
+    ->ArgsProduct({{1048576, 10485760}, {0, 1}, {0}})
+    ->Args({1048576, 0, 1})
+    ->Args({10485760, 0, 1})
+    ->ArgNames({"", "shadow", "literal"})
+    ->Unit(benchmark::kMillisecond);
+
+// One fill of the whole box with a vertical gradient: the cost of the shadows' pixels when
+// they are not cut into one column per element.
+void BM_GradientFill(benchmark::State &state) {
+    vn_surface *s = jgraphics_image_surface_create(VN_IMAGE_FORMAT_ARGB32, kSide, kSide);
+    vn_graphics *g = jgraphics_create(s);
+    vn_pattern *p = jgraphics_pattern_create_linear(0, 0, 0, kSide);
+    jgraphics_pattern_add_color_stop_rgba(p, 0, 0, 0, 0, 0.5);
+    jgraphics_pattern_add_color_stop_rgba(p, 1, 0.47, 0.47, 0.47, 1);
+    jgraphics_set_source(g, p);
+    for (auto _ : state) jgraphics_rectangle_fill_fast(g, 0, 0, kSide, kSide);
+    jgraphics_pattern_destroy(p);
+    jgraphics_destroy(g);
+    jgraphics_surface_destroy(s);
+}
+BENCHMARK(BM_GradientFill)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

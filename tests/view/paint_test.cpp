@@ -1,0 +1,323 @@
+// Painting a view: where each element, point, shadow, line, band, marker and hint lands, pixel
+// for pixel where the rules fix it, and whole pictures against references.
+#include "tests/view/paint_fixture.h"
+
+#include <cstring>
+
+namespace {
+
+using namespace testpic;
+using painttest::grafel_args;
+using painttest::paint;
+using painttest::put;
+using viewtest::View;
+
+const Rgba8 kBlack{0, 0, 0, 255};
+
+// A colour drawn with alpha a over an opaque background, as 8-bit compositing gives it
+// (within a unit or two).
+Rgba8 over(double r, double g, double b, double a, Rgba8 bg) {
+    auto mix = [&](double c, uint8_t under) { return c * a + (under / 255.0) * (1 - a); };
+    return rgba8(mix(r, bg.r), mix(g, bg.g), mix(b, bg.b), 1);
+}
+
+// The pixels of a row from x0 up to x1 (exclusive) that differ from the background.
+std::string row_marks(const Picture &p, int y, int x0, int x1, Rgba8 bg) {
+    std::string s;
+    for (int x = x0; x < x1; ++x) s += p.at(x, y) == bg ? '.' : '#';
+    return s;
+}
+
+// The bounding box of the pixels that differ between two pictures of one size.
+struct Box {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    bool empty() const { return right < 0; }
+};
+Box differing(const Picture &a, const Picture &b) {
+    Box box;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (!(a.at(x, y) == b.at(x, y))) {
+                box.left = std::min(box.left, x);
+                box.top = std::min(box.top, y);
+                box.right = std::max(box.right, x);
+                box.bottom = std::max(box.bottom, y);
+            }
+    return box;
+}
+
+void show_hint(const View &v, const char *text) {
+    std::strcpy(v.x()->hinttext, text);
+    v.x()->hintvisible = 1;
+}
+
+TEST(Paint, UnsignedValuesOnTheirBands) {
+    View v(grafel_args(160, 128, "@size 2 @range 128"));
+    put(v, {0, 127});
+    Picture p = paint(v);
+    const Rgba8 bg = p.at(100, 64);
+    EXPECT_LE(channel_difference(bg, rgba8(0.93, 0.93, 0.93, 1)), 1) << bg;
+    // Element 0 is 79 wide (a gap of 1 after it), value 0 in the band 127 to 128.
+    EXPECT_TRUE(rect_is(p, 0, 127, 79, 1, kBlack));
+    EXPECT_TRUE(rect_is(p, 0, 0, 79, 127, bg));
+    EXPECT_TRUE(rect_is(p, 79, 0, 1, 128, bg));
+    // Element 1, the last, 80 wide, value 127 in the band 0 to 1.
+    EXPECT_TRUE(rect_is(p, 80, 0, 80, 1, kBlack));
+    EXPECT_TRUE(rect_is(p, 80, 1, 80, 127, bg));
+    EXPECT_TRUE(matches_reference(p, "view_paint_unsigned"));
+}
+
+TEST(Paint, SignedZeroLineThroughTheBandOfZero) {
+    View v(grafel_args(160, 128, "@size 2 @range 64 @signed 1"));
+    put(v, {0, 32});
+    Picture p = paint(v);
+    const Rgba8 bg = p.at(100, 100);
+    const Rgba8 line = over(0, 0, 0, 0.3, bg);
+    // The zero line covers the row 63 to 64, over the whole width.
+    EXPECT_TRUE(rect_is(p, 80, 63, 80, 1, line, 2));
+    EXPECT_TRUE(pixel_is(p, 79, 63, line, 2));
+    EXPECT_TRUE(rect_is(p, 80, 62, 80, 1, bg));
+    EXPECT_TRUE(rect_is(p, 80, 64, 80, 1, bg));
+    // Value 0's point covers it too; value 32 is at 31 to 32.
+    EXPECT_TRUE(rect_is(p, 0, 63, 79, 1, kBlack));
+    EXPECT_TRUE(rect_is(p, 80, 31, 80, 1, kBlack));
+}
+
+TEST(Paint, ElementsShareTheWidth) {
+    struct Case {
+        int n;
+        std::string row;  // row 63 of a box 160 wide, every value 64 of 128
+    };
+    auto elements = [](int n, int width, int gap) {
+        // Each element drawn where its edges round, less the gap, the last without.
+        std::string s(160, '.');
+        for (int i = 0; i < n; ++i) {
+            int x = static_cast<int>(i * 160.0 / n + 0.5);
+            int w = (i == n - 1) ? 160 - x : width - gap;
+            for (int k = 0; k < w; ++k) s[x + k] = '#';
+        }
+        return s;
+    };
+    std::string three(160, '#');
+    three[52] = three[106] = '.';  // 52, 53 and 53 wide at 0, 53 and 107
+    const Case kCases[] = {
+        {3, three},
+        {40, elements(40, 4, 1)},  // 3 wide with a gap of 1, the last 4 wide
+        {160, std::string(160, '#')},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.n);
+        View v(grafel_args(160, 128, "@size " + std::to_string(c.n) + " @range 128"));
+        put(v, std::vector<int32_t>(c.n, 64));
+        Picture p = paint(v);
+        const Rgba8 bg = p.at(0, 0);
+        EXPECT_EQ(row_marks(p, 63, 0, 160, bg), c.row);
+        EXPECT_EQ(row_marks(p, 62, 0, 160, bg), std::string(160, '.'));
+        EXPECT_EQ(row_marks(p, 64, 0, 160, bg), std::string(160, '.'));
+    }
+    View v(grafel_args(160, 128, "@size 40 @range 128"));
+    put(v, std::vector<int32_t>(40, 64));
+    EXPECT_TRUE(matches_reference(paint(v), "view_paint_forty"));
+}
+
+TEST(Paint, ShadowsOnlyWithShadowAlpha) {
+    View v(grafel_args(160, 128, "@size 2 @range 128"));
+    put(v, {64, 96});
+    Picture plain = paint(v);
+    const Rgba8 bg = plain.at(0, 0);
+    EXPECT_TRUE(rect_is(plain, 0, 64, 79, 64, bg));
+    v.setattr("shadowalpha", "0.6");
+    v.setattr("shadowblend", "0.2");
+    v.setattr("shadowproportion", "0.3");
+    Picture shaded = paint(v);
+    // From under each point down to the bottom edge, never above the point nor in the gap.
+    for (int y : {64, 100, 127}) {
+        EXPECT_NE(shaded.at(40, y), bg) << y;
+        EXPECT_NE(shaded.at(40, y), kBlack) << y;
+    }
+    EXPECT_TRUE(rect_is(shaded, 0, 0, 79, 63, bg));
+    EXPECT_TRUE(rect_is(shaded, 79, 0, 1, 128, bg));
+    EXPECT_TRUE(rect_is(shaded, 0, 63, 79, 1, kBlack));
+    EXPECT_NE(shaded.at(120, 40), bg);
+    EXPECT_TRUE(rect_is(shaded, 80, 0, 80, 31, bg));
+    EXPECT_TRUE(matches_reference(shaded, "view_paint_shadows"));
+}
+
+TEST(Paint, SignedShadowsReachTheMiddleLine) {
+    View v(grafel_args(160, 128, "@size 2 @range 64 @signed 1 @shadowalpha 0.7"));
+    put(v, {32, -32});
+    Picture p = paint(v);
+    const Rgba8 bg = p.at(40, 10);
+    // Above the middle for a positive value: point at 31, shadow 32 to 64.
+    EXPECT_TRUE(rect_is(p, 0, 31, 79, 1, kBlack));
+    for (int y : {32, 50, 63}) EXPECT_NE(p.at(40, y), bg) << y;
+    EXPECT_TRUE(rect_is(p, 0, 64, 79, 64, bg));
+    // Below it for a negative one: shadow 64 to 96, point at 95.
+    EXPECT_TRUE(rect_is(p, 80, 0, 80, 63, bg));
+    for (int y : {64, 80, 94}) EXPECT_NE(p.at(120, y), bg) << y;
+    EXPECT_TRUE(rect_is(p, 80, 95, 80, 1, kBlack));
+    EXPECT_TRUE(rect_is(p, 80, 96, 80, 32, bg));
+    EXPECT_TRUE(matches_reference(p, "view_paint_signed_shadows"));
+}
+
+TEST(Paint, HintSizeFromTheHeight) {
+    struct Case {
+        int height;
+        double points;  // 0: no hint
+    };
+    const Case kCases[] = {{22, 0}, {23, 9}, {300, 14}};
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.height);
+        View v(grafel_args(160, c.height, "@size 4 @range 128"));
+        Picture without = paint(v);
+        show_hint(v, "idx 2 val 117");
+        Box text = differing(without, paint(v));
+        if (c.points == 0) {
+            EXPECT_TRUE(text.empty());
+            continue;
+        }
+        vn_font *f = jfont_create(systemfontname(), 0, 0, c.points);
+        double tw = 0, th = 0;
+        jfont_text_measure(f, "idx 2 val 117", &tw, &th);
+        jfont_destroy(f);
+        ASSERT_FALSE(text.empty());
+        EXPECT_GE(text.left, 4);
+        EXPECT_GE(text.top, 4);
+        EXPECT_LE(text.right, 4 + tw);
+        EXPECT_LE(text.bottom, 4 + th);
+        // Most of the line's height is ink: a smaller font would not reach this far.
+        EXPECT_GT(text.bottom - text.top, th / 2);
+    }
+}
+
+TEST(Paint, SelectionBandAtHalfAlpha) {
+    View v(grafel_args(160, 128, "@size 10 @range 128"));
+    v.x()->selstart = 2;
+    v.x()->selend = 5;
+    Picture p = paint(v);
+    const Rgba8 bg = p.at(0, 0);
+    const Rgba8 band = over(0.35, 0.55, 0.85, 0.5, bg);
+    EXPECT_TRUE(rect_is(p, 32, 0, 48, 127, band, 2));
+    EXPECT_TRUE(rect_is(p, 31, 0, 1, 127, bg));
+    EXPECT_TRUE(rect_is(p, 80, 0, 1, 127, bg));
+    // The band lies over the points too, full height.
+    EXPECT_TRUE(pixel_is(p, 40, 127, rgba8(0.35 * 0.5, 0.55 * 0.5, 0.85 * 0.5, 1), 2));
+    show_hint(v, "2 - 5");
+    EXPECT_TRUE(matches_reference(paint(v), "view_paint_selection"));
+}
+
+// The marker and the preview line, by tool and pointer state.
+TEST(Paint, MarkerAndPreviewLine) {
+    View v(grafel_args(160, 128, "@size 10 @range 128"));
+    put(v, {64, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    Picture bare = paint(v);
+    const Rgba8 bg = bare.at(100, 10);
+    const Rgba8 line = over(0, 0, 0, 0.3, bg);
+    grafel *x = v.x();
+    x->lastindex = 0;
+    x->lastx = 85;    // index 5
+    x->lasty = 32.5;  // value 95, its band 32 to 33
+    auto state = [&](int32_t tool, int hover, int button, int preview) {
+        x->tool = tool;
+        x->hover = hover;
+        x->buttondown = button;
+        x->linepreview = preview;
+        return paint(v);
+    };
+    auto marker = [&](const Picture &p) {
+        return channel_difference(p.at(88, 32), line) <= 2 && channel_difference(p.at(80, 32), line) <= 2;
+    };
+    auto previewed = [&](const Picture &p) {
+        // The line from (8.05, 63.5) to (85, 32.5) passes through (46.5, 48).
+        return !(p.at(46, 47) == bg) || !(p.at(46, 48) == bg);
+    };
+    Picture pencil = state(GRAFEL_TOOL_PENCIL, 1, 0, 0);
+    EXPECT_TRUE(rect_is(pencil, 80, 32, 15, 1, line, 2));  // element 5 is 15 wide, then its gap
+    EXPECT_TRUE(pixel_is(pencil, 95, 32, bg));
+    EXPECT_FALSE(previewed(pencil));
+    EXPECT_TRUE(marker(state(GRAFEL_TOOL_PENCIL, 1, 0, 1)));
+    EXPECT_TRUE(previewed(state(GRAFEL_TOOL_PENCIL, 1, 0, 1)));
+    EXPECT_FALSE(marker(state(GRAFEL_TOOL_PENCIL, 1, 1, 0)));  // button held
+    EXPECT_FALSE(marker(state(GRAFEL_TOOL_PENCIL, 0, 0, 0)));  // pointer away
+    EXPECT_FALSE(marker(state(GRAFEL_TOOL_SELECT, 1, 0, 0)));
+    EXPECT_EQ(differing(bare, state(GRAFEL_TOOL_HAND, 1, 0, 1)).empty(), true);
+    Picture liner = state(GRAFEL_TOOL_LINE, 1, 0, 0);
+    EXPECT_TRUE(marker(liner));
+    EXPECT_TRUE(previewed(liner));
+    EXPECT_TRUE(previewed(state(GRAFEL_TOOL_LINE, 1, 1, 0)));
+    EXPECT_FALSE(previewed(state(GRAFEL_TOOL_LINE, 0, 0, 0)));
+    EXPECT_TRUE(matches_reference(liner, "view_paint_line_tool"));
+}
+
+TEST(Paint, ZoomedViewDrawsFromTheElementBeforeTheFirst) {
+    // 100 elements of 1.6 units; at zoom 2.0736 and offset -0.0605 the window starts at view x
+    // 9.68, inside element 6 (first visible); element 5 reaches 10 and shows in column 0.
+    View v(grafel_args(160, 128, "@size 100 @range 128"));
+    for (int k = 0; k < 4; ++k) v.send("zoom_in");
+    v.send("offset -0.0605 0");
+    std::vector<int32_t> values(100, 0);
+    values[6] = 100;
+    put(v, values);
+    Picture without5 = paint(v);
+    values[5] = 100;
+    put(v, values);
+    Picture with5 = paint(v);
+    Box changed = differing(without5, with5);
+    ASSERT_FALSE(changed.empty());
+    EXPECT_EQ(changed.left, 0);
+    EXPECT_EQ(changed.right, 0);
+
+    // The hint keeps its place and size whatever the zoom.
+    Picture zoomed = paint(v);
+    show_hint(v, "6 100");
+    Box hint_zoomed = differing(zoomed, paint(v));
+    EXPECT_TRUE(matches_reference(paint(v), "view_paint_zoomed"));
+    v.send("offset");
+    for (int k = 0; k < 4; ++k) v.send("zoom_out");
+    ASSERT_EQ(v.x()->zoomx, 1.0);
+    v.x()->hintvisible = 0;
+    Picture unzoomed = paint(v);
+    show_hint(v, "6 100");
+    Box hint_unzoomed = differing(unzoomed, paint(v));
+    EXPECT_EQ(hint_zoomed.left, hint_unzoomed.left);
+    EXPECT_EQ(hint_zoomed.top, hint_unzoomed.top);
+    EXPECT_EQ(hint_zoomed.right, hint_unzoomed.right);
+    EXPECT_EQ(hint_zoomed.bottom, hint_unzoomed.bottom);
+}
+
+TEST(Paint, ColoursFromTheAttributesAtEachPaint) {
+    View v(grafel_args(160, 128, "@size 2 @range 64 @signed 1"));
+    put(v, {32, -32});
+    ASSERT_EQ(v.setattr("bgcolor", "1 0 0 1"), VN_ERR_NONE);
+    ASSERT_EQ(v.setattr("pointcolor", "0 0 1 1"), VN_ERR_NONE);
+    ASSERT_EQ(v.setattr("linecolor", "0 1 0 1"), VN_ERR_NONE);
+    ASSERT_EQ(v.setattr("selectioncolor", "1 1 1 1"), VN_ERR_NONE);
+    ASSERT_EQ(v.setattr("textcolor", "0 0 0 1"), VN_ERR_NONE);
+    v.x()->selstart = 1;
+    v.x()->selend = 2;
+    Picture p = paint(v);
+    EXPECT_TRUE(pixel_is(p, 40, 10, rgba8(1, 0, 0, 1)));
+    EXPECT_TRUE(pixel_is(p, 40, 31, rgba8(0, 0, 1, 1)));       // value 32 at 31 to 32
+    EXPECT_TRUE(pixel_is(p, 40, 63, rgba8(0, 1, 0, 1)));       // the zero line
+    EXPECT_TRUE(pixel_is(p, 120, 10, rgba8(1, 0.5, 0.5, 1), 2));  // white at half alpha
+    // A transparent background leaves the box transparent where nothing else is drawn.
+    ASSERT_EQ(v.setattr("bgcolor", "0 0 0 0"), VN_ERR_NONE);
+    v.x()->selstart = -1;
+    Picture clear = paint(v);
+    EXPECT_TRUE(pixel_is(clear, 40, 10, Rgba8{0, 0, 0, 0}));
+    EXPECT_TRUE(pixel_is(clear, 40, 31, rgba8(0, 0, 1, 1)));
+}
+
+TEST(Paint, EveryTemporaryGoneAfterAPaint) {
+    View v(grafel_args(200, 150, "@size 50 @range 128 @signed 1 @shadowalpha 0.5"));
+    v.x()->selstart = 3;
+    v.x()->selend = 9;
+    v.x()->tool = GRAFEL_TOOL_LINE;
+    v.x()->hover = 1;
+    show_hint(v, "3 - 9");
+    long before = vorn::graphics_live_objects();
+    paint(v);
+    EXPECT_EQ(vorn::graphics_live_objects(), before);
+}
+
+}  // namespace

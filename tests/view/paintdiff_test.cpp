@@ -1,0 +1,121 @@
+// The bars that a paint draws from the elements that show are, pixel for pixel, the bars of one
+// fill per element: over random tables up to ten million values, ranges, signed and unsigned,
+// shadows, zooms, offsets and boxes from 64 to 2048 units.
+#include "tests/view/paint_fixture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <random>
+
+namespace {
+
+using painttest::grafel_args;
+using viewtest::View;
+
+// The bars step alone, on a transparent surface of the box's size through the view transform,
+// with the widths the paint gives it.
+testpic::Picture bars(const View &v, bool literal) {
+    grafel *x = v.x();
+    grafel_frame f = grafel_frame_of(x, viewtest::patcherview());
+    vn_surface *s = jgraphics_image_surface_create(VN_IMAGE_FORMAT_ARGB32, static_cast<long>(f.w),
+                                                   static_cast<long>(f.h));
+    vn_graphics *g = jgraphics_create(s);
+    grafel_applytransform_frame(x, f, g);
+    vn_rgba point{};
+    object_attr_getjrgba(v.obj(), gensym("pointcolor"), &point);
+    jgraphics_set_source_jrgba(g, &point);
+    double barw = std::max((f.w + 1) / f.n, 1.0);
+    double ph = std::max(f.h / f.r * (f.issigned ? 0.5 : 1.0), 1.0);
+    (literal ? grafel_drawbars_literal : grafel_drawbars)(x, g, &point, f.w, f.h, barw, ph);
+    testpic::Picture p = testpic::picture_of(vorn::surface_cairo(s));
+    jgraphics_destroy(g);
+    jgraphics_surface_destroy(s);
+    return p;
+}
+
+struct Case {
+    int32_t n;
+    int w, h;
+    int32_t range;
+    bool issigned;
+    double shadowalpha;
+    double zoomx, zoomy, offsetx, offsety;  // offsets as fractions of their limits
+};
+
+// Compares the two pictures of one case; answers whether they show anything at all (a zoomed
+// window may show no point).
+bool check(const Case &c, std::mt19937_64 &rng) {
+    SCOPED_TRACE(testing::Message() << "n " << c.n << " box " << c.w << "x" << c.h << " range "
+                                    << c.range << (c.issigned ? " signed" : "") << " shadow "
+                                    << c.shadowalpha << " zoom " << c.zoomx << "x" << c.zoomy
+                                    << " offsets " << c.offsetx << " " << c.offsety);
+    View v(grafel_args(c.w, c.h,
+                       "@size " + std::to_string(c.n) + " @range " + std::to_string(c.range) +
+                           " @signed " + (c.issigned ? "1" : "0")));
+    EXPECT_EQ(v.store()->size, c.n);
+    if (v.store()->size != c.n) return false;
+    grafel *x = v.x();
+    x->shadowalpha = c.shadowalpha;
+    x->shadowblend = 0.3;
+    x->shadowproportion = 0.4;
+    x->zoomx = c.zoomx;
+    x->zoomy = c.zoomy;
+    x->offsetx = c.offsetx * (1 / c.zoomx - 1);
+    x->offsety = c.offsety * (1 / c.zoomy - 1);
+    // Values a little beyond the range either way, so that some lie outside the box.
+    const int32_t lo = c.issigned ? -c.range - c.range / 8 : -c.range / 8;
+    std::uniform_int_distribution<int32_t> value(lo, c.range + c.range / 8);
+    for (int32_t i = 0; i < c.n; ++i) v.store()->values[i] = value(rng);
+    testpic::Picture fast = bars(v, false);
+    testpic::Picture literal = bars(v, true);
+    EXPECT_EQ(fast.pixels.size(), literal.pixels.size());
+    if (fast.pixels.size() == literal.pixels.size() && fast.pixels != literal.pixels) {
+        size_t k = 0;
+        while (fast.pixels[k] == literal.pixels[k]) ++k;
+        ADD_FAILURE() << "first difference at " << k % fast.width << ", " << k / fast.width << ": "
+                      << fast.pixels[k] << " against " << literal.pixels[k];
+    }
+    return std::any_of(literal.pixels.begin(), literal.pixels.end(),
+                       [](const testpic::Rgba8 &p) { return p.a != 0; });
+}
+
+TEST(PaintDiff, BigTables) {
+    std::mt19937_64 rng(1018);
+    const Case kCases[] = {
+        {10485760, 300, 200, 128, false, 0, 1, 1, 0, 0},
+        {2000000, 257, 64, 1000, true, 0.5, 1.44, 2.0736, 0.3, 0.6},
+        {1048576, 2048, 2048, 128, false, 0.8, 1, 1, 0, 0},
+        {1048577, 1999, 700, 32767, true, 0, 1.2, 1, 0.5, 0},
+        {1000000, 640, 480, 65536, false, 0.2, 3.5831808, 1.2, 0.77, 0.25},
+    };
+    for (const Case &c : kCases) EXPECT_TRUE(check(c, rng));
+}
+
+TEST(PaintDiff, RandomTables) {
+    std::mt19937_64 rng(18);
+    auto pick = [&](int64_t lo, int64_t hi) {
+        return std::uniform_int_distribution<int64_t>(lo, hi)(rng);
+    };
+    auto unit = [&] { return std::uniform_real_distribution<double>(0, 1)(rng); };
+    int shown = 0;
+    for (int k = 0; k < 60; ++k) {
+        Case c{};
+        // Sizes spread over the orders of magnitude, most of them about the box's width.
+        c.w = static_cast<int>(pick(64, k % 4 ? 512 : 2048));
+        c.h = static_cast<int>(pick(64, 512));
+        c.n = static_cast<int32_t>(std::exp(unit() * std::log(k % 3 ? 4.0 * c.w : 200000.0)));
+        c.n = std::max(c.n, 2);  // a table holds two values at least
+        c.range = static_cast<int32_t>(pick(1, k % 2 ? 256 : 100000));
+        c.issigned = k % 3 == 1;
+        c.shadowalpha = k % 2 ? 0 : unit();
+        c.zoomx = k % 3 ? std::pow(1.2, static_cast<double>(pick(0, 20))) : 1;
+        c.zoomy = k % 4 ? std::pow(1.2, static_cast<double>(pick(0, 12))) : 1;
+        c.offsetx = unit();
+        c.offsety = unit();
+        shown += check(c, rng);
+    }
+    EXPECT_GT(shown, 30);
+}
+
+}  // namespace

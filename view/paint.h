@@ -1,0 +1,33 @@
+// paint.h: the steps of the view's paint, each drawing into a context that the paint made and
+// owns. W and H are the box's size in the patcher view, barw and ph the width of an element
+// and the height of a value point in view units; the paint computes them once.
+#pragma once
+
+#include "view/grafel.h"
+
+// The zero line of a signed table, through the middle of the band of value 0, while value 0
+// can be in the visible value window; ph as the paint computed it, before its lower limit.
+void grafel_drawzeroline(grafel *x, vn_graphics *g, double w, double h, double ph);
+// Shadows and points of the visible elements and the element before the first, in index
+// order; the elements whose rounded width is 0 are left out, as they show nothing.
+void grafel_drawbars(grafel *x, vn_graphics *g, const vn_rgba *pointcolor, double w, double h,
+                     double barw, double ph);
+// The same with one fill (two with a shadow) for every element, width 0 or not: the picture
+// that grafel_drawbars must give pixel for pixel.
+void grafel_drawbars_literal(grafel *x, vn_graphics *g, const vn_rgba *pointcolor, double w,
+                             double h, double barw, double ph);
+// A vertical gradient from the point colour to its blend with the background over y to
+// y + height: the point colour at the top with orientation 1, at the bottom with 0. Null when
+// memory runs out. The caller owns the pattern and frees it with jgraphics_pattern_destroy.
+vn_pattern *grafel_shadowpattern(grafel *x, double y, double height, int orientation);
+// Where the pencil would write, for the pencil and line tools while the pointer hovers and
+// the button is up; in the context's source colour.
+void grafel_drawhover(grafel *x, vn_graphics *g, double w, double h, double barw, double ph);
+// The selection band over the full height, at half the alpha of the selection colour.
+void grafel_drawselection(grafel *x, vn_graphics *g, double w, double h);
+// From the middle of the anchor element's point to the pointer, for the line tool and for
+// the pencil with its preview; in the context's source colour.
+void grafel_drawpreview(grafel *x, vn_graphics *g, double w, double h, double barw, double ph);
+// The position hint in the top left corner, at a size from the box's height alone, on the
+// background colour bg.
+void grafel_drawhint(grafel *x, vn_graphics *g, double h, const vn_rgba *bg);
