@@ -22,14 +22,16 @@ struct Run {
     int status = -1;
 };
 
-// Runs `script` in a new scratch folder with the test box module loaded.
+// Runs `script` in a new scratch folder with the test box module loaded, and the host's test
+// module of windows.
 Run run_vorn(const std::string &script) {
     Run r;
     char tmpl[] = "/tmp/vorn-pictures-XXXXXX";
     r.dir = mkdtemp(tmpl);
     std::ofstream(r.dir + "/s.vorn") << script;
     std::string cmd = std::string("'") + VORN_BINARY_DIR + "/vorn' --module '" + VORN_BINARY_DIR +
-                      "/tests/testshapes.vmod' '" + r.dir + "/s.vorn' 2>&1";
+                      "/tests/testshapes.vmod' --module '" + VORN_BINARY_DIR + "/uitest.vmod' '" + r.dir +
+                      "/s.vorn' 2>&1";
     FILE *p = popen(cmd.c_str(), "r");
     char buf[512];
     while (size_t n = std::fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
@@ -82,6 +84,21 @@ TEST(Pictures, SnapshotDrawsThePatcherAsItsWindowShowsIt) {
     EXPECT_TRUE(rect_is(p, 306, 106, 20, 12, Rgba8{255, 0, 0, 255}));
     EXPECT_TRUE(pixel_is(p, 300, 100, canvas));
     EXPECT_TRUE(matches_reference(p, "snapshot_table"));
+}
+
+TEST(Pictures, AWindowSnapshotHasTheSizeOfTheWindowAndFollowsIt) {
+    Scratch s("new t uibox\n"
+              "dblclick t\n"
+              "window t snapshot first.png\n"
+              "window t size 320 240\n"
+              "window t snapshot resized.png\n");
+    ASSERT_EQ(s.run.status, 0) << s.run.out;
+    Picture first = s.load("first.png"), resized = s.load("resized.png");
+    EXPECT_EQ(first.width, 300);
+    EXPECT_EQ(first.height, 300);
+    EXPECT_EQ(resized.width, 320);
+    EXPECT_EQ(resized.height, 240);
+    EXPECT_TRUE(pixel_is(resized, 319, 239, rgba8(0.87, 0.87, 0.87, 1)));  // the canvas to the corner
 }
 
 }  // namespace
