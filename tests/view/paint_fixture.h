@@ -26,14 +26,16 @@ inline void put(const viewtest::View &v, const std::vector<int32_t> &values) {
         s->values[i] = values[i];
 }
 
-// The box painted by the host onto a transparent picture of its size.
-inline testpic::Picture paint(const viewtest::View &v) {
+// The box painted by the host onto a transparent picture of its size; `whole` expects the host
+// to have had what the paint needed.
+inline testpic::Picture paint(const viewtest::View &v, bool whole = true) {
     vn_rect r{};
     jbox_get_rect_for_view(v.obj(), viewtest::patcherview(), &r);
     cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(r.width),
                                                     static_cast<int>(r.height));
     cairo_t *cr = cairo_create(s);
-    EXPECT_TRUE(vorn::box_paint(v.obj(), viewtest::patcherview(), cr, vn_rect{0, 0, r.width, r.height}));
+    bool painted = vorn::box_paint(v.obj(), viewtest::patcherview(), cr, vn_rect{0, 0, r.width, r.height});
+    if (whole) EXPECT_TRUE(painted);
     cairo_destroy(cr);
     testpic::Picture p = testpic::picture_of(s);
     cairo_surface_destroy(s);

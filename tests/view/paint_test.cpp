@@ -308,16 +308,32 @@ TEST(Paint, ColoursFromTheAttributesAtEachPaint) {
     EXPECT_TRUE(pixel_is(clear, 40, 31, rgba8(0, 0, 1, 1)));
 }
 
-TEST(Paint, EveryTemporaryGoneAfterAPaint) {
-    View v(grafel_args(200, 150, "@size 50 @range 128 @signed 1 @shadowalpha 0.5"));
-    v.x()->selstart = 3;
-    v.x()->selend = 9;
-    v.x()->tool = GRAFEL_TOOL_LINE;
-    v.x()->hover = 1;
-    show_hint(v, "3 - 9");
-    long before = vorn::graphics_live_objects();
+TEST(Paint, EachAllocationFailingInTurnDrawsLessAndLeaksNothing) {
+    View v(grafel_args(160, 128, "@size 10 @range 64 @signed 1 @shadowalpha 0.5"));
+    put(v, {40, -20, 0, 10, 64, -64, 5, 30, -30, 2});
+    grafel *x = v.x();
+    x->selstart = 2;
+    x->selend = 6;
+    x->tool = GRAFEL_TOOL_LINE;
+    x->hover = 1;
+    x->lastx = 120;
+    x->lasty = 40;
+    show_hint(v, "7 30");
+    const Picture full = paint(v);  // also fills the font caches, so that counts compare
+    const long objects = vorn::graphics_live_objects(), blocks = vorn::mem_live_blocks();
+    const long before = vorn::mem_allocation_count();
     paint(v);
-    EXPECT_EQ(vorn::graphics_live_objects(), before);
+    const long count = vorn::mem_allocation_count() - before;
+    ASSERT_GE(count, 9);  // the paint context, two surfaces and contexts, two patterns, font, layout
+    for (long n = 1; n <= count; ++n) {
+        SCOPED_TRACE(n);
+        vorn::mem_fail_nth(n);
+        paint(v, false);
+        vorn::mem_fail_nth(0);
+        EXPECT_EQ(vorn::graphics_live_objects(), objects);
+        EXPECT_EQ(vorn::mem_live_blocks(), blocks);
+    }
+    EXPECT_EQ(paint(v).pixels, full.pixels);
 }
 
 }  // namespace
