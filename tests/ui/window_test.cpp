@@ -143,6 +143,13 @@ TEST_F(WindowTest, CommandsRunOnlyWhenEnabledAndCheckMarksFollowTheEnablers) {
     EXPECT_EQ(g_uitest_enabler_calls, 2);
     vorn::box_mouse(vorn::box_find("t.view"), "up", vn_point{1, 1}, 0);
     EXPECT_EQ(g_uitest_enabler_calls, 4);
+    // The host's query: the enabler's answer, the cell left alone without a command.
+    long e = 7;
+    EXPECT_EQ(object_commandenabled(&w->ob, gensym("never"), &e), VN_ERR_NONE);
+    EXPECT_EQ(e, 0);
+    e = 7;
+    EXPECT_EQ(object_commandenabled(&w->ob, gensym("nosuch"), &e), VN_ERR_NOT_FOUND);
+    EXPECT_EQ(e, 7);
     // Without a command owner nothing runs.
     object_attr_setobj(view(w), gensym("commandtarget"), nullptr);
     EXPECT_FALSE(run(w, "level1"));
