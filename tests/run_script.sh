@@ -3,7 +3,8 @@
 # text beside it: NAME.out for standard output, NAME.err (when present) for standard error
 # together with exit status 1; otherwise the script must exit 0. A script without NAME.out
 # (an example) must only run cleanly.
-#   NAME.args    options put before the script (@BUILD@ is the folder of vorn)
+#   NAME.args    options put before the script (@BUILD@ is the folder of vorn); with @WORK@
+#                (the scratch folder) among them, they are the whole command line
 #   NAME.status  the expected exit status, when it is neither 0 nor 1
 #   NAME.stdin   the script goes to standard input instead: vorn gets NAME.args followed by
 #                the words of NAME.stdin (such as "-", or nothing)
@@ -17,15 +18,17 @@ work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 cp -r "$dir"/. "$work"/ 2>/dev/null
 cd "$work" || exit 2
 args=()
+script=("$name.vorn")
 if [ -f "$base.args" ]; then
-  read -r -a args < <(sed "s|@BUILD@|$build|g" "$base.args")
+  read -r -a args < <(sed -e "s|@BUILD@|$build|g" -e "s|@WORK@|$work|g" "$base.args")
+  grep -q "@WORK@" "$base.args" && script=()
 fi
 # The script is named as a user in its folder would name it, so errors read NAME.vorn:LINE.
 if [ -f "$base.stdin" ]; then
   more=(); read -r -a more < "$base.stdin" || true
   "$vorn" "${args[@]}" "${more[@]}" <"$name.vorn" >"$work/.stdout.raw" 2>"$work/.stderr.raw"
 else
-  "$vorn" "${args[@]}" "$name.vorn" >"$work/.stdout.raw" 2>"$work/.stderr.raw"
+  "$vorn" "${args[@]}" "${script[@]}" >"$work/.stdout.raw" 2>"$work/.stderr.raw"
 fi
 status=$?
 for s in stdout stderr; do

@@ -59,6 +59,13 @@ class Files : public ::testing::Test {
         fs::permissions(dir, fs::perms::owner_all, ec);
         fs::remove_all(dir);
     }
+    // The write fails with one console line that gives the reason.
+    void expect_write_fails(const char *name, vn_pathid in, const std::string &reason) {
+        ConsoleCapture console;
+        EXPECT_NE(binbuf_write(b, name, in, 0), VN_ERR_NONE) << name;
+        ASSERT_EQ(console.lines.size(), 1u) << console.all();
+        EXPECT_NE(console.lines[0].find(reason), std::string::npos) << console.lines[0];
+    }
     std::vector<std::vector<vn_atom>> roundtrip(const std::vector<std::vector<vn_atom>> &msgs, short binary) {
         binbuf_set(b, nullptr, 0, nullptr);
         vn_binbuf *w = binbuf_new();
@@ -287,10 +294,7 @@ TEST_P(Writes, ALinkIsWrittenThroughToItsTarget) {
     // A loop of links is refused with its reason.
     fs::create_symlink("loop2", dir / "loop1");
     fs::create_symlink("loop1", dir / "loop2");
-    ConsoleCapture console;
-    EXPECT_NE(binbuf_write(b, "loop1", path, 0), VN_ERR_NONE);
-    ASSERT_EQ(console.lines.size(), 1u);
-    EXPECT_NE(console.lines[0].find(std::strerror(ELOOP)), std::string::npos) << console.lines[0];
+    expect_write_fails("loop1", path, std::strerror(ELOOP));
 }
 
 // Refused as opening for writing refuses it. Root may write anything, so the check runs in a
@@ -359,12 +363,37 @@ TEST_F(Files, AKilledWriteLeavesNoTemporary) {
     }
 }
 
+// Patchers and message files are read whole: a FIFO is refused at once instead of waiting
+// for a writer, a device instead of reading without end, a file over 1 GiB before reading.
+TEST_F(Files, WholeFileReadsRefuseWhatIsNotARegularFile) {
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+    {
+        std::ofstream big(dir / "big");
+        big.seekp((1ll << 30) + 1);
+        big << 'x';
+    }
+    spit(dir / "small", "x;\n");
+    struct Case {
+        std::string file, error;
+    } cases[] = {
+        {(dir / "fifo").string(), "not a regular file"},
+        {"/dev/zero", "not a regular file"},
+        {dir.string(), "not a regular file"},
+        {(dir / "big").string(), "larger than 1 GiB"},
+        {(dir / "missing").string(), std::strerror(ENOENT)},
+    };
+    for (const Case &c : cases) {
+        std::string data = "before", why;
+        EXPECT_FALSE(vorn::read_whole_file(c.file, data, &why)) << c.file;
+        EXPECT_EQ(why, c.error) << c.file;
+    }
+    std::string data, why;
+    EXPECT_TRUE(vorn::read_whole_file((dir / "small").string(), data, &why)) << why;
+    EXPECT_EQ(data, "x;\n");
+}
+
 TEST_F(Files, WriteIntoAMissingFolderFailsWithTheReason) {
-    vn_pathid gone = vorn::path_for_folder((dir / "gone").string());
-    ConsoleCapture console;
-    EXPECT_NE(binbuf_write(b, "x.txt", gone, 0), VN_ERR_NONE);
-    ASSERT_EQ(console.lines.size(), 1u);
-    EXPECT_NE(console.lines[0].find(std::strerror(ENOENT)), std::string::npos) << console.lines[0];
+    expect_write_fails("x.txt", vorn::path_for_folder((dir / "gone").string()), std::strerror(ENOENT));
 }
 
 TEST_F(Files, UnwritableAtomsAreRefusedWithoutTouchingTheFile) {

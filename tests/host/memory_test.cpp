@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <algorithm>
 #include <cstring>
 
@@ -67,6 +69,35 @@ TEST(Memory, OnlyTheNthAllocationFails) {
     EXPECT_EQ(c, nullptr);
     EXPECT_NE(d, nullptr);
     for (char *p : {a, b, d}) sysmem_freeptr(p);
+}
+
+// The bytes held in all blocks at once stay within the total limit: a request past it fails
+// as out of memory and leaves the blocks as they were; freeing makes room again.
+TEST(Memory, RequestsPastTheTotalLimitFail) {
+    long long base = vorn::mem_live_bytes();
+    vorn::mem_set_total_limit(base + 1000);
+    char *p = sysmem_newptr(600);
+    ASSERT_NE(p, nullptr);
+    std::memcpy(p, "keep", 4);
+    EXPECT_EQ(vorn::mem_live_bytes(), base + 600);
+    EXPECT_EQ(sysmem_newptr(401), nullptr);
+    EXPECT_EQ(sysmem_newhandleclear(401), nullptr);
+    EXPECT_EQ(sysmem_resizeptr(p, 1001), nullptr);
+    EXPECT_EQ(sysmem_ptrsize(p), 600);
+    char *q = sysmem_newptr(400);  // exactly to the limit
+    ASSERT_NE(q, nullptr);
+    sysmem_freeptr(q);
+    p = sysmem_resizeptr(p, 1000);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(std::memcmp(p, "keep", 4), 0);
+    p = sysmem_resizeptr(p, 10);  // shrinking always fits
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(vorn::mem_live_bytes(), base + 10);
+    sysmem_freeptr(p);
+    EXPECT_EQ(vorn::mem_live_bytes(), base);
+    vorn::mem_set_total_limit(0);
+    // By default the limit is the machine's memory: far more than a test holds, less than this.
+    EXPECT_EQ(sysmem_newptr(LONG_MAX / 2), nullptr);
 }
 
 TEST(Memory, BlocksOverTheLimitFailAndKeepTheOldBlock) {

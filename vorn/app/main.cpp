@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 int main(int argc, char **argv) {
@@ -30,6 +31,12 @@ int main(int argc, char **argv) {
             std::fprintf(stderr, "vorn: cannot open %s: %s\n", opt.script.c_str(), std::strerror(errno));
             return 1;
         }
+        struct stat st;
+        if (fstat(fileno(in), &st) == 0 && S_ISDIR(st.st_mode)) {  // it opens, but reads nothing
+            std::fprintf(stderr, "vorn: %s is a folder, not a script\n", opt.script.c_str());
+            std::fclose(in);
+            return 2;
+        }
     }
 
     vorn::Script run;
@@ -39,6 +46,7 @@ int main(int argc, char **argv) {
     vorn::path_set_default(run.folder);
     for (const std::string &p : opt.paths) vorn::path_add_search(p);
     if (opt.seeded) vorn::random_seed(opt.seed);
+    if (opt.memory_limit) vorn::mem_set_total_limit((long long)opt.memory_limit);
 
     vorn::patcher_setup();
     vorn::hostboxes_setup();

@@ -175,8 +175,11 @@ std::string full_name(const char *name, vn_pathid path) {
     return folder + "/" + name;
 }
 
-bool read_file(const std::string &file, std::string &data, std::string *error) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+}  // namespace
+
+bool read_whole_file(const std::string &file, std::string &data, std::string *error) {
+    // Without blocking: a FIFO would wait for a writer before fstat could refuse it.
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (error) *error = std::strerror(errno);
         return false;
@@ -188,7 +191,7 @@ bool read_file(const std::string &file, std::string &data, std::string *error) {
         return false;
     }
     if (st.st_size > kMaxFileBytes) {
-        if (error) *error = "file too large";
+        if (error) *error = "larger than 1 GiB";
         ::close(fd);
         return false;
     }
@@ -207,8 +210,6 @@ bool read_file(const std::string &file, std::string &data, std::string *error) {
     ::close(fd);
     return true;
 }
-
-}  // namespace
 
 std::vector<std::vector<vn_atom>> binbuf_messages(vn_binbuf *b) {
     std::vector<std::vector<vn_atom>> out;
@@ -306,7 +307,7 @@ VN_EXPORT vn_err binbuf_read(vn_binbuf *b, const char *name, vn_pathid path, sho
     Messages m;
     {
         std::string data, why;
-        if (!read_file(file, data, &why)) return access(file.c_str(), F_OK) == 0 ? VN_ERR_IO : VN_ERR_NOT_FOUND;
+        if (!read_whole_file(file, data, &why)) return access(file.c_str(), F_OK) == 0 ? VN_ERR_IO : VN_ERR_NOT_FOUND;
         if (!mem_take()) return VN_ERR_OUT_OF_MEM;
         bool ok = data.size() >= 8 && std::memcmp(data.data(), kMagic, 8) == 0
                       ? parse_binary(reinterpret_cast<const unsigned char *>(data.data()), data.size(), m, &why)

@@ -28,6 +28,9 @@ void dialog_clear();
 // file-size limit makes the write fail, not the program end: SIGXFSZ is ignored from the
 // first write on.
 bool write_file_atomic(const std::string &file, const std::string &data);
+// Reads a whole file into data. Refuses what is not a regular file (without waiting on a
+// FIFO) and files over kMaxFileBytes; false with *error then, or with the system's reason.
+bool read_whole_file(const std::string &file, std::string &data, std::string *error);
 // Tests: false makes writes take the named way, as on a file system without unnamed files.
 void write_use_unnamed(bool on);
 // Reports collected by fileusage_addfile through a collector made here.
@@ -42,7 +45,7 @@ struct Messages {
     std::vector<size_t> ends;
 };
 constexpr size_t kMaxAtoms = size_t(1) << 28;       // refused beyond, in files and text
-constexpr long long kMaxFileBytes = 1ll << 30;      // message files larger than this are refused
+constexpr long long kMaxFileBytes = 1ll << 30;      // message and patcher files larger than this are refused
 // Parses message-file text; with `terminated`, a last message without ';' is an error (a
 // cut-off file). Atom storage is reserved exactly. False with *error on a fault.
 bool parse_text(const char *p, size_t n, bool terminated, Messages &out, std::string *error);

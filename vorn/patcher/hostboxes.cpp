@@ -86,7 +86,12 @@ void receive_free(vn_object *o) {
     if (x->name && x->name->s_thing == o) x->name->s_thing = nullptr;
 }
 
-short short_count(long argc) { return (short)(argc > SHRT_MAX ? SHRT_MAX : argc); }
+// An output carries at most SHRT_MAX atoms; a longer message is cut, and the console says so.
+short short_count(vn_object *x, vn_symbol *sel, long argc) {
+    if (argc <= SHRT_MAX) return (short)argc;
+    object_warn(x, "%s: %ld atoms cut to the %d an output can carry", sel->s_name, argc, SHRT_MAX);
+    return SHRT_MAX;
+}
 
 void receive_bang(vn_object *x) { outlet_bang(reinterpret_cast<receive_rec *>(x)->out); }
 void receive_int(vn_object *x, vn_int v) { outlet_int(reinterpret_cast<receive_rec *>(x)->out, v); }
@@ -94,10 +99,10 @@ void receive_float(vn_object *x, double v) {
     outlet_float(reinterpret_cast<receive_rec *>(x)->out, v);
 }
 void receive_list(vn_object *x, vn_symbol *sel, long argc, vn_atom *argv) {
-    outlet_list(reinterpret_cast<receive_rec *>(x)->out, sel, short_count(argc), argv);
+    outlet_list(reinterpret_cast<receive_rec *>(x)->out, sel, short_count(x, sel, argc), argv);
 }
 void receive_anything(vn_object *x, vn_symbol *sel, long argc, vn_atom *argv) {
-    outlet_anything(reinterpret_cast<receive_rec *>(x)->out, sel, short_count(argc), argv);
+    outlet_anything(reinterpret_cast<receive_rec *>(x)->out, sel, short_count(x, sel, argc), argv);
 }
 
 template <class F>

@@ -13,14 +13,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <map>
-#include <sstream>
-#include <sys/stat.h>
 
 namespace vorn {
 namespace {
@@ -123,6 +119,33 @@ void dict_rect(vn_dictionary *d, vn_symbol *key, const vn_rect &r) {
 
 // [SECTION] Saving
 
+// JSON text is UTF-8: the writer puts U+FFFD in place of anything else, so such a symbol
+// reads back changed.
+bool valid_utf8(const char *s) {
+    const auto *p = reinterpret_cast<const unsigned char *>(s);
+    while (*p) {
+        unsigned c = *p++;
+        if (c < 0x80) continue;
+        int more = c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : -1;
+        if (more < 0) return false;
+        unsigned lo = 0x80, hi = 0xBF;  // the second byte's range, narrower after some leads
+        if (c == 0xE0) lo = 0xA0;
+        else if (c == 0xED) hi = 0x9F;  // no surrogates
+        else if (c == 0xF0) lo = 0x90;
+        else if (c == 0xF4) hi = 0x8F;  // nothing past U+10FFFF
+        for (int i = 0; i < more; ++i, ++p) {
+            if (*p < (i ? 0x80u : lo) || *p > (i ? 0xBFu : hi)) return false;
+        }
+    }
+    return true;
+}
+
+bool atoms_utf8(const std::vector<vn_atom> &atoms) {
+    for (const vn_atom &a : atoms)
+        if (a.a_type == VN_ATOM_SYM && !valid_utf8(a.a_w.w_sym->s_name)) return false;
+    return true;
+}
+
 json box_json(Box *b, const std::string &id) {
     DictGuard g{dictionary_new()};
     json out = json::object();
@@ -145,7 +168,14 @@ json box_json(Box *b, const std::string &id) {
     vn_method m = object_getmethod(b->inner, gensym(is_flag4(c) ? "jsave" : "appendtodictionary"));
     if (m) reinterpret_cast<save_fn>(m)(b->inner, g.d);
 
-    for (const DictEntry &e : dictionary_entries(g.d)) out[e.key->s_name] = atoms_json(e.atoms);
+    std::string changed;
+    for (const DictEntry &e : dictionary_entries(g.d)) {
+        if (!atoms_utf8(e.atoms)) changed += (changed.empty() ? "" : ", ") + std::string(e.key->s_name);
+        out[e.key->s_name] = atoms_json(e.atoms);
+    }
+    if (!changed.empty())
+        object_warn(b->inner, "%s: not UTF-8 text; saved with U+FFFD in place of the bad bytes, it reads back changed",
+                    changed.c_str());
     return out;
 }
 
@@ -221,6 +251,29 @@ bool patcher_save(Patcher *p, const std::string &path, const std::string &shown)
 // [SECTION] Opening
 
 namespace {
+
+// A patcher nests a handful of levels (patcher, boxes, box, entry, list); far deeper text is
+// no patcher, and refusing it up front keeps the parser's stack bounded.
+constexpr int kMaxNesting = 64;
+
+bool nested_too_deep(const std::string &text) {
+    int depth = 0;
+    bool in_string = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (in_string) {
+            if (c == '\\') ++i;
+            else if (c == '"') in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxNesting) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
 
 struct Loader {
     std::string shown;
@@ -362,25 +415,18 @@ struct Loader {
 }  // namespace
 
 Patcher *patcher_open(const std::string &path, const std::string &shown) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        console_error("%s: cannot open: %s", shown.c_str(), std::strerror(EISDIR));
+    std::string text, why;
+    if (!read_whole_file(path, text, &why)) {
+        console_error("%s: cannot open: %s", shown.c_str(), why.c_str());
         return nullptr;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        console_error("%s: cannot open: %s", shown.c_str(), std::strerror(errno));
-        return nullptr;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) {
-        console_error("%s: cannot read: %s", shown.c_str(), std::strerror(errno));
+    if (nested_too_deep(text)) {
+        console_error("%s: not a patcher file: nested deeper than %d levels", shown.c_str(), kMaxNesting);
         return nullptr;
     }
     json root;
     try {
-        root = json::parse(ss.str());
+        root = json::parse(text);
     } catch (const json::exception &e) {
         // Syntax errors and numbers too large for a double alike. The library's text starts
         // with its own tag in brackets; the user needs the rest.

@@ -2,6 +2,7 @@
 #include "vorn/runtime/internal.h"
 
 #include <cstdlib>
+#include <unistd.h>
 
 namespace vorn {
 namespace {
@@ -10,6 +11,19 @@ long g_attempts = 0;  // allocations attempted since start
 long g_fail_at = 0;   // attempt number that fails; 0 for none
 long g_live = 0;
 long g_limit = 0;     // largest block in bytes; 0 for no limit
+long long g_live_bytes = 0;  // in live pointers and handles
+long long g_total = -1;      // most bytes live at once; -1 until first asked (physical memory)
+
+// What the host may hold in blocks at once: the machine's physical memory unless a limit was
+// given. A request beyond it fails as out-of-memory, with the caller's own error, instead of
+// the system ending the program once the pages are touched.
+long long total_limit() {
+    if (g_total < 0) {
+        long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGE_SIZE);
+        g_total = pages > 0 && page > 0 ? (long long)pages * page : 0;
+    }
+    return g_total;
+}
 
 constexpr uint64_t kPtrMagic = 0x56504f494e544552ull;  // marks a live sysmem pointer
 constexpr uint64_t kHandleMagic = 0x5648414e444c4521ull;
@@ -26,10 +40,15 @@ struct HandleRec {
 
 PtrHeader *header(void *p) { return reinterpret_cast<PtrHeader *>(static_cast<char *>(p) - sizeof(PtrHeader)); }
 
-bool too_big(long size) { return g_limit > 0 && size > g_limit; }
+// Whether `grow` more bytes in a block of `size` would pass either limit.
+bool too_big(long size, long long grow) {
+    if (g_limit > 0 && size > g_limit) return true;
+    long long total = total_limit();
+    return total > 0 && grow > 0 && grow > total - g_live_bytes;
+}
 
 char *raw_new(long size, bool clear) {
-    if (size < 0 || too_big(size)) return nullptr;
+    if (size < 0 || too_big(size, size)) return nullptr;
     if (!mem_take()) return nullptr;
     auto *h = static_cast<PtrHeader *>(clear ? std::calloc(1, sizeof(PtrHeader) + (size_t)size)
                                              : std::malloc(sizeof(PtrHeader) + (size_t)size));
@@ -37,19 +56,22 @@ char *raw_new(long size, bool clear) {
     h->magic = kPtrMagic;
     h->size = size;
     ++g_live;
+    g_live_bytes += size;
     return reinterpret_cast<char *>(h + 1);
 }
 
 // Resizes without touching the live count; null (old block intact) on failure.
 char *raw_resize(void *p, long size, bool clear) {
-    if (size < 0 || too_big(size)) return nullptr;
+    if (size < 0) return nullptr;
     PtrHeader *h = header(p);
     if (h->magic != kPtrMagic) return nullptr;
-    if (!mem_take()) return nullptr;
     long old = (long)h->size;
+    if (too_big(size, (long long)size - old)) return nullptr;
+    if (!mem_take()) return nullptr;
     auto *n = static_cast<PtrHeader *>(std::realloc(h, sizeof(PtrHeader) + (size_t)size));
     if (!n) return nullptr;
     n->size = size;
+    g_live_bytes += (long long)size - old;
     char *data = reinterpret_cast<char *>(n + 1);
     if (clear && size > old) std::memset(data + old, 0, (size_t)(size - old));
     return data;
@@ -60,6 +82,7 @@ void raw_free(void *p) {
     if (h->magic != kPtrMagic) return;  // not ours, or freed already: leave it
     h->magic = 0;
     --g_live;
+    g_live_bytes -= h->size;
     std::free(h);
 }
 
@@ -75,6 +98,8 @@ bool mem_take() {
 }
 
 void mem_set_limit(long bytes) { g_limit = bytes > 0 ? bytes : 0; }
+void mem_set_total_limit(long long bytes) { g_total = bytes > 0 ? bytes : -1; }
+long long mem_live_bytes() { return g_live_bytes; }
 void mem_fail_nth(long n) { g_fail_at = n > 0 ? g_attempts + n : 0; }
 long mem_allocation_count() { return g_attempts; }
 long mem_live_blocks() { return g_live; }

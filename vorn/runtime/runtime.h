@@ -173,6 +173,10 @@ long object_live_count();     // host objects not yet freed
 // Pointers and handles larger than `bytes` fail as when memory runs out; 0 lifts the limit.
 // For runs that must stay within a machine's memory whatever sizes their input asks for.
 void mem_set_limit(long bytes);
+// Pointers and handles that would take the bytes held in all of them past `bytes` fail as
+// when memory runs out; 0 or less restores the default, the machine's physical memory.
+void mem_set_total_limit(long long bytes);
+long long mem_live_bytes();  // bytes in pointers and handles not yet freed
 
 // [SECTION] Random
 void random_seed(uint32_t seed);
