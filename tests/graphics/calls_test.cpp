@@ -281,6 +281,7 @@ TEST(GraphicsCalls, ProportionAddsTheMeanColourAtItsOffset) {
     EXPECT_TRUE(pixel_is(at1, 115, 0, seen_mean, 3));             // the mean holds past the end
     EXPECT_EQ(proportion_strip(-3).pixels, at0.pixels);          // clamped to 0..1
     EXPECT_EQ(proportion_strip(7).pixels, at1.pixels);
+    EXPECT_EQ(proportion_strip(NAN).pixels, at0.pixels);  // not a number: as 0, the pattern stays usable
     // First and last are by offset, not by the order of adding.
     EXPECT_TRUE(pixel_is(proportion_strip(0.5, true), 60, 0, seen_mean, 3));
 
