@@ -2,6 +2,7 @@
 // for pixel where the rules fix it, and whole pictures against references.
 #include "tests/view/paint_fixture.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -202,8 +203,7 @@ TEST(Paint, SelectionBandAtHalfAlpha) {
     EXPECT_TRUE(rect_is(p, 80, 0, 1, 127, bg));
     // The band lies over the points too, full height.
     EXPECT_TRUE(pixel_is(p, 40, 127, rgba8(0.35 * 0.5, 0.55 * 0.5, 0.85 * 0.5, 1), 2));
-    show_hint(v, "2 - 5");
-    EXPECT_TRUE(matches_reference(paint(v), "view_paint_selection"));
+    EXPECT_TRUE(matches_reference(p, "view_paint_selection"));
 }
 
 // The marker and the preview line, by tool and pointer state.
@@ -271,7 +271,6 @@ TEST(Paint, ZoomedViewDrawsFromTheElementBeforeTheFirst) {
     Picture zoomed = paint(v);
     show_hint(v, "6 100");
     Box hint_zoomed = differing(zoomed, paint(v));
-    EXPECT_TRUE(matches_reference(paint(v), "view_paint_zoomed"));
     v.send("offset");
     for (int k = 0; k < 4; ++k) v.send("zoom_out");
     ASSERT_EQ(v.x()->zoomx, 1.0);
@@ -283,6 +282,16 @@ TEST(Paint, ZoomedViewDrawsFromTheElementBeforeTheFirst) {
     EXPECT_EQ(hint_zoomed.top, hint_unzoomed.top);
     EXPECT_EQ(hint_zoomed.right, hint_unzoomed.right);
     EXPECT_EQ(hint_zoomed.bottom, hint_unzoomed.bottom);
+}
+
+TEST(Paint, ZoomedCurveWithShadows) {
+    View v(grafel_args(160, 128, "@size 64 @range 128 @shadowalpha 0.5 @shadowblend 0.3"));
+    std::vector<int32_t> curve(64);
+    for (int i = 0; i < 64; ++i) curve[i] = static_cast<int32_t>(63.5 + 63 * std::sin(i * M_PI / 32));
+    put(v, curve);
+    for (int k = 0; k < 3; ++k) v.send("zoom_in");
+    v.send("offset -0.2 -0.1");
+    EXPECT_TRUE(matches_reference(paint(v), "view_paint_zoomed"));
 }
 
 TEST(Paint, ColoursFromTheAttributesAtEachPaint) {
