@@ -5,6 +5,7 @@
 #include "storage/tabledata.h"
 #include "support/symbols.h"
 #include "table/table.h"
+#include "table/tablewindow.h"
 #include "view/grafel.h"
 
 void grafel_main(void *) {
@@ -14,6 +15,7 @@ void grafel_main(void *) {
     module_symbols();
     module_fill_symcache();
     grafel_classinit();
+    tablewindow_classinit();
     table_classinit();
     tabledata_classinit();
     module_intern_words();

@@ -90,8 +90,10 @@ void table_free(table *x) {
 // [SECTION] the editor window
 
 void table_dblclick(table *x) {
-    if (!x->editor) x->editor = tablewindow_create(x);
-    if (x->editor) tablewindow_show(x->editor);
+    bool made = !x->editor;
+    if (made) x->editor = tablewindow_create(x);
+    // A new window that cannot be put on screen is no editor: a later double-click tries again.
+    if (x->editor && !tablewindow_show(x->editor) && made) table_closeeditor(x);
 }
 
 void table_closeeditor(table *x) {

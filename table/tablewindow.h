@@ -6,6 +6,8 @@
 #include "host/vn.h"
 #include "storage/tabledata.h"
 
+#include <cstdint>
+
 struct table;
 
 struct tablewindow {
@@ -18,13 +20,52 @@ struct tablewindow {
                               // work on the view's store, which follows the box
 };
 
+// Registers "tablewindow" in "nobox" and keeps it in g_tablewindow_class, for the creator.
+void tablewindow_classinit();
+extern vn_class *g_tablewindow_class;
+
+// [SECTION] the class (tablewindow.cpp)
+void *tablewindow_new(vn_symbol *s, long argc, vn_atom *argv);  // left, top, width, height
+void tablewindow_free(tablewindow *x);
+void tablewindow_attachtable(tablewindow *x, table *box, tabledata *store);
+void tablewindow_open(tablewindow *x);
+vn_err tablewindow_notify(tablewindow *x, vn_symbol *sendername, vn_symbol *msg,
+                          vn_object *sender, void *data);
+vn_err tablewindow_updatecommand(tablewindow *x, vn_symbol *command, long *enabled);
+vn_err tablewindow_saveto(tablewindow *x, const char *name, vn_pathid path);
+void tablewindow_getdeftype(tablewindow *x, vn_fourcc *type);
+void tablewindow_gettypelist(tablewindow *x, short *count, vn_fourcc **types);  // caller frees
+vn_err tablewindow_getdefext(tablewindow *x, char *ext);
+
+// Menu commands answer a code of their own; enablers answer 1 (available) or 0.
+long tablewindow_tool(tablewindow *x, vn_symbol *command);
+long tablewindow_toolstate(tablewindow *x, vn_symbol *command);
+long tablewindow_zoomin(tablewindow *x, vn_symbol *command);
+long tablewindow_zoomout(tablewindow *x, vn_symbol *command);
+long tablewindow_windsave(tablewindow *x, vn_symbol *command);
+long tablewindow_windsaveas(tablewindow *x, vn_symbol *command);
+long tablewindow_alwaysenabled(tablewindow *x, vn_symbol *command);
+long tablewindow_neverenabled(tablewindow *x, vn_symbol *command);
+
+// [SECTION] edit commands (tablewindow_edit.cpp), on the selection and the table of the view
+long tablewindow_cut(tablewindow *x, vn_symbol *command);
+long tablewindow_copy(tablewindow *x, vn_symbol *command);   // -1 when nothing is selected
+long tablewindow_paste(tablewindow *x, vn_symbol *command);
+long tablewindow_clr(tablewindow *x, vn_symbol *command);    // -1 when nothing is selected
+long tablewindow_selectall(tablewindow *x, vn_symbol *command);
+long tablewindow_hasselection(tablewindow *x, vn_symbol *command);
+long tablewindow_canpaste(tablewindow *x, vn_symbol *command);
+// Selects [start, end) within the view's table, then redraws.
+void tablewindow_selectrange(tablewindow *x, int64_t start, int64_t end);
+
 // [SECTION] what the box asks of its window
 
 // A new window at the box's editor rectangle, showing the box's store; null when it cannot be
 // made. The box owns it and frees it with tablewindow_close. [main]
 vn_object *tablewindow_create(table *box);
-// Shows the window and brings it forward; the first time, opens it on screen. [main]
-void tablewindow_show(vn_object *window);
+// Shows the window and brings it forward; the first time, opens it on screen. False when the
+// window could not be put on screen. [main]
+bool tablewindow_show(vn_object *window);
 // Frees the window; on its way out it hands its rectangle back to the box and clears the box's
 // `editor` and `editbox`. [main]
 void tablewindow_close(vn_object *window);

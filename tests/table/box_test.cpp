@@ -1,6 +1,6 @@
 // box_test.cpp: the table box where a script cannot see the effect: its defaults and legacy
-// creation, the "#T" binding, "editbang" from the store, the editor window it owns (through a
-// stand-in window that records what the box asks), and every store freed with the boxes.
+// creation, the "#T" binding, "editbang" from the store, the editor window it owns, and every
+// store freed with the boxes.
 #include "tests/table/support.h"
 
 using namespace tabletest;
@@ -11,8 +11,6 @@ std::vector<int32_t> rect(const table *x) {
     return {x->t.editorrect[0], x->t.editorrect[1], x->t.editorrect[2], x->t.editorrect[3]};
 }
 
-#define NEED_FAKE_WINDOW() \
-    if (!fake_window_available()) GTEST_SKIP() << "the module registers its own editor window"
 
 }  // namespace
 
@@ -34,17 +32,14 @@ TEST(TableBox, NoArgumentsGivesAPrivateTableAndNoEditor) {
 }
 
 TEST(TableBox, LegacyArgumentsSetRectangleAndFlags) {
-    NEED_FAKE_WINDOW();
-    long created = fake_log().created;
     Box b("50 10 10 300 300 119");  // 119 % 100 = 19: editor on load, signed, embed
     EXPECT_EQ(b.store()->size, 50);
     EXPECT_EQ(b.store()->issigned, 1);
     EXPECT_EQ(b.x->t.embed, 1);
     EXPECT_EQ(rect(b.x), (std::vector<int32_t>{10, 10, 290, 290}));
     // The editor opens at once, at that rectangle.
-    EXPECT_EQ(fake_log().created, created + 1);
-    EXPECT_EQ(fake_log().createrect, (std::vector<double>{10, 10, 290, 290}));
-    EXPECT_NE(b.x->editor, nullptr);
+    ASSERT_NE(editor(b), nullptr);
+    EXPECT_EQ(window_rect(editor(b)), (std::vector<double>{10, 10, 290, 290}));
 }
 
 TEST(TableBox, LastBoxBindsHashTAndFreeingClearsOnlyItsOwn) {
@@ -122,91 +117,106 @@ TEST(TableBox, CreationShortOfMemoryMakesAWholeBoxOrNone) {
 }
 
 TEST(TableBox, DoubleClickMakesOneWindowAttachedToTheTable) {
-    NEED_FAKE_WINDOW();
-    FakeWindowLog &log = fake_log();
-    long created = log.created, opened = log.opened;
     Box b("dbl_t");
     {
         Console console;  // an internal method is never reached by a message
         object_method_typed(b.obj(), gensym("dblclick"), 0, nullptr, nullptr);
         EXPECT_EQ(console.lines, std::vector<std::string>{"error t: doesn't understand \"dblclick\""});
-        EXPECT_EQ(log.created, created);
+        EXPECT_EQ(editor(b), nullptr);
     }
-    module_call<void>(b.obj(), gensym("dblclick"), nullptr);
-    module_call<void>(b.obj(), gensym("dblclick"), nullptr);
-    EXPECT_EQ(log.created, created + 1);
-    EXPECT_EQ(log.opened, opened + 2);
-    EXPECT_EQ(log.createrect, (std::vector<double>{100, 100, 300, 300}));
-    EXPECT_EQ(log.attachedbox, b.x);
-    EXPECT_EQ(log.attachedstore, b.store());
-    ASSERT_NE(b.x->editor, nullptr);
-    EXPECT_EQ(b.x->t.editbox, reinterpret_cast<tablewindow *>(b.x->editor)->view);
+    dblclick(b);
+    tablewindow *w = editor(b);
+    ASSERT_NE(w, nullptr);
+    resize_window(w, 100, 100, 320, 300);
+    dblclick(b);  // the same window, shown again
+    EXPECT_EQ(editor(b), w);
+    EXPECT_EQ(window_rect(w), (std::vector<double>{100, 100, 320, 300}));
+    EXPECT_EQ(window_title(w), "dbl_t");
+    EXPECT_EQ(w->tablebox, b.x);
+    EXPECT_EQ(w->store, b.store());
+    EXPECT_EQ(view_store(w), b.store());
+    EXPECT_EQ(b.x->t.editbox, w->view);
 }
 
 TEST(TableBox, OpenAndWcloseWaitForTheDeferredCall) {
-    NEED_FAKE_WINDOW();
-    FakeWindowLog &log = fake_log();
     Box b("");
     b.send("wclose");  // no editor: nothing to do
     vorn::run_deferred();
-    EXPECT_EQ(b.x->editor, nullptr);
-    long created = log.created, freed = log.freed;
+    EXPECT_EQ(editor(b), nullptr);
     b.send("open");
-    EXPECT_EQ(b.x->editor, nullptr);
+    EXPECT_EQ(editor(b), nullptr);
     vorn::run_deferred();
-    ASSERT_NE(b.x->editor, nullptr);
-    EXPECT_EQ(log.created, created + 1);
-    fake_set_viewrect(b.x->editor, 20, 30, 400, 250);
+    ASSERT_NE(editor(b), nullptr);
+    EXPECT_EQ(window_rect(editor(b)), (std::vector<double>{100, 100, 300, 300}));
+    EXPECT_EQ(window_title(editor(b)), "Untitled");
+    resize_window(editor(b), 20.7, 30.2, 400.9, 250);
     b.send("wclose");
-    EXPECT_NE(b.x->editor, nullptr);
+    EXPECT_NE(editor(b), nullptr);
     vorn::run_deferred();
-    EXPECT_EQ(b.x->editor, nullptr);
+    EXPECT_EQ(editor(b), nullptr);
     EXPECT_EQ(b.x->t.editbox, nullptr);
-    EXPECT_EQ(log.freed, freed + 1);
+    EXPECT_EQ(rect(b.x), (std::vector<int32_t>{20, 30, 400, 250}));  // truncated toward zero
     // A new window opens where the old one was when it closed.
     b.send("open");
     vorn::run_deferred();
-    EXPECT_EQ(log.createrect, (std::vector<double>{20, 30, 400, 250}));
+    ASSERT_NE(editor(b), nullptr);
+    EXPECT_EQ(window_rect(editor(b)), (std::vector<double>{20, 30, 400, 250}));
+}
+
+TEST(TableBox, ClosingTheWindowLeavesTheBoxWithoutEditor) {
+    Box b("closing_t");
+    dblclick(b);
+    ASSERT_NE(editor(b), nullptr);
+    resize_window(editor(b), 50, 60, 350, 200);
+    close_window(editor(b));
+    EXPECT_EQ(editor(b), nullptr);
+    EXPECT_EQ(b.x->t.editbox, nullptr);
+    EXPECT_EQ(rect(b.x), (std::vector<int32_t>{50, 60, 350, 200}));
+    b.send("set 0 4");  // the redraw that follows reaches no window
+    vorn::advance(200);
+    dblclick(b);
+    ASSERT_NE(editor(b), nullptr);
+    EXPECT_EQ(window_rect(editor(b)), (std::vector<double>{50, 60, 350, 200}));
 }
 
 TEST(TableBox, FreeingTheBoxFreesItsWindow) {
-    NEED_FAKE_WINDOW();
-    long freed = fake_log().freed;
+    long before = vorn::mem_live_blocks();
     {
         Box b("");
-        module_call<void>(b.obj(), gensym("dblclick"), nullptr);
-        ASSERT_NE(b.x->editor, nullptr);
+        dblclick(b);
+        ASSERT_NE(editor(b), nullptr);
     }
-    EXPECT_EQ(fake_log().freed, freed + 1);
+    EXPECT_EQ(vorn::mem_live_blocks(), before);
 }
 
 TEST(TableBox, RenamingRetitlesTheEditorOnlyWhenTheBoxMoved) {
-    NEED_FAKE_WINDOW();
     Box other("rename_other", "o");
     Box b("rename_first");
-    module_call<void>(b.obj(), gensym("dblclick"), nullptr);
-    ASSERT_NE(b.x->editor, nullptr);
-    fake_log().setdata.clear();
+    dblclick(b);
+    tablewindow *w = editor(b);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(window_title(w), "rename_first");
 
     b.send("refer rename_other");
     EXPECT_EQ(b.store(), other.store());
-    EXPECT_EQ(fake_title(b.x->editor), gensym("rename_other"));
-    EXPECT_EQ(fake_log().setdata, std::vector<tabledata *>{other.store()});
+    EXPECT_EQ(window_title(w), "rename_other");
+    EXPECT_EQ(view_store(w), other.store());
 
     Console console;
     b.send("refer rename_nothing");  // not a table: the binding and the editor stay
     EXPECT_EQ(b.store(), other.store());
-    EXPECT_EQ(fake_title(b.x->editor), gensym("rename_other"));
-    EXPECT_EQ(fake_log().setdata.size(), 1u);
+    EXPECT_EQ(window_title(w), "rename_other");
+    EXPECT_EQ(view_store(w), other.store());
     EXPECT_EQ(console.lines, std::vector<std::string>{"warn t: refer: rename_nothing is not a table"});
 
     // The name attribute takes the same road, and makes the table when it is new.
     object_attr_setsym(b.obj(), gensym("name"), gensym("rename_third"));
     EXPECT_EQ(b.store()->name, gensym("rename_third"));
-    EXPECT_EQ(fake_title(b.x->editor), gensym("rename_third"));
-    EXPECT_EQ(fake_log().setdata.back(), b.store());
+    EXPECT_EQ(window_title(w), "rename_third");
+    EXPECT_EQ(view_store(w), b.store());
 
-    // To the empty name: the box moves to a private table, and the view goes with it.
+    // To the empty name: the box moves to a private table, and the view goes with it, so what
+    // is drawn in the window reaches the box.
     for (const char *to : {"refer", "@name \"\"", "@name 5"}) {
         b.send("refer rename_other");
         tabledata *before = b.store();
@@ -218,7 +228,9 @@ TEST(TableBox, RenamingRetitlesTheEditorOnlyWhenTheBoxMoved) {
         }
         EXPECT_NE(b.store(), before) << to;
         EXPECT_EQ(b.store()->name, module_symbols()->s_nothing) << to;
-        EXPECT_EQ(fake_log().setdata.back(), b.store()) << to;
+        EXPECT_EQ(view_store(w), b.store()) << to;
+        EXPECT_EQ(window_title(w), "Untitled") << to;
+        EXPECT_EQ(editor(b), w) << to;
     }
 }
 

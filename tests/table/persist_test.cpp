@@ -91,11 +91,10 @@ TEST(TablePersist, SavedEntriesWithEmbedOnAndOff) {
 }
 
 TEST(TablePersist, SavedEditorStateFollowsTheWindow) {
-    if (!fake_window_available()) GTEST_SKIP() << "the module registers its own editor window";
     Box b("");
-    module_call<void>(b.obj(), gensym("dblclick"), nullptr);
-    ASSERT_NE(b.x->editor, nullptr);
-    fake_set_viewrect(b.x->editor, 40, 50, 500, 260);
+    dblclick(b);
+    ASSERT_NE(editor(b), nullptr);
+    resize_window(editor(b), 40, 50, 500, 260);
     EXPECT_EQ(saved(b), (std::vector<std::string>{"showeditor: 1", "embed: 0",
                                                   "editor_rect: 40. 50. 500. 260."}));
     b.send("wclose");
@@ -129,23 +128,20 @@ TEST(TablePersist, RestoringFromTheSavedDictionary) {
         EXPECT_EQ(b.x->t.editorrect[0], 10);
         EXPECT_EQ(b.x->t.editorrect[2], -30);
     }
-    if (!fake_window_available()) return;
     {
         // The saved state wins over the typed flags: editor on load in the text, closed when saved.
-        long created = fake_log().created;
         Restoring r;
         r.put("showeditor", "0");
         Box closed("16 10 10 300 300 1");
         EXPECT_EQ(closed.x->editor, nullptr);
-        EXPECT_EQ(fake_log().created, created);
     }
     {
         Restoring r;
         r.put("showeditor", "1");
         r.put("editor_rect", "5 6 250 180");
         Box open("");
-        ASSERT_NE(open.x->editor, nullptr);
-        EXPECT_EQ(fake_log().createrect, (std::vector<double>{5, 6, 250, 180}));
+        ASSERT_NE(editor(open), nullptr);
+        EXPECT_EQ(window_rect(editor(open)), (std::vector<double>{5, 6, 250, 180}));
     }
 }
 

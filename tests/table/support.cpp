@@ -2,6 +2,8 @@
 #include "tests/table/support.h"
 
 #include "module/main.h"
+#include "view/grafel.h"
+#include "vorn/patcher/views.h"
 
 #include <cstddef>
 #include <cstdlib>
@@ -11,9 +13,6 @@ namespace tabletest {
 namespace {
 
 vn_class *s_capture;
-vn_class *s_part;
-bool s_fake_window;
-FakeWindowLog s_log;
 
 struct capture {
     vn_object ob;
@@ -31,59 +30,6 @@ void cap_int(vn_object *x, vn_int n) {
 }
 void cap_bang(vn_object *x) { reinterpret_cast<capture *>(x)->got->push_back("bang"); }
 
-// One class stands in for the three parts of a window: its patcher (title), its view (setdata)
-// and its patcher view (rect).
-struct part {
-    vn_object ob;
-    vn_symbol *title;
-    double rect[4];
-};
-void *part_new(vn_symbol *, long, vn_atom *) { return object_alloc(s_part); }
-void part_setdata(vn_object *, tabledata *store) { s_log.setdata.push_back(store); }
-vn_object *new_part() {
-    return object_new_imp(module_symbols()->s_nobox, gensym("tabletest_part"), nullptr, 0, nullptr);
-}
-
-void *window_new(vn_symbol *, long argc, vn_atom *argv) {
-    vn_class *c = class_findbyname(module_symbols()->s_nobox, gensym("tablewindow"));
-    auto *w = reinterpret_cast<tablewindow *>(object_alloc(c));
-    if (!w) return nullptr;
-    s_log.created++;
-    s_log.createrect.clear();
-    for (long i = 0; i < argc; ++i) s_log.createrect.push_back(atom_getfloat(argv + i));
-    w->patcher = new_part();
-    w->view = new_part();
-    return w;
-}
-void window_free(vn_object *x) {
-    auto *w = reinterpret_cast<tablewindow *>(x);
-    s_log.freed++;
-    if (table *b = w->tablebox) {
-        if (w->patcherview) {
-            auto *pv = reinterpret_cast<part *>(w->patcherview);
-            for (int i = 0; i < 4; ++i) b->t.editorrect[i] = static_cast<int32_t>(pv->rect[i]);
-        }
-        b->editor = nullptr;
-        b->t.editbox = nullptr;
-    }
-    if (w->patcherview) object_free(w->patcherview);
-    object_free(w->view);
-    object_free(w->patcher);
-}
-void window_attachtable(vn_object *x, table *box, tabledata *store) {
-    auto *w = reinterpret_cast<tablewindow *>(x);
-    w->tablebox = box;
-    w->store = store;
-    box->t.editbox = w->view;
-    s_log.attachedbox = box;
-    s_log.attachedstore = store;
-}
-void window_open(vn_object *x) {
-    auto *w = reinterpret_cast<tablewindow *>(x);
-    if (!w->patcherview) w->patcherview = new_part();
-    s_log.opened++;
-}
-
 void make_classes() {
     vn_common_symbols *cs = module_symbols();
     s_capture = class_new("tabletest_capture", reinterpret_cast<vn_method>(&cap_new), cap_free,
@@ -91,24 +37,6 @@ void make_classes() {
     class_addmethod(s_capture, reinterpret_cast<vn_method>(&cap_int), "int", VN_ARG_LONG, VN_ARG_END);
     class_addmethod(s_capture, reinterpret_cast<vn_method>(&cap_bang), "bang", VN_ARG_END);
     class_register(cs->s_nobox, s_capture);
-
-    s_part = class_new("tabletest_part", reinterpret_cast<vn_method>(&part_new), nullptr,
-                       sizeof(part), nullptr, 0, VN_ARG_CANT, VN_ARG_END);
-    class_addmethod(s_part, reinterpret_cast<vn_method>(&part_setdata), "setdata", VN_ARG_CANT,
-                    VN_ARG_END);
-    class_addattr(s_part, attr_offset_new("title", cs->s_sym, 0, nullptr, nullptr,
-                                          offsetof(part, title)));
-    class_addattr(s_part, attr_offset_array_new("rect", cs->s_float64, 4, 0, nullptr, nullptr, 0,
-                                                offsetof(part, rect)));
-    class_register(cs->s_nobox, s_part);
-
-    if (class_findbyname(cs->s_nobox, gensym("tablewindow"))) return;  // the real editor is here
-    vn_class *w = class_new("tablewindow", reinterpret_cast<vn_method>(&window_new), window_free,
-                            sizeof(tablewindow), nullptr, 0, VN_ARG_CANT, VN_ARG_END);
-    class_addmethod(w, reinterpret_cast<vn_method>(&window_attachtable), "attachtable",
-                    VN_ARG_CANT, VN_ARG_END);
-    class_addmethod(w, reinterpret_cast<vn_method>(&window_open), "open", VN_ARG_CANT, VN_ARG_END);
-    s_fake_window = class_register(cs->s_nobox, w) == VN_ERR_NONE;
 }
 
 struct Environment : ::testing::Environment {
@@ -192,17 +120,43 @@ const std::string &scratch_dir() {
     return dir.path;
 }
 
-bool fake_window_available() { return s_fake_window; }
-FakeWindowLog &fake_log() { return s_log; }
-vn_symbol *fake_title(vn_object *window) {
-    return reinterpret_cast<part *>(reinterpret_cast<tablewindow *>(window)->patcher)->title;
+void dblclick(const Box &b) { module_call<void>(b.obj(), gensym("dblclick"), nullptr); }
+
+tablewindow *editor(const Box &b) { return reinterpret_cast<tablewindow *>(b.x->editor); }
+
+std::vector<double> window_rect(const tablewindow *w) {
+    vn_rect r{};
+    EXPECT_NE(w->patcherview, nullptr);
+    if (w->patcherview) {
+        EXPECT_EQ(patcherview_get_rect(w->patcherview, &r), VN_ERR_NONE);
+    }
+    return {r.x, r.y, r.width, r.height};
 }
-void fake_set_viewrect(vn_object *window, double l, double t, double w, double h) {
-    auto *pv = reinterpret_cast<part *>(reinterpret_cast<tablewindow *>(window)->patcherview);
-    pv->rect[0] = l;
-    pv->rect[1] = t;
-    pv->rect[2] = w;
-    pv->rect[3] = h;
+
+std::string window_title(const tablewindow *w) {
+    return w->patcherview ? vorn::view_title(w->patcherview) : "";
 }
+
+void resize_window(tablewindow *w, double left, double top, double width, double height) {
+    vorn::view_set_rect(w->patcherview, vn_rect{left, top, width, height});
+}
+
+void close_window(tablewindow *w) { object_free(w->patcher); }
+
+long command_enabled(tablewindow *w, const char *command) {
+    return vorn::view_command_state(w->patcherview, gensym(command));
+}
+long command_checked(tablewindow *w, const char *command) {
+    return vorn::view_command_checked(w->patcherview, gensym(command));
+}
+bool run_command(tablewindow *w, const char *command) {
+    return vorn::view_command_run(w->patcherview, gensym(command));
+}
+
+void key(tablewindow *w, char c) {
+    vorn::box_key(vorn::ui_box(w->view), 0, 0, static_cast<unsigned char>(c));
+}
+
+tabledata *view_store(const tablewindow *w) { return reinterpret_cast<grafel *>(w->view)->t.store; }
 
 }  // namespace tabletest

@@ -1,6 +1,6 @@
 // support.h: what the table box's tests share: the module registered once, boxes typed from
-// text, messages sent through inlets, outlets and console lines captured, and a stand-in editor
-// window that records what the box asks of it.
+// text, messages sent through inlets, outlets and console lines captured, and the editor window
+// reached as its user and the host reach it.
 #pragma once
 
 #include "engine/commontable.h"
@@ -56,23 +56,17 @@ struct Console {
     ~Console();
 };
 
-// The stand-in editor: registered as "tablewindow" in "nobox" only while the module has no
-// editor of its own. It keeps a patcher part (title), a view part (setdata) and, once opened, a
-// patcher-view part (rect), and on freeing hands its rectangle back to the box as the real
-// window does.
-bool fake_window_available();
-struct FakeWindowLog {
-    long created = 0;
-    long opened = 0;
-    long freed = 0;
-    table *attachedbox = nullptr;
-    tabledata *attachedstore = nullptr;
-    std::vector<double> createrect;
-    std::vector<tabledata *> setdata;  // stores the view was sent with "setdata"
-};
-FakeWindowLog &fake_log();
-// The title the window's patcher holds, and its patcher-view rectangle (set by the test).
-vn_symbol *fake_title(vn_object *window);
-void fake_set_viewrect(vn_object *window, double l, double t, double w, double h);
+// [SECTION] the editor window, as its user and the host reach it
+void dblclick(const Box &b);
+tablewindow *editor(const Box &b);  // the box's window; null when it has none
+std::vector<double> window_rect(const tablewindow *w);  // left, top, width, height on screen
+std::string window_title(const tablewindow *w);
+void resize_window(tablewindow *w, double left, double top, double width, double height);
+void close_window(tablewindow *w);  // the close control
+long command_enabled(tablewindow *w, const char *command);  // as its menu shows it
+long command_checked(tablewindow *w, const char *command);
+bool run_command(tablewindow *w, const char *command);      // from the menu: false when not offered
+void key(tablewindow *w, char c);  // to the window's view
+tabledata *view_store(const tablewindow *w);
 
 }  // namespace tabletest
