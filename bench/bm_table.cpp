@@ -6,6 +6,8 @@
 #include "module/main.h"
 #include "storage/tabledata.h"
 #include "table/table.h"
+#include "table/tablewindow.h"
+#include "vorn/patcher/clipboard.h"
 #include "vorn/runtime/runtime.h"
 
 #include <benchmark/benchmark.h>
@@ -320,5 +322,41 @@ static void BM_Resize(benchmark::State &state) {
 }
 BENCHMARK(BM_Replace)->Arg(1 << 20);
 BENCHMARK(BM_Resize)->Arg(1 << 24);
+
+// [SECTION] editor clipboard
+// A million values copied from the editor to the clipboard, and pasted back over all of them,
+// each beside the plain formatting and parsing of the same values above.
+namespace {
+struct bench_editor {
+    bench_table t;
+    tablewindow *w;
+    explicit bench_editor(long n) : t(n, fill_random) {
+        auto v = file_values(n);
+        std::copy(v.begin(), v.end(), t.store()->values);
+        table_dblclick(reinterpret_cast<table *>(t.box));
+        w = reinterpret_cast<tablewindow *>(reinterpret_cast<table *>(t.box)->editor);
+        if (!w || !w->view) std::abort();
+        tablewindow_selectall(w, gensym("selectall"));
+    }
+};
+}  // namespace
+static void BM_Copy(benchmark::State &state) {
+    bench_editor e(state.range(0));
+    for (auto _ : state) tablewindow_copy(e.w, gensym("copy"));
+    if (vorn::clipboard_text().size() < size_t(state.range(0))) state.SkipWithError("no text");
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+static void BM_Paste(benchmark::State &state) {
+    bench_editor e(state.range(0));
+    tablewindow_copy(e.w, gensym("copy"));
+    for (auto _ : state) {
+        tablewindow_selectall(e.w, gensym("selectall"));
+        tablewindow_paste(e.w, gensym("paste"));
+    }
+    if (e.t.store()->size != state.range(0)) state.SkipWithError("the paste changed the size");
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_Copy)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Paste)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
