@@ -5,6 +5,7 @@
 
 #include "view/grafel.h"
 #include "vorn/files/files.h"
+#include "vorn/patcher/views.h"
 
 #include <filesystem>
 #include <fstream>
@@ -127,6 +128,31 @@ TEST(EditorWindow, SaveHooksOfferTextFilesAndWriteTheTableTheBoxShows) {
     got << in.rdbuf();
     EXPECT_EQ(got.str(), "table 7 8;\n");
     std::filesystem::remove_all(dir);
+}
+
+// The menu follows a selection made with the mouse at once: the window asks the host to
+// update its commands when the selection ends, before anyone queries them.
+TEST(EditorWindow, AMouseSelectionOffersTheEditCommandsAtOnce) {
+    Box b("@size 10");
+    dblclick(b);
+    tablewindow *w = editor(b);
+    ASSERT_NE(w, nullptr);
+    vorn::View *pv = vorn::view_of_object(w->patcherview);
+    ASSERT_NE(pv, nullptr);
+    auto state = [&](const char *cmd) {
+        for (const auto &[c, s] : pv->states)
+            if (c == gensym(cmd)) return s;
+        return -2L;  // never asked
+    };
+    key(w, 'm');
+    vorn::Box *vb = vorn::ui_box(w->view);
+    vorn::box_mouse(vb, "down", vn_point{60, 100}, 0);
+    vorn::box_mouse(vb, "drag", vn_point{150, 100}, 0);
+    pv->states.clear();
+    vorn::box_mouse(vb, "up", vn_point{150, 100}, 0);
+    for (const char *cmd : {"cut", "copy", "clr"}) EXPECT_EQ(state(cmd), 1) << cmd;
+    EXPECT_EQ(state("selectall"), 1);
+    EXPECT_EQ(state("zoomin"), 0);
 }
 
 // The store the window was opened with is released when the box moves on; the edit commands
