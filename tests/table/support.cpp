@@ -12,56 +12,15 @@
 namespace tabletest {
 namespace {
 
-vn_class *s_capture;
-
-struct capture {
-    vn_object ob;
-    std::vector<std::string> *got;
-};
-
-void *cap_new(vn_symbol *, long, vn_atom *) {
-    auto *x = reinterpret_cast<capture *>(object_alloc(s_capture));
-    if (x) x->got = new std::vector<std::string>;
-    return x;
-}
-void cap_free(vn_object *x) { delete reinterpret_cast<capture *>(x)->got; }
-void cap_int(vn_object *x, vn_int n) {
-    reinterpret_cast<capture *>(x)->got->push_back(std::to_string(n));
-}
-void cap_bang(vn_object *x) { reinterpret_cast<capture *>(x)->got->push_back("bang"); }
-
-void make_classes() {
-    vn_common_symbols *cs = module_symbols();
-    s_capture = class_new("tabletest_capture", reinterpret_cast<vn_method>(&cap_new), cap_free,
-                          sizeof(capture), nullptr, 0, VN_ARG_GIMME, VN_ARG_END);
-    class_addmethod(s_capture, reinterpret_cast<vn_method>(&cap_int), "int", VN_ARG_LONG, VN_ARG_END);
-    class_addmethod(s_capture, reinterpret_cast<vn_method>(&cap_bang), "bang", VN_ARG_END);
-    class_register(cs->s_nobox, s_capture);
-}
-
 struct Environment : ::testing::Environment {
     void SetUp() override {
         grafel_main(nullptr);
-        make_classes();
     }
 };
 [[maybe_unused]] ::testing::Environment *const s_env =
     ::testing::AddGlobalTestEnvironment(new Environment);
 
 }  // namespace
-
-std::vector<vn_atom> atoms(const std::string &t) {
-    std::vector<std::vector<vn_atom>> msgs;
-    std::string error;
-    EXPECT_TRUE(vorn::text_to_messages(t, msgs, &error)) << t << ": " << error;
-    std::vector<vn_atom> out;
-    for (auto &m : msgs) out.insert(out.end(), m.begin(), m.end());
-    return out;
-}
-
-std::string text(const std::vector<vn_atom> &a) {
-    return vorn::atoms_to_text(static_cast<long>(a.size()), a.data());
-}
 
 Box::Box(const std::string &args, const std::string &scriptname) {
     std::vector<vn_atom> a = atoms(args);
@@ -84,23 +43,6 @@ void Box::send(const std::string &msg, long inlet) const {
     vorn::message_from_atoms(atoms(msg), &sel, args);
     vorn::object_send(obj(), inlet, sel, static_cast<long>(args.size()), args.data());
 }
-
-Watch::Watch(vn_object *x, long outlet) {
-    cap = object_new_typed(module_symbols()->s_nobox, gensym("tabletest_capture"), 0, nullptr);
-    EXPECT_EQ(vorn::connect(x, outlet, cap, 0), VN_ERR_NONE);
-}
-Watch::~Watch() { object_free(cap); }
-std::vector<std::string> Watch::take() {
-    auto *got = reinterpret_cast<capture *>(cap)->got;
-    std::vector<std::string> out;
-    out.swap(*got);
-    return out;
-}
-
-Console::Console() {
-    vorn::console_set_sink([this](const vorn::ConsoleLine &l) { lines.push_back(vorn::format_line(l)); });
-}
-Console::~Console() { vorn::console_set_sink(nullptr); }
 
 const std::string &scratch_dir() {
     static struct Dir {

@@ -9,6 +9,7 @@
 #include "support/guards.h"
 #include "support/methods.h"
 #include "support/symbols.h"
+#include "tests/support/boxes.h"
 #include "vorn/runtime/runtime.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +19,10 @@
 
 namespace tabletest {
 
-std::vector<vn_atom> atoms(const std::string &text);
-std::string text(const std::vector<vn_atom> &a);
+using testsupport::atoms;
+using testsupport::Console;
+using testsupport::text;
+using testsupport::Watch;
 
 // A table box typed from its arguments ("64 foo @size 10"), freed with the guard.
 struct Box {
@@ -35,26 +38,9 @@ struct Box {
     void send(const std::string &msg, long inlet = 0) const;  // as a message box would
 };
 
-// Records what reaches its inlet, one text per message ("bang", "7", "1 2").
-struct Watch {
-    vn_object *cap;
-    Watch(vn_object *x, long outlet);
-    ~Watch();
-    std::vector<std::string> take();
-    Watch(const Watch &) = delete;
-    Watch &operator=(const Watch &) = delete;
-};
-
 // A scratch folder for the files a test writes: the default path and on the search path.
 // Made once per program and removed at its exit.
 const std::string &scratch_dir();
-
-// Console lines while alive.
-struct Console {
-    std::vector<std::string> lines;
-    Console();
-    ~Console();
-};
 
 // [SECTION] the editor window, as its user and the host reach it
 void dblclick(const Box &b);

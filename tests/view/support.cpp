@@ -6,31 +6,12 @@
 namespace viewtest {
 namespace {
 
-vn_class *s_capture;
 vorn::Patcher *s_patcher;
-
-struct capture {
-    vn_object ob;
-    std::vector<std::string> *got;
-};
-void *cap_new(vn_symbol *, long, vn_atom *) {
-    auto *x = reinterpret_cast<capture *>(object_alloc(s_capture));
-    if (x) x->got = new std::vector<std::string>;
-    return x;
-}
-void cap_free(vn_object *x) { delete reinterpret_cast<capture *>(x)->got; }
-void cap_int(vn_object *x, vn_int n) { reinterpret_cast<capture *>(x)->got->push_back(std::to_string(n)); }
-void cap_bang(vn_object *x) { reinterpret_cast<capture *>(x)->got->push_back("bang"); }
 
 struct Environment : ::testing::Environment {
     void SetUp() override {
         vorn::patcher_setup();  // patchers and their views, before the module
         grafel_main(nullptr);
-        s_capture = class_new("viewtest_capture", reinterpret_cast<vn_method>(&cap_new), cap_free,
-                              sizeof(capture), nullptr, 0, VN_ARG_GIMME, VN_ARG_END);
-        class_addmethod(s_capture, reinterpret_cast<vn_method>(&cap_int), "int", VN_ARG_LONG, VN_ARG_END);
-        class_addmethod(s_capture, reinterpret_cast<vn_method>(&cap_bang), "bang", VN_ARG_END);
-        class_register(module_symbols()->s_nobox, s_capture);
     }
 };
 [[maybe_unused]] ::testing::Environment *const s_env =
@@ -41,19 +22,6 @@ using key_fn = long (*)(vn_object *, vn_object *, long, long, long);
 using keyfilter_fn = long (*)(vn_object *, vn_object *, long *, long *, long *);
 
 }  // namespace
-
-std::vector<vn_atom> atoms(const std::string &t) {
-    std::vector<std::vector<vn_atom>> msgs;
-    std::string error;
-    EXPECT_TRUE(vorn::text_to_messages(t, msgs, &error)) << t << ": " << error;
-    std::vector<vn_atom> out;
-    for (auto &m : msgs) out.insert(out.end(), m.begin(), m.end());
-    return out;
-}
-
-std::string text(const std::vector<vn_atom> &a) {
-    return vorn::atoms_to_text(static_cast<long>(a.size()), a.data());
-}
 
 vorn::Patcher *patcher() {
     if (!s_patcher) s_patcher = vorn::patcher_new();
@@ -108,21 +76,5 @@ long View::keyfilter(long character) const {
     long code = 0, mods = 0;
     return m ? reinterpret_cast<keyfilter_fn>(m)(obj(), patcherview(), &code, &mods, &character) : -99;
 }
-
-Watch::Watch(vn_object *x, long outlet) {
-    cap = object_new_typed(module_symbols()->s_nobox, gensym("viewtest_capture"), 0, nullptr);
-    EXPECT_EQ(vorn::connect(x, outlet, cap, 0), VN_ERR_NONE);
-}
-Watch::~Watch() { object_free(cap); }
-std::vector<std::string> Watch::take() {
-    std::vector<std::string> out;
-    out.swap(*reinterpret_cast<capture *>(cap)->got);
-    return out;
-}
-
-Console::Console() {
-    vorn::console_set_sink([this](const vorn::ConsoleLine &l) { lines.push_back(vorn::format_line(l)); });
-}
-Console::~Console() { vorn::console_set_sink(nullptr); }
 
 }  // namespace viewtest

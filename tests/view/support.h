@@ -5,6 +5,7 @@
 
 #include "engine/commontable.h"
 #include "support/symbols.h"
+#include "tests/support/boxes.h"
 #include "view/geometry.h"
 #include "view/grafel.h"
 #include "vorn/patcher/patcher.h"
@@ -18,8 +19,10 @@
 
 namespace viewtest {
 
-std::vector<vn_atom> atoms(const std::string &text);
-std::string text(const std::vector<vn_atom> &a);
+using testsupport::atoms;
+using testsupport::Console;
+using testsupport::text;
+using testsupport::Watch;
 
 // The patcher the tests type their boxes into, and its one view.
 vorn::Patcher *patcher();
@@ -51,23 +54,6 @@ struct View : Box {
     long key(long character) const;
     long keyfilter(long character) const;
     long redraws() const { return vorn::box_redraw_count(obj()); }
-};
-
-// Records what reaches its inlet, one text per message ("bang", "7").
-struct Watch {
-    vn_object *cap;
-    Watch(vn_object *x, long outlet);
-    ~Watch();
-    std::vector<std::string> take();
-    Watch(const Watch &) = delete;
-    Watch &operator=(const Watch &) = delete;
-};
-
-// Console lines while alive.
-struct Console {
-    std::vector<std::string> lines;
-    Console();
-    ~Console();
 };
 
 }  // namespace viewtest
