@@ -5,6 +5,8 @@
 
 #include "view/grafel.h"
 #include "vorn/files/files.h"
+#include "tests/support/picture.h"
+#include "vorn/patcher/picture.h"
 #include "vorn/patcher/views.h"
 
 #include <filesystem>
@@ -23,6 +25,20 @@ std::vector<double> view_rect(const tablewindow *w) {
 }
 
 grafel *view_of(const tablewindow *w) { return reinterpret_cast<grafel *>(w->view); }
+
+// The window as it shows on screen.
+testpic::Picture snapshot(const tablewindow *w) {
+    vorn::Patcher *p = vorn::patcher_of_view(w->patcherview);
+    int width = 0, height = 0;
+    vorn::patcher_picture_size(p, w->patcherview, &width, &height);
+    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t *cr = cairo_create(s);
+    vorn::patcher_draw(p, w->patcherview, cr);
+    cairo_destroy(cr);
+    testpic::Picture pic = testpic::picture_of(s);
+    cairo_surface_destroy(s);
+    return pic;
+}
 
 }  // namespace
 
@@ -48,6 +64,32 @@ TEST(EditorWindow, TheViewFillsTheWindowWithinItsLimits) {
         resize_window(w, 100, 100, k.width, k.height);
         EXPECT_EQ(window_rect(w), (std::vector<double>{100, 100, k.gotw, k.goth})) << k.width;
         EXPECT_EQ(view_rect(w), (std::vector<double>{5, 5, k.gotw - 8, k.goth - 8})) << k.width;
+    }
+}
+
+// In pixels: the view's background fills the window from 5, 5 and leaves 3 at the right and
+// bottom, at the size it opened with and after a resize.
+TEST(EditorWindow, TheViewShowsFiveFromTheTopLeftAndThreeFromTheRightAndBottom) {
+    Box b("@size 4 @range 100");
+    b.send("set 0 50 50 50 50");  // points at mid-height only
+    dblclick(b);
+    tablewindow *w = editor(b);
+    ASSERT_NE(w, nullptr);
+    const testpic::Rgba8 bg = testpic::rgba8(0.93, 0.93, 0.93, 1);
+    for (auto [width, height] : {std::pair{300, 300}, std::pair{500, 400}}) {
+        resize_window(w, 100, 100, width, height);
+        testpic::Picture p = snapshot(w);
+        ASSERT_EQ(p.width, width);
+        ASSERT_EQ(p.height, height);
+        const testpic::Rgba8 canvas = p.at(0, 0);
+        EXPECT_NE(canvas, bg);
+        EXPECT_TRUE(rect_is(p, 0, 0, width, 5, canvas)) << width;
+        EXPECT_TRUE(rect_is(p, 0, 0, 5, height, canvas)) << width;
+        EXPECT_TRUE(rect_is(p, width - 3, 0, 3, height, canvas)) << width;
+        EXPECT_TRUE(rect_is(p, 0, height - 3, width, 3, canvas)) << width;
+        // The view's corners and a band under its top edge, clear of its points and tabs.
+        EXPECT_TRUE(rect_is(p, 20, 5, width - 8 - 30, 30, bg)) << width;
+        EXPECT_TRUE(rect_is(p, 20, height - 3 - 30, width - 8 - 30, 30, bg)) << width;
     }
 }
 
