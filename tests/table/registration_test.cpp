@@ -48,6 +48,29 @@ TEST(TableRegistration, MessagesInOrderWithTheirForms) {
         EXPECT_EQ(vorn::class_method_forms(g_table_class, gensym(k.msg)), k.forms) << k.msg;
 }
 
+// The editor window: its internal methods and its menu commands, each in order.
+TEST(TableRegistration, EditorWindowMethodsAndCommandsInOrder) {
+    ASSERT_NE(g_tablewindow_class, nullptr);
+    EXPECT_EQ(class_findbyname(module_symbols()->s_nobox, gensym("tablewindow")), g_tablewindow_class);
+    EXPECT_EQ(class_findbyname(module_symbols()->s_box, gensym("tablewindow")), nullptr);
+    const std::vector<std::string> methods = {"notify",  "attachtable", "updatecommand",
+                                              "saveto",  "getdeftype",  "gettypelist",
+                                              "getdefext", "open"};
+    std::vector<std::string> got;
+    for (vn_symbol *s : vorn::class_method_names(g_tablewindow_class)) {
+        got.push_back(s->s_name);
+        EXPECT_EQ(vorn::class_method_forms(g_tablewindow_class, s), std::vector<int>{VN_ARG_CANT})
+            << s->s_name;
+    }
+    EXPECT_EQ(got, methods);
+    const std::vector<std::string> commands = {
+        "cut",        "copy",     "paste",     "clr",      "selectall", "windsaveas", "windsave",
+        "penciltool", "handtool", "selecttool", "linetool", "zoomin",   "zoomout"};
+    got.clear();
+    for (vn_symbol *s : vorn::class_command_names(g_tablewindow_class)) got.push_back(s->s_name);
+    EXPECT_EQ(got, commands);
+}
+
 TEST(TableRegistration, MethodProperties) {
     EXPECT_EQ(method_property(g_table_class, "table", "undocumented"), "1");
     EXPECT_EQ(method_property(g_table_class, "tabrange", "undocumented"), "1");
