@@ -8,6 +8,9 @@
 #include "table/table.h"
 #include "table/tablewindow.h"
 #include "vorn/patcher/clipboard.h"
+#include "vorn/patcher/hostboxes.h"
+#include "vorn/patcher/patcher.h"
+#include "vorn/patcher/patcherfile.h"
 #include "vorn/runtime/runtime.h"
 
 #include <benchmark/benchmark.h>
@@ -88,6 +91,8 @@ void setup_host() {
     static bool done = false;
     if (done) return;
     done = true;
+    vorn::patcher_setup();
+    vorn::hostboxes_setup();
     grafel_main(nullptr);
     vn_class *c = class_new("benchsink", reinterpret_cast<vn_method>(sink_new), nullptr,
                             sizeof(sink), nullptr, 0, VN_ARG_GIMME, VN_ARG_END);
@@ -304,6 +309,100 @@ BENCHMARK(BM_WriteFile)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FormatBaseline)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadFile)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseBaseline)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+// [SECTION] patcher files
+// A patcher of n boxes: receive boxes, each with a cord to a print box, every box named.
+static std::string patcher_text(long n) {
+    std::string t = "{\"patcher\": {\"rect\": [0, 0, 640, 480], \"boxes\": [\n";
+    for (long i = 0; i < n; i++) {
+        bool rx = i % 2 == 0;
+        t += std::string(i ? ",\n" : "") + "{\"box\": {\"id\": \"obj-" + std::to_string(i + 1) +
+             "\", \"varname\": \"b" + std::to_string(i) + "\", \"text\": \"" +
+             (rx ? "receive r" + std::to_string(i) : std::string("print")) +
+             "\", \"patching_rect\": [10.0, " + std::to_string(10 * i) + ".0, 100.0, 22.0]}}";
+    }
+    t += "], \"lines\": [\n";
+    for (long i = 0; i + 1 < n; i += 2)
+        t += std::string(i ? ",\n" : "") + "{\"source\": [\"obj-" + std::to_string(i + 1) +
+             "\", 0], \"destination\": [\"obj-" + std::to_string(i + 2) + "\", 0]}";
+    return t + "]}}\n";
+}
+
+static void BM_OpenPatcher(benchmark::State &state) {
+    setup_host();
+    std::string file = g_folder + "/bench-open.vpat";
+    std::string text = patcher_text(state.range(0));
+    vorn::write_file_atomic(file, text);
+    for (auto _ : state) {
+        vorn::Patcher *p = vorn::patcher_open(file, "bench-open.vpat");
+        if (!p || (long)p->boxes.size() != state.range(0)) state.SkipWithError("did not open whole");
+        if (p) vorn::patcher_free(p);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_OpenPatcher)->Arg(25000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+// One table box of n values (those of the file benchmarks) saved with its patcher. The peak
+// counts what the save holds beyond the table, per byte of the file it writes.
+struct embedded_patcher {
+    vorn::Patcher *p = nullptr;
+    embedded_patcher(long n) {
+        setup_host();
+        p = vorn::patcher_new();
+        vn_atom args[3];
+        atom_setsym(&args[0], gensym("table"));
+        atom_setsym(&args[1], gensym("@size"));
+        atom_setlong(&args[2], n);
+        std::string err;
+        vorn::Box *b = vorn::box_new_text(p, "big", {args, args + 3}, &err);
+        vn_atom on;
+        atom_setlong(&on, 1);
+        object_attr_setvalueof(b->inner, gensym("embed"), 1, &on);
+        auto v = file_values(n);
+        std::copy(v.begin(), v.end(), reinterpret_cast<table *>(b->inner)->t.store->values);
+    }
+    ~embedded_patcher() { vorn::patcher_free(p); }
+};
+
+static void BM_SavePatcher(benchmark::State &state) {
+    embedded_patcher ep(state.range(0));
+    std::string file = g_folder + "/bench-save.vpat";
+    double worst = 0;
+    for (auto _ : state) {
+        long long before = g_heap_now;
+        g_heap_peak = g_heap_now;
+        if (!vorn::patcher_save(ep.p, file, "bench-save.vpat")) state.SkipWithError("save failed");
+        worst = std::max(worst, double(g_heap_peak - before));
+    }
+    double filesize = double(std::filesystem::file_size(file));
+    state.counters["peak_beyond_table_per_file_byte"] = worst / filesize;
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_SavePatcher)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+static void BM_ReopenPatcher(benchmark::State &state) {
+    std::string file = g_folder + "/bench-reopen.vpat";
+    {
+        embedded_patcher ep(state.range(0));
+        vorn::patcher_save(ep.p, file, "bench-reopen.vpat");
+    }
+    double filesize = double(std::filesystem::file_size(file));
+    double table = 4.0 * double(state.range(0));  // the values the table holds once open
+    double worst = 0;
+    for (auto _ : state) {
+        long long before = g_heap_now;
+        g_heap_peak = g_heap_now;
+        vorn::Patcher *p = vorn::patcher_open(file, "bench-reopen.vpat");
+        worst = std::max(worst, double(g_heap_peak - before) - table);
+        if (!p || p->boxes.size() != 1) state.SkipWithError("did not open");
+        state.PauseTiming();
+        if (p) vorn::patcher_free(p);
+        state.ResumeTiming();
+    }
+    state.counters["peak_beyond_table_per_file_byte"] = worst / filesize;
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ReopenPatcher)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 // [SECTION] store edits
 static void BM_Replace(benchmark::State &state) {

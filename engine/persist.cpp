@@ -25,20 +25,18 @@ void commontable_appendtodictionary(commontable *x, vn_dictionary *d) {
     const tabledata *s = x->store;
     dictionary_appendlong(d, g_symcache.size, s->size);
     if (s->size == 0 || !s->values) return;
-    long bytes = atom_bytes(static_cast<int64_t>(s->size) + 1);
-    auto *list = bytes < 0 ? nullptr : reinterpret_cast<vn_atom *>(sysmem_newptr(bytes));
-    // The values stay unsaved rather than half-saved, and the user learns that the saved
-    // patcher will not hold them.
-    if (!list) {
+    // Filled in the dictionary itself: a large table is not held twice over. The values stay
+    // unsaved rather than half-saved, and the user learns that the saved patcher will not
+    // hold them.
+    vn_atom *list = nullptr;
+    if (dictionary_appendatoms_inplace(d, gensym("table_data"), static_cast<long>(s->size) + 1, &list) !=
+            VN_ERR_NONE ||
+        !list) {
         object_error(x->owner, "out of memory saving %d values", s->size);
         return;
     }
-    atoms_guard guard(list);
     atom_setlong(list, 0);
     for (int32_t i = 0; i < s->size; ++i) atom_setlong(list + 1 + i, s->values[i]);
-    if (dictionary_appendatoms(d, gensym("table_data"), static_cast<long>(s->size) + 1, list) !=
-        VN_ERR_NONE)
-        object_error(x->owner, "out of memory saving %d values", s->size);
 }
 
 void commontable_preset(commontable *x) {

@@ -15,6 +15,10 @@ vn_err dictionary_appendlong(vn_dictionary *d, vn_symbol *key, vn_int v);
 vn_err dictionary_appendfloat(vn_dictionary *d, vn_symbol *key, double v);
 vn_err dictionary_appendsym(vn_dictionary *d, vn_symbol *key, vn_symbol *v);
 vn_err dictionary_appendatoms(vn_dictionary *d, vn_symbol *key, long argc, vn_atom *argv);
+/* Appends (or replaces) an entry of count integer atoms of 0 and lends them through *argv for
+   the caller to fill in place, valid until the entry changes: a long list without a copy of
+   it. VN_ERR_OUT_OF_MEM leaves the dictionary as it was, with *argv null. [main] */
+vn_err dictionary_appendatoms_inplace(vn_dictionary *d, vn_symbol *key, long count, vn_atom **argv);
 /* Readings; VN_ERR_NOT_FOUND when the key is absent. getlong and getfloat read the first atom
    of the entry. getatoms lends the entry's atoms, valid until the entry changes. */
 vn_err dictionary_getlong(vn_dictionary *d, vn_symbol *key, vn_int *v);

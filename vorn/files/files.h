@@ -6,6 +6,7 @@
 #include "host/vn.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,12 @@ void dialog_clear();
 // file-size limit makes the write fail, not the program end: SIGXFSZ is ignored from the
 // first write on.
 bool write_file_atomic(const std::string &file, const std::string &data);
+// The same for content made piece by piece, so that a large file need not be held whole:
+// the producer hands each piece to put and answers 0, or the first non-zero (an errno) that
+// put answered. It may be asked twice (when the first way of writing is not available).
+using FilePut = std::function<int(const char *, size_t)>;
+using FileContent = std::function<int(const FilePut &put)>;
+bool write_file_atomic(const std::string &file, const FileContent &content);
 // Reads a whole file into data. Refuses what is not a regular file (without waiting on a
 // FIFO) and files over kMaxFileBytes; false with *error then, or with the system's reason.
 bool read_whole_file(const std::string &file, std::string &data, std::string *error);

@@ -52,14 +52,19 @@ std::string write_target(const std::string &file, int *err) {
     return {};
 }
 
-int write_all(int fd, const std::string &data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t w = ::write(fd, data.data() + done, data.size() - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w < 0) return errno;
-        done += (size_t)w;
-    }
+// Writes the content to fd and makes it durable: 0 or an errno.
+int write_all(int fd, const FileContent &content) {
+    int err = content([fd](const char *p, size_t n) {
+        while (n > 0) {
+            ssize_t w = ::write(fd, p, n);
+            if (w < 0 && errno == EINTR) continue;
+            if (w < 0) return errno;
+            p += w;
+            n -= (size_t)w;
+        }
+        return 0;
+    });
+    if (err) return err;
     return ::fsync(fd) != 0 ? errno : 0;
 }
 
@@ -122,7 +127,7 @@ void sync_folder(const std::string &folder) {
 }
 
 // The named way: a temporary beside the target, renamed over it.
-int write_named(const std::string &folder, const std::string &target, const std::string &data, mode_t mode) {
+int write_named(const std::string &folder, const std::string &target, const FileContent &data, mode_t mode) {
     std::string tmp;
     int fd = fresh_name(folder, tmp, true, 0600);
     if (fd < 0) return errno;
@@ -133,7 +138,7 @@ int write_named(const std::string &folder, const std::string &target, const std:
     return err;
 }
 
-int write_replacing(const std::string &file, const std::string &data, std::string &why) {
+int write_replacing(const std::string &file, const FileContent &data, std::string &why) {
     int err = 0;
     std::string target = write_target(file, &err);
     if (target.empty()) return err;
@@ -177,6 +182,10 @@ int write_replacing(const std::string &file, const std::string &data, std::strin
 void write_use_unnamed(bool on) { g_unnamed = on; }
 
 bool write_file_atomic(const std::string &file, const std::string &data) {
+    return write_file_atomic(file, [&](const FilePut &put) { return put(data.data(), data.size()); });
+}
+
+bool write_file_atomic(const std::string &file, const FileContent &data) {
     // Past a file-size limit the write fails with EFBIG, reported below, instead of the
     // signal ending the program with the file half written.
     static bool ignoring = (std::signal(SIGXFSZ, SIG_IGN), true);

@@ -230,9 +230,8 @@ void patcher_set_current(Patcher *p) { g_current = p; }
 
 Box *patcher_find(Patcher *p, const std::string &name) {
     if (!p || name.empty()) return nullptr;
-    for (auto &b : p->boxes)
-        if (b->varname == name) return b.get();
-    return nullptr;
+    auto it = p->names.find(name);
+    return it == p->names.end() ? nullptr : it->second;
 }
 
 Box *box_find(const std::string &name) {
@@ -337,6 +336,7 @@ Box *box_create(Patcher *p, const std::string &name, vn_class *c, const std::str
     object_obex_store(b->inner, syms()->s_obex_patcher, p->obj);
     if (!name.empty()) object_set_scriptname(b->inner, name);
     p->stacked++;
+    if (!name.empty()) p->names[name] = b.get();
     p->boxes.push_back(std::move(b));
     return p->boxes.back().get();
 }
@@ -464,9 +464,12 @@ void box_free(Box *b) {
     if (b->inner) object_free(b->inner);
     b->inner = nullptr;
     object_free(b->wrapper);
-    auto it = std::find_if(p->boxes.begin(), p->boxes.end(),
+    auto named = p->names.find(b->varname);
+    if (named != p->names.end() && named->second == b) p->names.erase(named);
+    // From the back: a patcher frees its boxes newest first.
+    auto it = std::find_if(p->boxes.rbegin(), p->boxes.rend(),
                            [b](const std::unique_ptr<Box> &q) { return q.get() == b; });
-    if (it != p->boxes.end()) p->boxes.erase(it);
+    if (it != p->boxes.rend()) p->boxes.erase(std::next(it).base());
 }
 
 bool box_watch(Box *b) {

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace vorn {
@@ -39,6 +40,7 @@ struct View;
 struct Patcher {
     vn_object *obj = nullptr;                // the "patcher" host object
     std::vector<std::unique_ptr<Box>> boxes; // in creation order
+    std::unordered_map<std::string, Box *> names;  // the named boxes, by script name
     vn_rect rect{100, 100, 640, 480};        // that of its window
     long stacked = 0;                        // boxes placed so far, for default rectangles
     std::vector<std::unique_ptr<View>> views;  // the windows on it; at most one

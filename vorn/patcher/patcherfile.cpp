@@ -13,10 +13,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <map>
+#include <fcntl.h>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vorn {
 namespace {
@@ -48,18 +54,6 @@ json atom_json(const vn_atom &a) {
     case VN_ATOM_SYM: return json(a.a_w.w_sym->s_name);
     default: return json();  // objects do not travel in files
     }
-}
-
-// One atom is a scalar, any other count an array.
-json atoms_json(const std::vector<vn_atom> &atoms) {
-    std::vector<vn_atom> kept;
-    for (const vn_atom &a : atoms)
-        if (a.a_type == VN_ATOM_INT || a.a_type == VN_ATOM_FLOAT || a.a_type == VN_ATOM_SYM)
-            kept.push_back(a);
-    if (kept.size() == 1) return atom_json(kept[0]);
-    json arr = json::array();
-    for (const vn_atom &a : kept) arr.push_back(atom_json(a));
-    return arr;
 }
 
 bool scalar_atom(const json &j, vn_atom &a) {
@@ -146,15 +140,17 @@ bool atoms_utf8(const std::vector<vn_atom> &atoms) {
     return true;
 }
 
-json box_json(Box *b, const std::string &id) {
-    DictGuard g{dictionary_new()};
-    json out = json::object();
-    if (!g.d) return out;
-    dictionary_appendsym(g.d, gensym("id"), gensym(id.c_str()));
-    if (!b->varname.empty()) dictionary_appendsym(g.d, gensym("varname"), gensym(b->varname.c_str()));
-    dictionary_appendsym(g.d, gensym("text"), gensym(b->text.c_str()));
-    dictionary_appendsym(g.d, gensym("vornclass"), b->cls);
-    dict_rect(g.d, gensym("patching_rect"), b->rect);
+// The box's saved entries, as the patcher file holds them: the host's keys, the attributes
+// with the "save" property, then what the box writes itself. The caller owns the dictionary
+// and frees it with object_free; null when memory runs out.
+vn_dictionary *box_entries(Box *b, const std::string &id) {
+    vn_dictionary *d = dictionary_new();
+    if (!d) return nullptr;
+    dictionary_appendsym(d, gensym("id"), gensym(id.c_str()));
+    if (!b->varname.empty()) dictionary_appendsym(d, gensym("varname"), gensym(b->varname.c_str()));
+    dictionary_appendsym(d, gensym("text"), gensym(b->text.c_str()));
+    dictionary_appendsym(d, gensym("vornclass"), b->cls);
+    dict_rect(d, gensym("patching_rect"), b->rect);
 
     vn_class *c = object_class(b->inner);
     for (vn_symbol *attr : class_attr_names(c)) {
@@ -162,21 +158,82 @@ json box_json(Box *b, const std::string &id) {
         long argc = 0;
         vn_atom *argv = nullptr;
         vn_err err = object_attr_getvalueof(b->inner, attr, &argc, &argv);
-        if (err == VN_ERR_NONE) dictionary_appendatoms(g.d, attr, argc, argv);
+        if (err == VN_ERR_NONE) dictionary_appendatoms(d, attr, argc, argv);
         if (argv) sysmem_freeptr(argv);
     }
     vn_method m = object_getmethod(b->inner, gensym(is_flag4(c) ? "jsave" : "appendtodictionary"));
-    if (m) reinterpret_cast<save_fn>(m)(b->inner, g.d);
+    if (m) reinterpret_cast<save_fn>(m)(b->inner, d);
+    return d;
+}
 
-    std::string changed;
-    for (const DictEntry &e : dictionary_entries(g.d)) {
-        if (!atoms_utf8(e.atoms)) changed += (changed.empty() ? "" : ", ") + std::string(e.key->s_name);
-        out[e.key->s_name] = atoms_json(e.atoms);
+std::string dump(const json &v) { return v.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+// Text handed to the file in pieces, so that a box of many values is never held as text
+// whole. The first error of the file stops everything after it.
+struct Out {
+    const FilePut &put;
+    std::string buf;
+    int err = 0;
+    explicit Out(const FilePut &p) : put(p) {}
+    void flush() {
+        if (!err && !buf.empty()) err = put(buf.data(), buf.size());
+        buf.clear();
     }
+    Out &operator<<(const std::string &t) {
+        buf += t;
+        if (buf.size() >= (1u << 20)) flush();
+        return *this;
+    }
+    // One atom as JSON: integers straight from to_chars (as the JSON library writes them),
+    // the rest through the library.
+    void atom(const vn_atom &a) {
+        if (a.a_type == VN_ATOM_INT) {
+            char t[24];
+            buf.append(t, (size_t)(std::to_chars(t, t + sizeof t, a.a_w.w_long).ptr - t));
+        } else {
+            buf += dump(atom_json(a));
+        }
+        if (buf.size() >= (1u << 20)) flush();
+    }
+};
+
+// A box's entries as pretty() writes an object of them at this indent: one atom as a scalar,
+// any other count as a flat array.
+void box_text(vn_dictionary *d, int indent, Out &out) {
+    const std::vector<DictEntry> &entries = dictionary_entries_ref(d);
+    if (entries.empty()) {
+        out << "{}";
+        return;
+    }
+    std::string pad((size_t)indent + 2, ' ');
+    out << "{\n";
+    for (size_t k = 0; k < entries.size(); ++k) {
+        const DictEntry &e = entries[k];
+        out << (k ? ",\n" : "") << pad << dump(json(e.key->s_name)) << ": ";
+        size_t kept = 0;
+        for (const vn_atom &a : e.atoms) kept += a.a_type == VN_ATOM_INT || a.a_type == VN_ATOM_FLOAT || a.a_type == VN_ATOM_SYM;
+        bool list = kept != 1;
+        if (list) out << "[";
+        bool first = true;
+        for (const vn_atom &a : e.atoms) {
+            if (a.a_type != VN_ATOM_INT && a.a_type != VN_ATOM_FLOAT && a.a_type != VN_ATOM_SYM) continue;
+            if (!first) out << ", ";
+            first = false;
+            out.atom(a);
+        }
+        if (list) out << "]";
+    }
+    out << "\n" << std::string((size_t)indent, ' ') << "}";
+}
+
+// Names the entries of a box that the file cannot hold as they are.
+void warn_not_utf8(Box *b, vn_dictionary *d) {
+    std::string changed;
+    for (const DictEntry &e : dictionary_entries_ref(d))
+        if (!atoms_utf8(e.atoms)) changed += (changed.empty() ? "" : ", ") + std::string(e.key->s_name);
     if (!changed.empty())
         object_warn(b->inner, "%s: not UTF-8 text; saved with U+FFFD in place of the bad bytes, it reads back changed",
                     changed.c_str());
-    return out;
 }
 
 // Two-space indents, with arrays of plain values kept on one line so that a rectangle or a
@@ -225,9 +282,7 @@ bool patcher_save(Patcher *p, const std::string &path, const std::string &shown)
     std::map<vn_object *, std::string> ids;
     long n = 0;
     for (auto &b : p->boxes) ids[b->inner] = "obj-" + std::to_string(++n);
-
-    json boxes = json::array(), lines = json::array();
-    for (auto &b : p->boxes) boxes.push_back(json{{"box", box_json(b.get(), ids[b->inner])}});
+    json lines = json::array();
     for (auto &b : p->boxes) {
         for (const Cord &c : object_cords(b->inner)) {
             auto to = ids.find(c.dst);
@@ -236,16 +291,39 @@ bool patcher_save(Patcher *p, const std::string &path, const std::string &shown)
                                  {"destination", json::array({to->second, c.inlet})}});
         }
     }
-    json root = {{"patcher",
-                  {{"rect", json::array({p->rect.x, p->rect.y, p->rect.width, p->rect.height})},
-                   {"boxes", boxes},
-                   {"lines", lines}}}};
-    std::string text;
-    pretty(root, 0, text);
-    text += "\n";
+    // The text pretty() would make of the whole patcher, made box by box: each box's entries
+    // live only while it is written. The writer may ask for the text twice; the console hears
+    // about a box once.
+    bool warned = false;
+    auto content = [&](const FilePut &put) {
+        Out out(put);
+        std::string text;
+        pretty(json::array({p->rect.x, p->rect.y, p->rect.width, p->rect.height}), 4, text);
+        out << "{\n  \"patcher\": {\n    \"rect\": " << text << ",\n    \"boxes\": ";
+        if (p->boxes.empty()) out << "[]";
+        else {
+            out << "[\n";
+            for (size_t i = 0; i < p->boxes.size() && !out.err; ++i) {
+                Box *b = p->boxes[i].get();
+                DictGuard g{box_entries(b, ids[b->inner])};
+                if (!g.d) return ENOMEM;
+                if (!warned) warn_not_utf8(b, g.d);
+                out << (i ? ",\n" : "") << "      {\n        \"box\": ";
+                box_text(g.d, 8, out);
+                out << "\n      }";
+            }
+            out << "\n    ]";
+        }
+        warned = true;
+        text.clear();
+        pretty(lines, 4, text);
+        out << ",\n    \"lines\": " << text << "\n  }\n}\n";
+        out.flush();
+        return out.err;
+    };
     // The runtime's writer keeps the old file whole on failure and names file and reason.
     (void)shown;
-    return write_file_atomic(path, text);
+    return write_file_atomic(path, content);
 }
 
 // [SECTION] Opening
@@ -255,30 +333,235 @@ namespace {
 // A patcher nests a handful of levels (patcher, boxes, box, entry, list); far deeper text is
 // no patcher, and refusing it up front keeps the parser's stack bounded.
 constexpr int kMaxNesting = 64;
+// Lists longer than this are read straight into atoms, kept beside the parsed document.
+constexpr size_t kShortList = 16;
 
-bool nested_too_deep(const std::string &text) {
-    int depth = 0;
-    bool in_string = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
+// A patcher file read in pieces (twice: once to measure it, once to parse it), so that its
+// text is never held whole beside what is read from it.
+struct FileChunks {
+    int fd = -1;
+    std::vector<char> buf = std::vector<char>(1 << 16);
+    size_t pos = 0, len = 0;
+    int err = 0;
+    ~FileChunks() {
+        if (fd >= 0) ::close(fd);
+    }
+    // Opens the file; refuses what is not a regular file (without waiting on a FIFO) and
+    // files over kMaxFileBytes, with the reason in *why.
+    bool open(const std::string &path, std::string *why) {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0) return *why = std::strerror(errno), false;
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return *why = "not a regular file", false;
+        if (st.st_size > kMaxFileBytes) return *why = "larger than 1 GiB", false;
+        return true;
+    }
+    void rewind() {
+        ::lseek(fd, 0, SEEK_SET);
+        pos = len = 0;
+    }
+    // The next byte, or -1 at the end (or on a read error, kept in err).
+    int next() {
+        if (pos == len) {
+            ssize_t r;
+            do r = ::read(fd, buf.data(), buf.size());
+            while (r < 0 && errno == EINTR);
+            if (r <= 0) {
+                if (r < 0) err = errno;
+                return -1;
+            }
+            pos = 0;
+            len = (size_t)r;
+        }
+        return (unsigned char)buf[pos++];
+    }
+};
+
+// The parser's view of the file: an input iterator over its bytes.
+struct FileChars {
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char *;
+    using reference = const char &;
+    FileChunks *f = nullptr;
+    int c = -1;  // the current byte; -1 at the end
+    char held = 0;
+    FileChars() = default;
+    explicit FileChars(FileChunks *file) : f(file), c(file->next()) {}
+    const char &operator*() {
+        held = (char)c;
+        return held;
+    }
+    FileChars &operator++() {
+        c = f->next();
+        return *this;
+    }
+    bool operator==(const FileChars &o) const { return (c < 0) == (o.c < 0); }
+    bool operator!=(const FileChars &o) const { return !(*this == o); }
+};
+
+// First pass: the number of elements of each list, in the order the lists open (so that
+// the second pass can hold each long list in exactly its size), and the depth check.
+bool measure_lists(FileChunks &f, std::vector<size_t> &counts) {
+    std::vector<std::pair<bool, size_t>> open;  // (a list, its index in counts)
+    bool in_string = false, escaped = false;
+    auto mark = [&] {  // something starts inside the innermost container
+        if (!open.empty() && open.back().first && counts[open.back().second] == 0)
+            counts[open.back().second] = 1;
+    };
+    for (int c; (c = f.next()) >= 0;) {
         if (in_string) {
-            if (c == '\\') ++i;
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
             else if (c == '"') in_string = false;
-        } else if (c == '"') {
-            in_string = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > kMaxNesting) return true;
-        } else if (c == ']' || c == '}') {
-            --depth;
+            continue;
+        }
+        switch (c) {
+            case ' ': case '\t': case '\n': case '\r': break;
+            case '"': mark(); in_string = true; break;
+            case '[':
+            case '{':
+                mark();
+                if (open.size() >= (size_t)kMaxNesting) return false;
+                if (c == '[') counts.push_back(0);
+                open.push_back({c == '[', c == '[' ? counts.size() - 1 : 0});
+                break;
+            case ']': case '}':
+                if (!open.empty()) open.pop_back();
+                break;
+            case ',':
+                if (!open.empty() && open.back().first) ++counts[open.back().second];
+                break;
+            default: mark(); break;
         }
     }
-    return false;
+    return true;
 }
+
+// Second pass: the document as the library parses it, except that a list of plain values
+// (integers, floats, texts) longer than kShortList becomes atoms in `lists`, with a binary
+// value in the document naming its index there.
+struct PatcherSax {
+    struct Frame {
+        json *value;                 // the object or list in the document
+        bool atoms = false;          // a list still read as atoms
+        std::vector<vn_atom> list;   // its atoms so far
+    };
+    json root;
+    std::vector<Frame> frames;
+    json *key_slot = nullptr;  // an object's next value
+    const std::vector<size_t> &counts;
+    size_t next_list = 0;
+    std::vector<std::vector<vn_atom>> &lists;
+    std::string error;
+
+    PatcherSax(const std::vector<size_t> &c, std::vector<std::vector<vn_atom>> &l) : counts(c), lists(l) {}
+
+    // Where a new value goes: the root, the object's key, or the end of the list.
+    json *place(json &&v) {
+        if (frames.empty()) {
+            root = std::move(v);
+            return &root;
+        }
+        Frame &f = frames.back();
+        if (f.value->is_object()) {
+            *key_slot = std::move(v);
+            return key_slot;
+        }
+        if (f.atoms) to_document(f);
+        f.value->push_back(std::move(v));
+        return &f.value->back();
+    }
+    // A list read as atoms that turns out to hold more: the atoms so far go into the document.
+    static void to_document(Frame &f) {
+        *f.value = json::array();
+        for (const vn_atom &a : f.list) f.value->push_back(atom_json(a));
+        f.list.clear();
+        f.list.shrink_to_fit();
+        f.atoms = false;
+    }
+    bool atom(const vn_atom &a, json &&v) {
+        if (!frames.empty() && frames.back().atoms) {
+            frames.back().list.push_back(a);
+            return true;
+        }
+        place(std::move(v));
+        return true;
+    }
+    bool null() { return place(json()), true; }
+    bool boolean(bool v) { return place(json(v)), true; }
+    bool number_integer(json::number_integer_t v) {
+        vn_atom a;
+        atom_setlong(&a, v);
+        return atom(a, json(v));
+    }
+    bool number_unsigned(json::number_unsigned_t v) {
+        if (v > (json::number_unsigned_t)std::numeric_limits<vn_int>::max()) return place(json(v)), true;
+        vn_atom a;
+        atom_setlong(&a, (vn_int)v);
+        return atom(a, json(v));
+    }
+    bool number_float(json::number_float_t v, const std::string &) {
+        vn_atom a;
+        atom_setfloat(&a, v);
+        return atom(a, json(v));
+    }
+    bool string(std::string &v) {
+        if (v.find('\0') != std::string::npos) return place(json(v)), true;  // no symbol holds it
+        vn_atom a;
+        atom_setsym(&a, gensym(v.c_str()));
+        return atom(a, json(v));
+    }
+    bool binary(json::binary_t &v) { return place(json::binary(v)), true; }
+    bool start_object(std::size_t) {
+        Frame f;
+        f.value = place(json::object());
+        frames.push_back(std::move(f));
+        return true;
+    }
+    bool key(std::string &k) {
+        key_slot = &(*frames.back().value)[k];
+        return true;
+    }
+    bool end_object() {
+        frames.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) {
+        Frame f;
+        f.value = place(json::array());
+        f.atoms = true;
+        size_t hint = next_list < counts.size() ? counts[next_list] : 0;
+        ++next_list;
+        if (hint > kShortList) f.list.reserve(hint);
+        frames.push_back(std::move(f));
+        return true;
+    }
+    bool end_array() {
+        Frame &f = frames.back();
+        if (f.atoms) {
+            if (f.list.size() <= kShortList) {
+                to_document(f);
+            } else {
+                *f.value = json::binary({}, (std::uint64_t)lists.size());
+                lists.push_back(std::move(f.list));
+            }
+        }
+        frames.pop_back();
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &e) {
+        error = e.what();
+        return false;
+    }
+};
 
 struct Loader {
     std::string shown;
     Patcher *p = nullptr;
     std::map<std::string, Box *> ids;
+    std::vector<std::vector<vn_atom>> lists;  // the long lists, read as atoms
 
     void error(const std::string &where, const std::string &text) {
         console_error("%s: %s: %s", shown.c_str(), where.c_str(), text.c_str());
@@ -290,8 +573,14 @@ struct Loader {
         if (is_flag4(c)) box_new_defaults(c, d, nullptr, false);
         bool ok = true;
         for (auto it = bj.begin(); it != bj.end(); ++it) {
+            const json &v = it.value();
+            if (v.is_binary() && v.get_binary().has_subtype() && v.get_binary().subtype() < lists.size()) {
+                // A long list goes into the dictionary as it was read, without a copy.
+                dictionary_put_atoms(d, gensym(it.key().c_str()), std::move(lists[v.get_binary().subtype()]));
+                continue;
+            }
             std::vector<vn_atom> atoms;
-            if (!json_atoms(it.value(), atoms)) {
+            if (!json_atoms(v, atoms)) {
                 error(where, "entry \"" + it.key() + "\" is not a number, text or list of them");
                 ok = false;
                 continue;
@@ -367,10 +656,17 @@ struct Loader {
             // Saved attributes go in as the inspector would set them, under the event context
             // that tells the box a patcher is being restored.
             EventContextScope ctx(VN_EVENT_KIND_PATCHER, VN_EVENT_CODE_RESTORE_ATTRS);
-            for (const DictEntry &e : dictionary_entries(g.d)) {
-                if (!b->inner || !has_save(c, e.key)) continue;
-                std::vector<vn_atom> v = e.atoms;
-                object_attr_setvalueof(b->inner, e.key, (long)v.size(), v.data());
+            // Only the saved attributes are copied out (the values of a table stay where
+            // they are); a setter may change the dictionary, so each is looked up anew.
+            std::vector<vn_symbol *> keys;
+            for (const DictEntry &e : dictionary_entries_ref(g.d))
+                if (has_save(c, e.key)) keys.push_back(e.key);
+            for (vn_symbol *key : keys) {
+                long argc = 0;
+                vn_atom *argv = nullptr;
+                if (!b->inner || dictionary_getatoms(g.d, key, &argc, &argv) != VN_ERR_NONE) continue;
+                std::vector<vn_atom> v(argv, argv + argc);
+                object_attr_setvalueof(b->inner, key, (long)v.size(), v.data());
             }
         }
         if (!id.empty()) {
@@ -415,27 +711,34 @@ struct Loader {
 }  // namespace
 
 Patcher *patcher_open(const std::string &path, const std::string &shown) {
-    std::string text, why;
-    if (!read_whole_file(path, text, &why)) {
+    FileChunks file;
+    std::string why;
+    if (!file.open(path, &why)) {
         console_error("%s: cannot open: %s", shown.c_str(), why.c_str());
         return nullptr;
     }
-    if (nested_too_deep(text)) {
+    std::vector<size_t> counts;
+    if (!measure_lists(file, counts)) {
         console_error("%s: not a patcher file: nested deeper than %d levels", shown.c_str(), kMaxNesting);
         return nullptr;
     }
-    json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::exception &e) {
-        // Syntax errors and numbers too large for a double alike. The library's text starts
-        // with its own tag in brackets; the user needs the rest.
-        std::string why = e.what();
-        size_t tag = why.find("] ");
-        console_error("%s: not a patcher file: not JSON: %s", shown.c_str(),
-                      tag == std::string::npos ? why.c_str() : why.c_str() + tag + 2);
+    Loader ld;
+    file.rewind();
+    PatcherSax sax(counts, ld.lists);
+    bool parsed = json::sax_parse(FileChars(&file), FileChars(), &sax);
+    if (file.err) {
+        console_error("%s: cannot read: %s", shown.c_str(), std::strerror(file.err));
         return nullptr;
     }
+    if (!parsed) {
+        // Syntax errors and numbers too large for a double alike. The library's text starts
+        // with its own tag in brackets; the user needs the rest.
+        size_t tag = sax.error.find("] ");
+        console_error("%s: not a patcher file: not JSON: %s", shown.c_str(),
+                      tag == std::string::npos ? sax.error.c_str() : sax.error.c_str() + tag + 2);
+        return nullptr;
+    }
+    json root = std::move(sax.root);
     const json *pj = nullptr;
     if (root.is_object() && root.contains("patcher") && root["patcher"].is_object())
         pj = &root["patcher"];
@@ -446,7 +749,6 @@ Patcher *patcher_open(const std::string &path, const std::string &shown) {
         return nullptr;
     }
 
-    Loader ld;
     ld.shown = shown;
     ld.p = patcher_new();
     if (!ld.p) {

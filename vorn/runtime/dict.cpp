@@ -53,6 +53,21 @@ std::vector<DictEntry> dictionary_entries(vn_dictionary *d) {
     return r ? r->entries : std::vector<DictEntry>{};
 }
 
+vn_err dictionary_put_atoms(vn_dictionary *d, vn_symbol *key, std::vector<vn_atom> &&atoms) {
+    DictRec *r = as_dict(d);
+    if (!r || !key) return VN_ERR_BAD_ARG;
+    if (!mem_take()) return VN_ERR_OUT_OF_MEM;
+    if (DictEntry *e = find(r, key)) e->atoms = std::move(atoms);
+    else r->entries.push_back({key, std::move(atoms)});
+    return VN_ERR_NONE;
+}
+
+const std::vector<DictEntry> &dictionary_entries_ref(vn_dictionary *d) {
+    static const std::vector<DictEntry> none;
+    DictRec *r = as_dict(d);
+    return r ? r->entries : none;
+}
+
 vn_hashtab *hashtab_owning() {
     auto *h = host_new<HashRec>(hash_class());
     if (!h) return nullptr;
@@ -88,6 +103,27 @@ VN_EXPORT vn_err dictionary_appendsym(vn_dictionary *d, vn_symbol *key, vn_symbo
 }
 VN_EXPORT vn_err dictionary_appendatoms(vn_dictionary *d, vn_symbol *key, long argc, vn_atom *argv) {
     return put(d, key, argc, argv);
+}
+
+VN_EXPORT vn_err dictionary_appendatoms_inplace(vn_dictionary *d, vn_symbol *key, long count, vn_atom **argv) {
+    if (argv) *argv = nullptr;
+    DictRec *r = as_dict(d);
+    if (!r || !key || count < 0 || !argv) return VN_ERR_BAD_ARG;
+    if (!mem_take()) return VN_ERR_OUT_OF_MEM;
+    vn_atom zero;
+    zero.a_type = VN_ATOM_INT;
+    zero.a_w.w_long = 0;
+    std::vector<vn_atom> atoms;
+    try {
+        atoms.assign((size_t)count, zero);
+    } catch (const std::bad_alloc &) {
+        return VN_ERR_OUT_OF_MEM;
+    }
+    DictEntry *e = find(r, key);
+    if (e) e->atoms = std::move(atoms);
+    else r->entries.push_back({key, std::move(atoms)}), e = &r->entries.back();
+    *argv = e->atoms.empty() ? nullptr : e->atoms.data();
+    return VN_ERR_NONE;
 }
 
 // The first atom of an entry, for the single-value readings; *err says why there is none.

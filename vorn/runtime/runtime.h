@@ -187,6 +187,10 @@ struct DictEntry {
     std::vector<vn_atom> atoms;
 };
 std::vector<DictEntry> dictionary_entries(vn_dictionary *d);  // in order
+// The entries in place, without a copy: valid until the dictionary changes.
+const std::vector<DictEntry> &dictionary_entries_ref(vn_dictionary *d);
+// dictionary_appendatoms taking the atoms over instead of copying them.
+vn_err dictionary_put_atoms(vn_dictionary *d, vn_symbol *key, std::vector<vn_atom> &&atoms);
 std::vector<std::vector<vn_atom>> binbuf_messages(vn_binbuf *b);
 
 }  // namespace vorn
