@@ -80,20 +80,15 @@ struct Bar {
     double shadowtop, shadowheight;
 };
 
-// Whether whole view units across fall on whole device pixels: at a horizontal zoom of 1 the
-// transform only moves x, by W * offsetx while the other axis is zoomed.
-bool whole_columns(const grafel *x, const grafel_frame &f) {
-    if (x->zoomx != 1.0) return false;
-    const double tx = x->zoomy > 1.0 ? f.w * x->offsetx : 0.0;
-    return std::floor(tx) == tx;
-}
-
-// Shadows and points of the elements that a walk gives, in its order. Each element costs one
-// fill, two with a shadow; but when the elements stand on whole device columns of their own,
-// no pixel is touched by two of them, so the order among elements cannot change a pixel and
-// the rectangles of each source share one path and one fill (the shadows first, so that each
-// point still lies over its own shadow). That path is taken only when the walk's elements
-// are seen not to overlap.
+// Shadows and points of the elements that a walk gives, in its order: one fill each for the
+// point, one more for the shadow. But in a view that is not zoomed, every element stands on
+// whole pixel columns of its own, so no pixel is touched by two elements and the order among
+// elements cannot change a pixel: there the shadows of each pattern share one path and one
+// fill, made before the points, so that each point still lies over its own shadow. A shared
+// fill of gradient rectangles rounds each pixel as their fills one by one do, when each
+// rectangle is given with a positive height and no transform moves them; a plain colour of
+// partial alpha does not always, so the points keep a fill each. That path is taken only when
+// the walk's elements are seen not to overlap.
 template <class Walk>
 void drawbars_with(Walk walk, bool batch, grafel *x, vn_graphics *g, const vn_rgba *pointcolor,
                    double w, double h, double barw, double ph) {
@@ -120,7 +115,7 @@ void drawbars_with(Walk walk, bool batch, grafel *x, vn_graphics *g, const vn_rg
         });
     };
 
-    if (batch && whole_columns(x, f)) {
+    if (batch && shadows && x->zoomx == 1.0 && x->zoomy == 1.0) {
         double end = -INFINITY;
         bars([&](const Bar &b) {
             batch = batch && b.x >= end && b.w > 0;
@@ -144,13 +139,15 @@ void drawbars_with(Walk walk, bool batch, grafel *x, vn_graphics *g, const vn_rg
         if (!shadows || (below && !halves)) continue;
         jgraphics_set_source(g, below ? lower.get() : upper.get());
         bars([&](const Bar &b) {
-            if (b.below == below) jgraphics_rectangle(g, b.x, b.shadowtop, b.w, b.shadowheight);
+            if (b.below != below) return;
+            const double hh = std::fabs(b.shadowheight);
+            const double top = b.shadowheight < 0 ? b.shadowtop + b.shadowheight : b.shadowtop;
+            jgraphics_rectangle(g, b.x, top, b.w, hh);
         });
         jgraphics_fill(g);
     }
     jgraphics_set_source_jrgba(g, pointcolor);
-    bars([&](const Bar &b) { jgraphics_rectangle(g, b.x, b.y - ph, b.w, ph); });
-    jgraphics_fill(g);
+    bars([&](const Bar &b) { jgraphics_rectangle_fill_fast(g, b.x, b.y - ph, b.w, ph); });
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 namespace painttest {
 
 // A view of width by height typed with more attribute arguments ("@size 3 @range 128").
-inline std::string grafel_args(int width, int height, const std::string &more) {
+inline std::string grafel_args(double width, double height, const std::string &more) {
     return "@patching_rect 0 0 " + std::to_string(width) + " " + std::to_string(height) + " " + more;
 }
 

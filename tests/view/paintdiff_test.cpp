@@ -36,7 +36,7 @@ testpic::Picture bars(const View &v, bool literal) {
 
 struct Case {
     int32_t n;
-    int w, h;
+    double w, h;
     int32_t range;
     bool issigned;
     double shadowalpha;
@@ -59,6 +59,12 @@ bool check(const Case &c, std::mt19937_64 &rng) {
     x->shadowalpha = c.shadowalpha;
     x->shadowblend = 0.3;
     x->shadowproportion = 0.4;
+    // Colours of partial alpha too: there a different way of filling would round differently.
+    std::uniform_real_distribution<double> unit(0, 1);
+    const vn_rgba point{unit(rng), unit(rng), unit(rng), 0.3 + 0.7 * unit(rng)};
+    const vn_rgba bg{unit(rng), unit(rng), unit(rng), unit(rng)};
+    object_attr_setjrgba(v.obj(), gensym("pointcolor"), &point);
+    object_attr_setjrgba(v.obj(), gensym("bgcolor"), &bg);
     x->zoomx = c.zoomx;
     x->zoomy = c.zoomy;
     x->offsetx = c.offsetx * (1 / c.zoomx - 1);
@@ -98,24 +104,27 @@ TEST(PaintDiff, RandomTables) {
         return std::uniform_int_distribution<int64_t>(lo, hi)(rng);
     };
     auto unit = [&] { return std::uniform_real_distribution<double>(0, 1)(rng); };
+    auto zoom = [&](int64_t steps) { return std::pow(1.2, static_cast<double>(pick(1, steps))); };
     int shown = 0;
-    for (int k = 0; k < 60; ++k) {
+    for (int k = 0; k < 200; ++k) {
         Case c{};
-        // Sizes spread over the orders of magnitude, most of them about the box's width.
-        c.w = static_cast<int>(pick(64, k % 4 ? 512 : 2048));
-        c.h = static_cast<int>(pick(64, 512));
+        // Boxes of whole and of fractional sizes; table sizes spread over the orders of
+        // magnitude, most of them about the box's width.
+        c.w = static_cast<double>(pick(64, k % 4 ? 512 : 2048)) + (k % 5 ? 0 : 0.25 * pick(1, 3));
+        c.h = static_cast<double>(pick(64, 512)) + (k % 7 ? 0 : 0.25 * pick(1, 3));
         c.n = static_cast<int32_t>(std::exp(unit() * std::log(k % 3 ? 4.0 * c.w : 200000.0)));
         c.n = std::max(c.n, 2);  // a table holds two values at least
         c.range = static_cast<int32_t>(pick(1, k % 2 ? 256 : 100000));
         c.issigned = k % 3 == 1;
-        c.shadowalpha = k % 2 ? 0 : unit();
-        c.zoomx = k % 3 ? std::pow(1.2, static_cast<double>(pick(0, 20))) : 1;
-        c.zoomy = k % 4 ? std::pow(1.2, static_cast<double>(pick(0, 12))) : 1;
+        c.shadowalpha = k % 8 < 5 ? unit() : 0;
+        // Each axis zoomed or not, in every combination.
+        c.zoomx = k % 2 ? 1 : zoom(20);
+        c.zoomy = (k / 2) % 2 ? 1 : zoom(12);
         c.offsetx = unit();
         c.offsety = unit();
         shown += check(c, rng);
     }
-    EXPECT_GT(shown, 30);
+    EXPECT_GT(shown, 100);
 }
 
 }  // namespace

@@ -1,0 +1,149 @@
+// Arbitrary views painted: box sizes (fractional, tiny, zero), table sizes, ranges, signed
+// flags, values to the ends of int32, shadows, zooms, offsets anywhere (as "offset" sets
+// them), pointer fields that were never set, selections and hints. Beside what the sanitizers
+// catch, the bars that a paint draws from the elements that show must be the bars of one fill
+// per element, pixel for pixel, and a paint must leave no graphics object behind.
+#include "fuzz/fuzz_common.h"
+
+#include "view/grafel.h"
+#include "view/geometry.h"
+#include "view/paint.h"
+#include "vorn/graphics/graphics.h"
+#include "vorn/patcher/patcher.h"
+#include "vorn/patcher/views.h"
+
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+vorn::Box *typed(vorn::Patcher *p, const std::string &text) {
+    std::vector<std::vector<vn_atom>> msgs;
+    std::string error;
+    if (!vorn::text_to_messages(text, msgs, &error) || msgs.empty()) return nullptr;
+    return vorn::box_new_text(p, "p", msgs[0], &error);
+}
+
+double odd_double(fuzz_reader &r, double usual) {
+    switch (r.byte() % 10) {
+    case 0: return std::numeric_limits<double>::quiet_NaN();
+    case 1: return -1e12;
+    case 2: return 1e12;
+    case 3: return -usual;
+    default: return usual * (double(r.byte()) / 255.0);
+    }
+}
+
+int32_t value(fuzz_reader &r, int32_t range) {
+    switch (r.byte() % 8) {
+    case 0: return std::numeric_limits<int32_t>::min();
+    case 1: return std::numeric_limits<int32_t>::max();
+    default: return static_cast<int32_t>(int64_t(int16_t(r.bytes(2))) * range / 16384);
+    }
+}
+
+// The bars step alone on a transparent surface through the view transform.
+std::vector<unsigned char> bars(grafel *x, vn_object *pv, bool literal) {
+    vn_rect rect{};
+    jbox_get_rect_for_view(&x->j_box.b_ob, pv, &rect);
+    long w = static_cast<long>(rect.width), h = static_cast<long>(rect.height);
+    vn_surface *s = jgraphics_image_surface_create(VN_IMAGE_FORMAT_ARGB32, w, h);
+    vn_graphics *g = jgraphics_create(s);
+    grafel_applytransform(x, pv, g);
+    const tabledata *d = x->t.store;
+    double barw = std::max((rect.width + 1) / d->size, 1.0);
+    double ph = std::max(rect.height / std::max(d->range, 1) * (d->issigned ? 0.5 : 1.0), 1.0);
+    vn_rgba point{};
+    object_attr_getjrgba(&x->j_box.b_ob, gensym("pointcolor"), &point);
+    jgraphics_set_source_jrgba(g, &point);
+    (literal ? grafel_drawbars_literal : grafel_drawbars)(x, g, &point, rect.width, rect.height,
+                                                          barw, ph);
+    std::vector<unsigned char> pixels;
+    if (cairo_surface_t *cs = vorn::surface_cairo(s)) {
+        cairo_surface_flush(cs);
+        const unsigned char *p = cairo_image_surface_get_data(cs);
+        if (p) pixels.assign(p, p + size_t(cairo_image_surface_get_stride(cs)) * size_t(h));
+    }
+    jgraphics_destroy(g);
+    jgraphics_surface_destroy(s);
+    return pixels;
+}
+
+// The patcher the views are typed into, made once: the host's patchers, then the module.
+vorn::Patcher *paint_patcher() {
+    static vorn::Patcher *patcher = [] {
+        vorn::patcher_setup();
+        fuzz_setup();
+        return vorn::patcher_new();
+    }();
+    return patcher;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    vorn::Patcher *patcher = paint_patcher();
+    fuzz_reader r{data, size};
+    const double w = double(r.byte() % 200) + double(r.byte() % 4) / 4;
+    const double h = double(r.byte() % 160) + double(r.byte() % 4) / 4;
+    int32_t n = 1 + int32_t(r.bytes(2));
+    int32_t range = 1 + int32_t(r.bytes(2) % 3000);
+    const bool issigned = r.byte() & 1;
+    vorn::Box *box = typed(patcher, "grafel @patching_rect 0 0 " + std::to_string(w) + " " +
+                                        std::to_string(h) + " @size " + std::to_string(n) +
+                                        " @range " + std::to_string(range) + " @signed " +
+                                        (issigned ? "1" : "0"));
+    if (!box) std::abort();
+    auto *x = reinterpret_cast<grafel *>(box->inner);
+    vn_object *pv = vorn::patcher_firstview(patcher);
+    tabledata *d = x->t.store;
+    for (int32_t i = 0; i < d->size; ++i) d->values[i] = r.empty() ? i % 7 : value(r, d->range);
+    for (const char *name : {"pointcolor", "bgcolor"}) {
+        const vn_rgba c{r.byte() / 255.0, r.byte() / 255.0, r.byte() / 255.0, r.byte() / 255.0};
+        if (r.byte() & 1) object_attr_setjrgba(box->inner, gensym(name), &c);
+    }
+    x->shadowalpha = (r.byte() & 1) ? double(r.byte()) / 255.0 : 0.0;
+    x->shadowblend = double(r.byte()) / 255.0;
+    x->shadowproportion = double(r.byte()) / 255.0;
+    // Zoom 1 often: there the elements keep to whole columns and fills may share a path.
+    x->zoomx = (r.byte() & 1) ? 1.0 : std::pow(1.2, double(r.byte() % 40));
+    x->zoomy = (r.byte() & 1) ? 1.0 : std::pow(1.2, double(r.byte() % 40));
+    x->offsetx = (r.byte() & 3) ? (1 / x->zoomx - 1) * double(r.byte()) / 255.0 : odd_double(r, 3);
+    x->offsety = (r.byte() & 3) ? (1 / x->zoomy - 1) * double(r.byte()) / 255.0 : odd_double(r, 3);
+    if (std::isnan(x->offsetx) || std::isnan(x->offsety)) x->offsetx = x->offsety = 0;  // "offset" refuses them
+    x->tool = r.byte() % 4;
+    x->hover = r.byte() & 1;
+    x->buttondown = r.byte() & 1;
+    x->linepreview = r.byte() & 1;
+    x->lastx = odd_double(r, 300);
+    x->lasty = odd_double(r, 300);
+    x->lastindex = static_cast<int32_t>(int16_t(r.bytes(2)));
+    if (r.byte() & 1) {
+        x->selstart = int32_t(r.bytes(2)) % (d->size + 1);
+        x->selend = std::min(d->size, x->selstart + int32_t(r.bytes(2)));
+    }
+    if (r.byte() & 1) {
+        std::strcpy(x->hinttext, "12 345");
+        x->hintvisible = 1;
+    }
+
+    const long objects = vorn::graphics_live_objects();
+    if (w >= 1 && h >= 1) {
+        cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(w), int(h));
+        cairo_t *cr = cairo_create(s);
+        vorn::box_paint(box->inner, pv, cr, vn_rect{0, 0, w, h});
+        cairo_destroy(cr);
+        cairo_surface_destroy(s);
+    }
+    if (vorn::graphics_live_objects() != objects) std::abort();
+    if (bars(x, pv, false) != bars(x, pv, true)) std::abort();
+    vorn::box_free(box);
+    vorn::run_deferred();
+    return 0;
+}
