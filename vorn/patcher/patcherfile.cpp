@@ -19,6 +19,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <memory>
 #include <fcntl.h>
 #include <iterator>
 #include <sys/stat.h>
@@ -377,67 +378,191 @@ struct FileChunks {
     }
 };
 
-// The parser's view of the file: an input iterator over its bytes.
+// What the first pass learns of each list, in the order the lists open.
+struct ListShape {
+    size_t count = 0;    // its elements
+    bool plain = false;  // integers only (JSON's own form: no leading zero), read without the parser
+};
+
+// First pass: the shape of each list (so that the second can hold each long list in exactly
+// its size, and read one of plain integers itself), and the depth check.
+bool measure_lists(FileChunks &f, std::vector<ListShape> &lists) {
+    // The innermost list's place: before a value, after one, or past anything but plain
+    // integers (then it stays so).
+    enum State : uint8_t { value, after, mixed };
+    struct Open {
+        bool list;
+        size_t index;
+        State state;
+        bool empty;
+    };
+    std::vector<Open> open;
+    auto start = [&](State to) {  // a value starts inside the innermost container
+        if (open.empty() || !open.back().list) return;
+        Open &o = open.back();
+        if (o.empty) lists[o.index].count = 1, o.empty = false;
+        o.state = to;
+    };
+    auto digit = [](int c) { return c >= '0' && c <= '9'; };
+    int c = f.next();
+    while (c >= 0) {
+        Open *o = !open.empty() && open.back().list ? &open.back() : nullptr;
+        if (o && o->state == value && (digit(c) || c == '-')) {
+            // A number where a plain list expects one: read whole here, the commonest case.
+            int length = 0;
+            if (c == '-') c = f.next(), ++length;
+            bool zero = c == '0';
+            int digits = 0;
+            for (; digit(c); c = f.next()) ++digits;
+            start(digits && !(zero && digits > 1) && digits + length <= 20 ? after : mixed);
+            continue;  // c is the byte after the number
+        }
+        switch (c) {
+            case ' ': case '\t': case '\n': case '\r': break;
+            case '"': {
+                start(mixed);
+                bool escaped = false;
+                for (c = f.next(); c >= 0 && (escaped || c != '"'); c = f.next())
+                    escaped = !escaped && c == '\\';
+                break;
+            }
+            case '[':
+            case '{':
+                start(mixed);
+                if (open.size() >= (size_t)kMaxNesting) return false;
+                if (c == '[') lists.push_back({});
+                open.push_back({c == '[', c == '[' ? lists.size() - 1 : 0, value, true});
+                break;
+            case ']': case '}':
+                if (o && c == ']') lists[o->index].plain = o->state == after || (o->state == value && o->empty);
+                if (!open.empty()) open.pop_back();
+                break;
+            case ',':
+                if (o) {
+                    ++lists[o->index].count;
+                    o->state = o->state == after ? value : mixed;
+                }
+                break;
+            default: start(mixed); break;
+        }
+        if (c >= 0) c = f.next();
+    }
+    return true;
+}
+
+// Second pass: the bytes the parser reads. A long list of plain integers is read here,
+// straight into atoms of its exact size, and the parser sees an empty text in its place,
+// which the document then takes as the list (see PatcherSax::string).
+struct Feed {
+    FileChunks &file;
+    const std::vector<ListShape> &shapes;
+    std::vector<std::vector<vn_atom>> &lists;
+    size_t next_list = 0;
+    bool fast = true;       // false: every list goes to the parser
+    bool in_string = false, escaped = false;
+    int cur = -1;
+    int injected = 0;       // closing quotes still to hand over
+    long pending = -1;      // the list that the next text stands for
+    bool changed = false;   // the file no longer matched the first pass
+    bool used = false;      // some list was read here
+    Feed(FileChunks &f, const std::vector<ListShape> &s, std::vector<std::vector<vn_atom>> &l, bool quick)
+        : file(f), shapes(s), lists(l), fast(quick) {
+        advance();
+    }
+    void advance() {
+        if (injected) {
+            --injected;
+            cur = '"';
+            return;
+        }
+        cur = file.next();
+        if (cur < 0) return;
+        if (in_string) {
+            if (escaped) escaped = false;
+            else if (cur == '\\') escaped = true;
+            else if (cur == '"') in_string = false;
+            return;
+        }
+        if (cur == '"') {
+            in_string = true;
+        } else if (cur == '[') {
+            size_t k = next_list++;
+            if (fast && k < shapes.size() && shapes[k].plain && shapes[k].count > kShortList) {
+                used = true;
+                if (!read_plain(shapes[k].count)) {
+                    changed = true;
+                    cur = -1;
+                    return;
+                }
+                pending = (long)lists.size() - 1;
+                cur = '"';
+                injected = 1;
+            }
+        }
+    }
+    // Reads a list of plain integers up to its ']' (the '[' is read).
+    bool read_plain(size_t count) {
+        std::vector<vn_atom> out;
+        out.reserve(count);
+        auto space = [](int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+        for (;;) {
+            int c = file.next();
+            while (space(c)) c = file.next();
+            char tok[24];
+            size_t n = 0;
+            if (c == '-') tok[n++] = '-', c = file.next();
+            uint64_t v = 0;
+            size_t digits = 0;
+            for (; c >= '0' && c <= '9'; c = file.next(), ++digits) {
+                if (n == sizeof tok) return false;  // longer than the first pass lets through
+                tok[n++] = (char)c;
+                v = v * 10 + (uint64_t)(c - '0');
+            }
+            if (!digits) return false;
+            vn_atom a;
+            a.a_type = VN_ATOM_INT;
+            if (digits <= 18) {  // cannot overflow: most values
+                a.a_w.w_long = tok[0] == '-' ? -(vn_int)v : (vn_int)v;
+            } else {
+                vn_int w = 0;
+                auto r = std::from_chars(tok, tok + n, w);
+                if (r.ec == std::errc() && r.ptr == tok + n) a.a_w.w_long = w;
+                else atom_setfloat(&a, std::strtod(std::string(tok, n).c_str(), nullptr));  // beyond 64 bits
+            }
+            out.push_back(a);
+            while (space(c)) c = file.next();
+            if (c == ']') {
+                lists.push_back(std::move(out));
+                return true;
+            }
+            if (c != ',') return false;
+        }
+    }
+};
+
+// The parser's view of the feed: an input iterator over its bytes.
 struct FileChars {
     using iterator_category = std::input_iterator_tag;
     using value_type = char;
     using difference_type = std::ptrdiff_t;
     using pointer = const char *;
     using reference = const char &;
-    FileChunks *f = nullptr;
-    int c = -1;  // the current byte; -1 at the end
+    Feed *f = nullptr;
     char held = 0;
     FileChars() = default;
-    explicit FileChars(FileChunks *file) : f(file), c(file->next()) {}
+    explicit FileChars(Feed *feed) : f(feed) {}
     const char &operator*() {
-        held = (char)c;
+        held = (char)f->cur;
         return held;
     }
     FileChars &operator++() {
-        c = f->next();
+        f->advance();
         return *this;
     }
-    bool operator==(const FileChars &o) const { return (c < 0) == (o.c < 0); }
+    bool at_end() const { return !f || f->cur < 0; }
+    bool operator==(const FileChars &o) const { return at_end() == o.at_end(); }
     bool operator!=(const FileChars &o) const { return !(*this == o); }
 };
-
-// First pass: the number of elements of each list, in the order the lists open (so that
-// the second pass can hold each long list in exactly its size), and the depth check.
-bool measure_lists(FileChunks &f, std::vector<size_t> &counts) {
-    std::vector<std::pair<bool, size_t>> open;  // (a list, its index in counts)
-    bool in_string = false, escaped = false;
-    auto mark = [&] {  // something starts inside the innermost container
-        if (!open.empty() && open.back().first && counts[open.back().second] == 0)
-            counts[open.back().second] = 1;
-    };
-    for (int c; (c = f.next()) >= 0;) {
-        if (in_string) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') in_string = false;
-            continue;
-        }
-        switch (c) {
-            case ' ': case '\t': case '\n': case '\r': break;
-            case '"': mark(); in_string = true; break;
-            case '[':
-            case '{':
-                mark();
-                if (open.size() >= (size_t)kMaxNesting) return false;
-                if (c == '[') counts.push_back(0);
-                open.push_back({c == '[', c == '[' ? counts.size() - 1 : 0});
-                break;
-            case ']': case '}':
-                if (!open.empty()) open.pop_back();
-                break;
-            case ',':
-                if (!open.empty() && open.back().first) ++counts[open.back().second];
-                break;
-            default: mark(); break;
-        }
-    }
-    return true;
-}
 
 // Second pass: the document as the library parses it, except that a list of plain values
 // (integers, floats, texts) longer than kShortList becomes atoms in `lists`, with a binary
@@ -451,12 +576,13 @@ struct PatcherSax {
     json root;
     std::vector<Frame> frames;
     json *key_slot = nullptr;  // an object's next value
-    const std::vector<size_t> &counts;
+    const std::vector<ListShape> &shapes;
     size_t next_list = 0;
     std::vector<std::vector<vn_atom>> &lists;
+    Feed *feed = nullptr;
     std::string error;
 
-    PatcherSax(const std::vector<size_t> &c, std::vector<std::vector<vn_atom>> &l) : counts(c), lists(l) {}
+    PatcherSax(const std::vector<ListShape> &c, std::vector<std::vector<vn_atom>> &l) : shapes(c), lists(l) {}
 
     // Where a new value goes: the root, the object's key, or the end of the list.
     json *place(json &&v) {
@@ -508,6 +634,12 @@ struct PatcherSax {
         return atom(a, json(v));
     }
     bool string(std::string &v) {
+        if (feed && feed->pending >= 0) {  // a list the feed read itself
+            place(json::binary({}, (std::uint64_t)feed->pending));
+            feed->pending = -1;
+            ++next_list;
+            return true;
+        }
         if (v.find('\0') != std::string::npos) return place(json(v)), true;  // no symbol holds it
         vn_atom a;
         atom_setsym(&a, gensym(v.c_str()));
@@ -532,7 +664,7 @@ struct PatcherSax {
         Frame f;
         f.value = place(json::array());
         f.atoms = true;
-        size_t hint = next_list < counts.size() ? counts[next_list] : 0;
+        size_t hint = next_list < shapes.size() ? shapes[next_list].count : 0;
         ++next_list;
         if (hint > kShortList) f.list.reserve(hint);
         frames.push_back(std::move(f));
@@ -717,28 +849,41 @@ Patcher *patcher_open(const std::string &path, const std::string &shown) {
         console_error("%s: cannot open: %s", shown.c_str(), why.c_str());
         return nullptr;
     }
-    std::vector<size_t> counts;
-    if (!measure_lists(file, counts)) {
+    std::vector<ListShape> shapes;
+    if (!measure_lists(file, shapes)) {
         console_error("%s: not a patcher file: nested deeper than %d levels", shown.c_str(), kMaxNesting);
         return nullptr;
     }
     Loader ld;
-    file.rewind();
-    PatcherSax sax(counts, ld.lists);
-    bool parsed = json::sax_parse(FileChars(&file), FileChars(), &sax);
-    if (file.err) {
-        console_error("%s: cannot read: %s", shown.c_str(), std::strerror(file.err));
-        return nullptr;
+    // With the long lists read by the feed; a file that does not parse is parsed again
+    // without, so that the parser's message gives the place in the text as the file has it.
+    std::unique_ptr<PatcherSax> sax;
+    bool parsed = false;
+    for (bool fast : {true, false}) {
+        file.rewind();
+        ld.lists.clear();
+        sax = std::make_unique<PatcherSax>(shapes, ld.lists);
+        Feed feed(file, shapes, ld.lists, fast);
+        sax->feed = &feed;
+        parsed = json::sax_parse(FileChars(&feed), FileChars(), sax.get());
+        if (file.err || feed.changed) {
+            console_error("%s: cannot read: %s", shown.c_str(),
+                          file.err ? std::strerror(file.err) : "the file changed while it was read");
+            return nullptr;
+        }
+        sax->feed = nullptr;
+        if (parsed || !feed.used) break;
     }
     if (!parsed) {
         // Syntax errors and numbers too large for a double alike. The library's text starts
         // with its own tag in brackets; the user needs the rest.
-        size_t tag = sax.error.find("] ");
+        const std::string &what = sax->error;
+        size_t tag = what.find("] ");
         console_error("%s: not a patcher file: not JSON: %s", shown.c_str(),
-                      tag == std::string::npos ? sax.error.c_str() : sax.error.c_str() + tag + 2);
+                      tag == std::string::npos ? what.c_str() : what.c_str() + tag + 2);
         return nullptr;
     }
-    json root = std::move(sax.root);
+    json root = std::move(sax->root);
     const json *pj = nullptr;
     if (root.is_object() && root.contains("patcher") && root["patcher"].is_object())
         pj = &root["patcher"];
