@@ -76,7 +76,7 @@ void fill(vn_graphics *g, const vn_rgba *c, double x, double y, double w, double
 // Where one element's shadow and point go.
 struct Bar {
     double x, w, y;
-    bool below;          // a signed table's value of 0 or less: its shadow hangs below the middle
+    bool below;  // a signed table's value of 0 or less: its shadow hangs below the middle
     double shadowtop, shadowheight;
 };
 
@@ -136,13 +136,12 @@ void drawbars_with(Walk walk, bool batch, grafel *x, vn_graphics *g, const vn_rg
         return;
     }
     for (bool below : {false, true}) {
-        if (!shadows || (below && !halves)) continue;
+        if (below && !halves) continue;
         jgraphics_set_source(g, below ? lower.get() : upper.get());
         bars([&](const Bar &b) {
             if (b.below != below) return;
-            const double hh = std::fabs(b.shadowheight);
-            const double top = b.shadowheight < 0 ? b.shadowtop + b.shadowheight : b.shadowtop;
-            jgraphics_rectangle(g, b.x, top, b.w, hh);
+            const double top = std::min(b.shadowtop, b.shadowtop + b.shadowheight);
+            jgraphics_rectangle(g, b.x, top, b.w, std::fabs(b.shadowheight));
         });
         jgraphics_fill(g);
     }
