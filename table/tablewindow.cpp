@@ -314,7 +314,10 @@ void tablewindow_follow(vn_object *window, vn_symbol *name, tabledata *store) {
     if (w->patcher) object_attr_setsym(w->patcher, cs()->s_title, title);
     // The store itself, not its name: a box renamed to the empty name moves to a private table
     // that no name reaches, and the view must show that one.
-    if (w->view) module_call<void>(w->view, cs()->s_setdata, nullptr, store);
+    if (w->view) {
+        module_call<void>(w->view, cs()->s_setdata, nullptr, store);
+        jbox_redraw(reinterpret_cast<vn_box *>(w->view));  // the view shows another table now
+    }
 }
 
 bool tablewindow_getrect(vn_object *window, double rect[4]) {

@@ -197,10 +197,13 @@ TEST(TableBox, RenamingRetitlesTheEditorOnlyWhenTheBoxMoved) {
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(window_title(w), "rename_first");
 
+    vorn::box_redraw_count(w->view);
     b.send("refer rename_other");
     EXPECT_EQ(b.store(), other.store());
     EXPECT_EQ(window_title(w), "rename_other");
     EXPECT_EQ(view_store(w), other.store());
+    // The view asks at once to show the other table, not only after the next change to it.
+    EXPECT_GE(vorn::box_redraw_count(w->view), 1);
 
     Console console;
     b.send("refer rename_nothing");  // not a table: the binding and the editor stay
