@@ -19,6 +19,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <fcntl.h>
 #include <iterator>
@@ -570,8 +571,10 @@ struct FileChars {
 struct PatcherSax {
     struct Frame {
         json *value;                 // the object or list in the document
-        bool atoms = false;          // a list still read as atoms
-        std::vector<vn_atom> list;   // its atoms so far
+        bool atoms = false;          // a list of plain values so far
+        std::vector<json> early;     // its first kShortList values, as the document holds them
+        std::vector<vn_atom> list;   // all its values as atoms, once it is longer
+        size_t hint = 0;             // its length, from the first pass
     };
     json root;
     std::vector<Frame> frames;
@@ -599,40 +602,51 @@ struct PatcherSax {
         f.value->push_back(std::move(v));
         return &f.value->back();
     }
-    // A list read as atoms that turns out to hold more: the atoms so far go into the document.
+    // A list of plain values that turns out to hold more: its values go into the document.
     static void to_document(Frame &f) {
         *f.value = json::array();
-        for (const vn_atom &a : f.list) f.value->push_back(atom_json(a));
-        f.list.clear();
-        f.list.shrink_to_fit();
+        if (f.list.empty()) {
+            for (json &e : f.early) f.value->push_back(std::move(e));
+        } else {
+            for (const vn_atom &a : f.list) f.value->push_back(atom_json(a));
+        }
+        f.early.clear();
+        std::vector<vn_atom>().swap(f.list);
         f.atoms = false;
     }
-    bool atom(const vn_atom &a, json &&v) {
-        if (!frames.empty() && frames.back().atoms) {
-            frames.back().list.push_back(a);
+    static vn_atom atom_of(const json &v) {
+        vn_atom a;
+        if (v.is_string()) atom_setsym(&a, gensym(v.get_ref<const std::string &>().c_str()));
+        else if (v.is_number_float()) atom_setfloat(&a, v.get<double>());
+        else atom_setlong(&a, v.get<vn_int>());
+        return a;
+    }
+    // A plain value (an integer of 64 bits, a float, a text a symbol can hold). In a list of
+    // such values the first kShortList stay values of the document, as a short list needs
+    // them; past that the list becomes atoms (and only then are its texts made symbols).
+    bool plain(json &&v) {
+        if (frames.empty() || !frames.back().atoms) return place(std::move(v)), true;
+        Frame &f = frames.back();
+        if (f.list.empty() && f.early.size() < kShortList) {
+            f.early.push_back(std::move(v));
             return true;
         }
-        place(std::move(v));
+        if (f.list.empty()) {
+            f.list.reserve(std::max(f.hint, kShortList + 1));
+            for (const json &e : f.early) f.list.push_back(atom_of(e));
+            f.early.clear();
+        }
+        f.list.push_back(atom_of(v));
         return true;
     }
     bool null() { return place(json()), true; }
     bool boolean(bool v) { return place(json(v)), true; }
-    bool number_integer(json::number_integer_t v) {
-        vn_atom a;
-        atom_setlong(&a, v);
-        return atom(a, json(v));
-    }
+    bool number_integer(json::number_integer_t v) { return plain(json(v)); }
     bool number_unsigned(json::number_unsigned_t v) {
         if (v > (json::number_unsigned_t)std::numeric_limits<vn_int>::max()) return place(json(v)), true;
-        vn_atom a;
-        atom_setlong(&a, (vn_int)v);
-        return atom(a, json(v));
+        return plain(json(v));
     }
-    bool number_float(json::number_float_t v, const std::string &) {
-        vn_atom a;
-        atom_setfloat(&a, v);
-        return atom(a, json(v));
-    }
+    bool number_float(json::number_float_t v, const std::string &) { return plain(json(v)); }
     bool string(std::string &v) {
         if (feed && feed->pending >= 0) {  // a list the feed read itself
             place(json::binary({}, (std::uint64_t)feed->pending));
@@ -641,9 +655,7 @@ struct PatcherSax {
             return true;
         }
         if (v.find('\0') != std::string::npos) return place(json(v)), true;  // no symbol holds it
-        vn_atom a;
-        atom_setsym(&a, gensym(v.c_str()));
-        return atom(a, json(v));
+        return plain(json(std::move(v)));
     }
     bool binary(json::binary_t &v) { return place(json::binary(v)), true; }
     bool start_object(std::size_t) {
@@ -664,16 +676,15 @@ struct PatcherSax {
         Frame f;
         f.value = place(json::array());
         f.atoms = true;
-        size_t hint = next_list < shapes.size() ? shapes[next_list].count : 0;
+        f.hint = next_list < shapes.size() ? shapes[next_list].count : 0;
         ++next_list;
-        if (hint > kShortList) f.list.reserve(hint);
         frames.push_back(std::move(f));
         return true;
     }
     bool end_array() {
         Frame &f = frames.back();
         if (f.atoms) {
-            if (f.list.size() <= kShortList) {
+            if (f.list.empty()) {
                 to_document(f);
             } else {
                 *f.value = json::binary({}, (std::uint64_t)lists.size());
@@ -692,7 +703,7 @@ struct PatcherSax {
 struct Loader {
     std::string shown;
     Patcher *p = nullptr;
-    std::map<std::string, Box *> ids;
+    std::unordered_map<std::string, Box *> ids;
     std::vector<std::vector<vn_atom>> lists;  // the long lists, read as atoms
 
     void error(const std::string &where, const std::string &text) {
