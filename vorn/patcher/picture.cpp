@@ -88,7 +88,28 @@ void draw_cords(Patcher *p, vn_object *view, cairo_t *cr) {
     cairo_stroke(cr);
 }
 
-int pixels(double v) { return (int)std::clamp(std::trunc(v), 1.0, 32767.0); }
+constexpr double kMaxSide = 32767;  // the most pixels a side that an image surface holds
+
+int pixels(double v) { return (int)std::clamp(std::trunc(v), 1.0, kMaxSide); }
+
+// The pixels of a picture of r's size; false after reporting a size no picture can have, so
+// that a picture is never cut silently to the largest one.
+bool picture_pixels(const vn_rect &r, const std::string &file, int *width, int *height) {
+    if (!(r.width <= kMaxSide && r.height <= kMaxSide)) {
+        console_error("could not write \"%s\": %g by %g pixels is more than a picture holds (%g a side)",
+                      file.c_str(), r.width, r.height, kMaxSide);
+        return false;
+    }
+    *width = pixels(r.width);
+    *height = pixels(r.height);
+    return true;
+}
+
+vn_rect view_rect(Patcher *p, vn_object *view) {
+    vn_rect r = p->rect;
+    if (view) patcherview_get_rect(view, &r);
+    return r;
+}
 
 bool write_surface(cairo_surface_t *s, const std::string &file) {
     if (cairo_status_t st = cairo_surface_status(s); st != CAIRO_STATUS_SUCCESS) {
@@ -108,8 +129,7 @@ void box_draw(Box *b, vn_object *view, cairo_t *cr, const vn_rect &r) {
 }
 
 void patcher_picture_size(Patcher *p, vn_object *view, int *width, int *height) {
-    vn_rect r = p->rect;
-    if (view) patcherview_get_rect(view, &r);
+    vn_rect r = view_rect(p, view);
     *width = pixels(r.width);
     *height = pixels(r.height);
 }
@@ -125,7 +145,9 @@ void patcher_draw(Patcher *p, vn_object *view, cairo_t *cr) {
 
 bool box_render_png(Box *b, vn_object *view, const std::string &file) {
     vn_rect r = box_rect_for_view(b, view);
-    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels(r.width), pixels(r.height));
+    int w, h;
+    if (!picture_pixels(r, file, &w, &h)) return false;
+    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t *cr = cairo_create(s);
     // A UI box alone is its own paint, without the frame and tabs a window adds around it.
     if (box_is_ui(b)) box_paint(b->inner, view, cr, vn_rect{0, 0, r.width, r.height});
@@ -138,7 +160,7 @@ bool box_render_png(Box *b, vn_object *view, const std::string &file) {
 
 bool patcher_snapshot_png(Patcher *p, vn_object *view, const std::string &file) {
     int w, h;
-    patcher_picture_size(p, view, &w, &h);
+    if (!picture_pixels(view_rect(p, view), file, &w, &h)) return false;
     cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t *cr = cairo_create(s);
     patcher_draw(p, view, cr);
