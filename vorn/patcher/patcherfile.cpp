@@ -665,6 +665,9 @@ struct PatcherSax {
         return true;
     }
     bool key(std::string &k) {
+        // The feed's stand-in for a list where a key must be: the file is no JSON, and the
+        // parse without the feed's lists says where.
+        if (feed && feed->pending >= 0) return false;
         key_slot = &(*frames.back().value)[k];
         return true;
     }
@@ -883,6 +886,7 @@ Patcher *patcher_open(const std::string &path, const std::string &shown) {
             return nullptr;
         }
         sax->feed = nullptr;
+        if (feed.pending >= 0) parsed = false;  // a stand-in left over: not where a value goes
         if (parsed || !feed.used) break;
     }
     if (!parsed) {
