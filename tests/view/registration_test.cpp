@@ -130,6 +130,16 @@ TEST(ViewRegistration, AttributesInOrderWithTheirProperties) {
         {"legend", "obsolete", "1"},
     };
     for (const auto &k : cases) EXPECT_EQ(property(k.attr, k.prop), k.value) << k.attr << " " << k.prop;
+    // The inspector's tool menu is three words, not one word with spaces in it; a colour's
+    // legacy default is four numbers.
+    std::vector<vn_atom> words;
+    ASSERT_TRUE(vorn::class_attr_property(g_grafel_class, gensym("tool"), gensym("enumvals"), words));
+    ASSERT_EQ(words.size(), 3u);
+    for (const vn_atom &w : words) EXPECT_EQ(atom_gettype(&w), VN_ATOM_SYM);
+    std::vector<vn_atom> rgba;
+    ASSERT_TRUE(vorn::class_attr_property(g_grafel_class, gensym("linecolor"), gensym("legacydefault"), rgba));
+    ASSERT_EQ(rgba.size(), 4u);
+    EXPECT_EQ(atom_gettype(&rgba[3]), VN_ATOM_FLOAT);
     EXPECT_EQ(vorn::class_attr_flags(g_grafel_class, gensym("table_data")), VN_ATTR_SET_OPAQUE_USER);
 }
 
