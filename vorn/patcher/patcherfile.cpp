@@ -918,8 +918,13 @@ Patcher *patcher_open(const std::string &path, const std::string &shown) {
     if (pj->contains("rect") && !json_rect((*pj)["rect"], ld.p->rect))
         console_error("%s: rect is not four numbers", shown.c_str());
     if (pj->contains("boxes")) {
-        const json &boxes = (*pj)["boxes"];
-        for (size_t i = 0; i < boxes.size(); i++) ld.box(boxes[i], i);
+        // Each box's part of the document goes once the box is made, so the objects of the
+        // boxes after it take its memory: a large patcher stays within what the caches hold.
+        json &boxes = root["patcher"]["boxes"];
+        for (size_t i = 0; i < boxes.size(); i++) {
+            json item = std::move(boxes[i]);
+            ld.box(item, i);
+        }
     }
     if (pj->contains("lines")) {
         const json &lines = (*pj)["lines"];
