@@ -325,7 +325,10 @@ void commontable_setpoint(commontable *x, int64_t index, int32_t value, bool not
     tabledata *d = x->store;
     if (index >= 0 && index < d->size) {
         d->values[index] = value;
-        if (notify) tabledata_notify(d);
+        if (notify)
+            tabledata_notify(d);
+        else
+            tabledata_touch(d);
     }
     x->edited = 1;
 }
@@ -403,7 +406,8 @@ vn_err commontable_setrange(commontable *x, long argc, vn_atom *argv) {
 
 void commontable_tabrange(commontable *x, vn_int n) {
     x->store->range = floored(commontable_low32(n), kRangeFloor);
-    tabledata_notify(x->store);
+    // Range, signed and note names change how the values show, never the values.
+    tabledata_notify_unchanged(x->store);
 }
 
 vn_err commontable_getsigned(commontable *x, long *argc, vn_atom **argv) {
@@ -413,7 +417,7 @@ vn_err commontable_getsigned(commontable *x, long *argc, vn_atom **argv) {
 vn_err commontable_setsigned(commontable *x, long argc, vn_atom *argv) {
     if (!has_value(x, argc, argv, "signed")) return VN_ERR_BAD_ARG;
     x->store->issigned = static_cast<uint8_t>(atom_getlong(argv));
-    tabledata_notify(x->store);
+    tabledata_notify_unchanged(x->store);
     return VN_ERR_NONE;
 }
 
@@ -424,7 +428,7 @@ vn_err commontable_getnotename(commontable *x, long *argc, vn_atom **argv) {
 vn_err commontable_setnotename(commontable *x, long argc, vn_atom *argv) {
     if (!has_value(x, argc, argv, "notename")) return VN_ERR_BAD_ARG;
     x->store->notename = static_cast<uint8_t>(atom_getlong(argv));
-    tabledata_notify(x->store);
+    tabledata_notify_unchanged(x->store);
     return VN_ERR_NONE;
 }
 

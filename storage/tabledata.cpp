@@ -18,6 +18,10 @@ constexpr int32_t kNewStoreRange = 128;
 constexpr int64_t kMinSize = 2;
 constexpr int64_t kMaxSize = INT32_MAX;
 
+// Stamps of changes, module-wide: a stamp names one change of one store, so a view that moved
+// to another store, or to a new store at the address of a freed one, cannot mistake it.
+uint64_t g_last_change = 0;
+
 bool is_named(vn_symbol *name) { return name && name != empty_symbol(); }
 
 // A zero-filled value array of n values, or null when memory runs out.
@@ -49,6 +53,7 @@ tabledata *tabledata_alloc(vn_symbol *name, int64_t size) {
     x->issigned = 0;
     x->filename[0] = '\0';
     x->path = 0;
+    tabledata_touch(x);
     return x;
 }
 
@@ -74,6 +79,7 @@ void *tabledata_create(vn_symbol *, long argc, vn_atom *argv) {
 void tabledata_set(tabledata *x, long index, long value, long notify) {
     if (index < 0 || index >= x->size) return;
     x->values[index] = static_cast<int32_t>(value);
+    tabledata_touch(x);
     if (notify) tabledata_notify(x);
 }
 
@@ -159,7 +165,16 @@ void tabledata_free(tabledata *x) {
     if (x->name && x->name->s_thing == &x->t_ob) x->name->s_thing = nullptr;
 }
 
-void tabledata_notify(tabledata *x) { object_notify(&x->t_ob, module_symbols()->s_modified, nullptr); }
+void tabledata_touch(tabledata *x) { x->changes = ++g_last_change; }
+
+void tabledata_notify(tabledata *x) {
+    tabledata_touch(x);
+    tabledata_notify_unchanged(x);
+}
+
+void tabledata_notify_unchanged(tabledata *x) {
+    object_notify(&x->t_ob, module_symbols()->s_modified, nullptr);
+}
 
 vn_err tabledata_resize(tabledata *x, int64_t n) {
     if (n < 0) return VN_ERR_NONE;
@@ -170,6 +185,7 @@ vn_err tabledata_resize(tabledata *x, int64_t n) {
     if (!p) return VN_ERR_OUT_OF_MEM;
     x->values = reinterpret_cast<int32_t *>(p);
     x->size = static_cast<int32_t>(n);
+    tabledata_touch(x);
     return VN_ERR_NONE;
 }
 
@@ -183,6 +199,7 @@ void tabledata_setvalues(tabledata *x, long argc, const vn_atom *argv, bool grow
     }
     for (int64_t i = 0; i < n && start + i < x->size; i++)
         x->values[start + i] = tabledata_atomvalue(argv + 1 + i);
+    if (n > 0) tabledata_touch(x);
     if (notify) tabledata_notify(x);
 }
 

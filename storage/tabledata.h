@@ -17,6 +17,7 @@ struct tabledata {
     uint8_t issigned;
     char filename[VN_MAX_PATH_CHARS];  // file last read or written; empty for none
     vn_pathid path;                     // its folder; 0 for none
+    uint64_t changes;  // stamp of the last change of values or size, unique among all stores
 };
 
 // A table value from an atom, the one reading of every path that stores atoms (messages,
@@ -39,8 +40,14 @@ void tabledata_retain(tabledata *x);
 void tabledata_release(tabledata *x);
 void tabledata_free(tabledata *x);
 
-// Sends the data-changed notification from the store.
+// Sends the data-changed notification from the store, for a change of its values or size.
 void tabledata_notify(tabledata *x);
+// The same notification for what views show beside the values (a selection): no change is
+// counted, so a view's history of its own edits stays valid.
+void tabledata_notify_unchanged(tabledata *x);
+// Counts a change of values or size made without the notification: `changes` takes a stamp
+// that no store had before, so whoever noted the old one sees that the table moved on.
+void tabledata_touch(tabledata *x);
 
 // Resizes to n (n below 2 gives 2; negative changes nothing); kept values stay, added ones
 // are 0. Sends nothing. VN_ERR_OUT_OF_MEM leaves the store as it was.

@@ -96,6 +96,7 @@ vn_err tabledata_read(tabledata *x, vn_symbol *name, vn_object *errobj, bool ask
         return err;
     }
     std::memcpy(x->values, *values.get(), static_cast<size_t>(n) * sizeof(int32_t));
+    tabledata_touch(x);
     std::memcpy(x->filename, buf, std::strlen(buf) + 1);
     x->path = path;
     return VN_ERR_NONE;

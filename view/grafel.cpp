@@ -4,6 +4,7 @@
 #include "view/grafel.h"
 
 #include "view/geometry.h"
+#include "view/history.h"
 
 #include "engine/register.h"
 #include "support/methods.h"
@@ -44,6 +45,8 @@ void *grafel_new(vn_symbol *, long argc, vn_atom *argv) {
     x->hintvisible = 0;
     x->hinttext[0] = '\0';
     x->buttondown = 0;
+    x->history = nullptr;
+    x->readonly = 0;
 
     vn_symbol *name = nullptr;
     if (dictionary_getsym(d, g_symcache.name, &name) != VN_ERR_NONE || !name) name = empty_symbol();
@@ -86,6 +89,7 @@ void *grafel_new(vn_symbol *, long argc, vn_atom *argv) {
 }
 
 void grafel_free(grafel *x) {
+    grafel_history_free(x);
     commontable_free(&x->t);
     // The owner is set once the host has set up the box; a view whose box could not be set
     // up has no host data to release.
@@ -99,7 +103,10 @@ void grafel_free(grafel *x) {
 vn_err grafel_notify(grafel *x, vn_symbol *sendername, vn_symbol *msg, vn_object *sender,
                      void *data) {
     vn_common_symbols *cs = module_symbols();
-    if (msg == cs->s_modified) commontable_notify(&x->t, sender, msg);
+    if (msg == cs->s_modified) {
+        commontable_notify(&x->t, sender, msg);
+        if (sender == &x->t.store->t_ob) grafel_history_watch(x);
+    }
     if (msg == g_words.editbang && x->t.bangoutlet) outlet_bang(x->t.bangoutlet);
     if (msg == cs->s_values_restored) schedule_redraw(x);
     return jbox_notify(&x->j_box, sendername, msg, sender, data);
@@ -299,6 +306,11 @@ const reg_prop kAttrProps[] = {
     {"bordercolor", "invisible", N, "1"},
     {"legend", "obsolete", N, "1"},
     {"legend", "invisible", N, "1"},
+    {"readonly", "label", Lb, "Read Only"},
+    {"readonly", "category", Lb, "Behavior"},
+    {"readonly", "style", Wd, "onoff"},
+    {"readonly", "default", N, "0"},
+    {"readonly", "save", N, "1"},
 };
 
 const reg_prop kMessageProps[] = {
@@ -405,6 +417,8 @@ void grafel_classinit() {
         reg_message_of<grafel_getvalueof, host>("getvalueof"),
         reg_message_of<grafel_setvalueof, host>("setvalueof"),
         reg_message_of<grafel_fileusage, host>("fileusage"),
+        reg_message_of<grafel_undo>("undo"),
+        reg_message_of<grafel_redo>("redo"),
     };
     reg_add_messages(c, messages);
     reg_add_message_props(c, kMessageProps);
@@ -438,6 +452,8 @@ void grafel_classinit() {
     for (const char *name : {"bgcolor2", "bordercolor", "legend"})
         reg_add_attr(c, {name, &vn_common_symbols::s_atom, 0, object_attr_obsolete_getter,
                          object_attr_obsolete_setter, -1});
+    reg_add_attr(c, {"readonly", &vn_common_symbols::s_int32, 0, nullptr, nullptr,
+                     static_cast<long>(offsetof(grafel, readonly))});
     reg_add_attr_props(c, kAttrProps);
     store_legacydefaults(c);
 

@@ -22,6 +22,8 @@ enum : int32_t {
 // Size of the position hint's buffer, its terminating zero included.
 constexpr int GRAFEL_HINT_CHARS = 64;
 
+struct grafel_history;  // view/history.cpp
+
 struct grafel {
     vn_box j_box;            // first inlet points to the view itself
     commontable t;           // owner, editbox and attrowner are this view
@@ -49,6 +51,9 @@ struct grafel {
     double shadowalpha;      // 0 to 1
     double shadowblend;      // 0 to 1
     double shadowproportion; // 0 to 1
+    grafel_history *history; // undo and redo of the user's edits (view/history.h); made on
+                             // the first edit
+    int32_t readonly;        // attribute: the pointer and the editor never write
 };
 
 // Registers "grafel" in "box" and keeps it in g_grafel_class, for the creator.

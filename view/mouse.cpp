@@ -3,6 +3,7 @@
 #include "view/grafel.h"
 
 #include "view/geometry.h"
+#include "view/history.h"
 #include "view/line.h"
 
 #include "support/symbols.h"
@@ -58,9 +59,19 @@ void setcursor(grafel *x, vn_object *pv) {
     }
 }
 
+// The pencil's single value, kept in the stroke's step; a read-only view writes nothing.
+void setpoint(grafel *x, int32_t i, int32_t v) {
+    if (x->readonly) return;
+    grafel_history_scope own(x);
+    grafel_history_stroke(x, i, int64_t{i} + 1);
+    commontable_setpoint(&x->t, i, v, true);
+}
+
 // A straight run of values from the anchor to the pointer's index i and value v, walked from
 // the higher end value down; the step is the difference over the inclusive count.
 void drawline(grafel *x, int32_t i, int32_t v) {
+    if (x->readonly) return;
+    grafel_history_scope own(x);
     tabledata *d = x->t.store;
     int64_t n = d->size;
     int64_t a = x->lastindex;
@@ -78,6 +89,8 @@ void drawline(grafel *x, int32_t i, int32_t v) {
              : i < a          ? walk{a, a - i + 1, -1, old}
              : v >= old       ? walk{i, i - a + 1, -1, double(v)}
                               : walk{a, i - a + 1, 1, old};
+    int64_t lo = w.dir > 0 ? w.first : w.first - (w.count - 1);
+    grafel_history_stroke(x, lo, lo + w.count);
     grafel_walk(d->values, n, w.first, w.count, w.dir, w.start, step);
     x->t.edited = 1;
     tabledata_notify(d);
@@ -165,11 +178,13 @@ void grafel_mousedown(grafel *x, vn_object *pv, vn_point pt, long modifiers) {
     pointer p = convert(x, pv, pt);
     int32_t i = p.index();
     bool mod = modifiers & kModifier;
+    // A stroke that never saw its mouse up ends here.
+    grafel_history_endstroke(x);
     switch (x->tool) {
     case GRAFEL_TOOL_PENCIL:
         x->selstart = x->selend = -1;
         if (!mod) {
-            commontable_setpoint(&x->t, i, p.value(), true);
+            setpoint(x, i, p.value());
             x->lastx = p.x;
             x->lasty = p.y;
             x->linepreview = 0;
@@ -264,7 +279,7 @@ void grafel_mousedrag(grafel *x, vn_object *pv, vn_point pt, long modifiers) {
         // Neighbours are stored exactly; a pointer that moved farther draws the points
         // between as a segment.
         if (std::llabs(int64_t{t} - o) <= 1)
-            commontable_setpoint(&x->t, t, v, true);
+            setpoint(x, t, v);
         else
             drawline(x, t, v);
         x->lastx = p.x;
@@ -277,7 +292,8 @@ void grafel_mousedrag(grafel *x, vn_object *pv, vn_point pt, long modifiers) {
     }
     default: break;
     }
-    tabledata_notify(x->t.store);
+    // What changed was announced as it was written; this one repaints the other views.
+    tabledata_notify_unchanged(x->t.store);
     jbox_redraw(&x->j_box);
 }
 
@@ -291,6 +307,7 @@ void grafel_mouseup(grafel *x, vn_object *pv, vn_point pt, long) {
         x->linepreview = 0;
         x->lastindex = p.index();
     }
+    grafel_history_endstroke(x);
     // One announcement per stroke that edited, to every box on the table.
     if (x->t.edited) {
         object_notify(&x->t.store->t_ob, g_words.editbang, nullptr);

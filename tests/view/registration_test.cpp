@@ -49,7 +49,7 @@ TEST(ViewRegistration, MessagesInOrderWithTheirForms) {
         "zoom_in", "zoom_out", "zoom_x_in", "zoom_x_out", "zoom_y_in", "zoom_y_out", "offset",
         "refer", "setdata", "jsave", "read", "write", "load", "normal", "send", "preset",
         "assist", "notify", "canzoomout", "clearclkset", "geteditbox", "geteditbang",
-        "inletinfo", "getvalueof", "setvalueof", "fileusage"};
+        "inletinfo", "getvalueof", "setvalueof", "fileusage", "undo", "redo"};
     std::vector<std::string> got;
     for (vn_symbol *s : vorn::class_method_names(g_grafel_class)) got.push_back(s->s_name);
     EXPECT_EQ(got, expected);
@@ -66,6 +66,7 @@ TEST(ViewRegistration, MessagesInOrderWithTheirForms) {
         {"offset", {G}},     {"refer", {VN_ARG_SYM}}, {"setdata", {C}},   {"jsave", {C}},
         {"read", {VN_ARG_DEFSYM}}, {"write", {VN_ARG_DEFSYM}}, {"send", {G}}, {"preset", {}},
         {"notify", {C}},     {"canzoomout", {C}}, {"getvalueof", {C}},    {"fileusage", {C}},
+        {"undo", {}},        {"redo", {}},
     };
     for (const auto &k : cases)
         EXPECT_EQ(vorn::class_method_forms(g_grafel_class, gensym(k.msg)), k.forms) << k.msg;
@@ -83,7 +84,7 @@ TEST(ViewRegistration, AttributesInOrderWithTheirProperties) {
         "bgcolor", "textcolor", "pointcolor", "selectioncolor", "linecolor", "tool", "autohint",
         "name", "embed", "size", "range", "signed", "setresizes", "notename", "table_data",
         "filename", "shadowalpha", "shadowblend", "shadowproportion", "bgcolor2", "bordercolor",
-        "legend"};
+        "legend", "readonly"};
     std::vector<std::string> got;
     for (vn_symbol *s : vorn::class_attr_names(g_grafel_class)) got.push_back(s->s_name);
     // The host's own box attributes come first.
@@ -128,6 +129,9 @@ TEST(ViewRegistration, AttributesInOrderWithTheirProperties) {
         {"shadowblend", "default", "0"},              {"shadowproportion", "paint", "1"},
         {"bgcolor2", "obsolete", "1"},                {"bordercolor", "invisible", "1"},
         {"legend", "obsolete", "1"},
+        {"readonly", "label", tr("Read Only")},       {"readonly", "category", tr("Behavior")},
+        {"readonly", "style", "onoff"},               {"readonly", "default", "0"},
+        {"readonly", "save", "1"},                    {"readonly", "paint", "<absent>"},
     };
     for (const auto &k : cases) EXPECT_EQ(property(k.attr, k.prop), k.value) << k.attr << " " << k.prop;
     // The inspector's tool menu is three words, not one word with spaces in it; a colour's

@@ -1,0 +1,70 @@
+// history.h: the view's undo and redo of its user's edits. A step is one pencil or line
+// stroke (mouse down to mouse up) or one cut, paste or clear of the editor window around the
+// view. A step keeps only what it changed: a run of indexes and the values the run held on the
+// other side of the step, so taking it back and forward costs what the edit cost.
+//
+// The history is valid for the table exactly as the view's own edits left it. Every change of
+// values or size stamps the store (tabledata_touch), and the view notes the stamp after each of
+// its own edits; a stamp it did not note means someone else changed the table, and the whole
+// history goes, so undo never writes over values another box, view or file put there.
+#pragma once
+
+#include "host/vn.h"
+
+#include <cstdint>
+
+struct grafel;
+
+// At most this many steps and bytes of kept values per view; the oldest go first.
+constexpr int GRAFEL_HISTORY_STEPS = 100;
+constexpr int64_t GRAFEL_HISTORY_BYTES = int64_t{64} << 20;
+
+// Marks the view's own edit for as long as it lives: a history that another change made
+// stale goes first, the notifications the edit sends do not count against the history, and
+// at the end the view notes the table's new stamp. [main]
+class grafel_history_scope {
+  public:
+    explicit grafel_history_scope(grafel *x);
+    ~grafel_history_scope();
+    grafel_history_scope(const grafel_history_scope &) = delete;
+    grafel_history_scope &operator=(const grafel_history_scope &) = delete;
+
+  private:
+    grafel *x_;
+};
+
+// [SECTION] strokes
+
+// Inside a scope, before a stroke writes indexes lo .. hi - 1 (clipped to the table): the
+// values there the first time the stroke touches them. Memory running out drops the whole
+// history with a console warning; the stroke still draws, and records nothing more. [main]
+void grafel_history_stroke(grafel *x, int64_t lo, int64_t hi);
+// The stroke ended (mouse up, or the next edit began): it becomes one step. [main]
+void grafel_history_endstroke(grafel *x);
+
+// [SECTION] range edits of the editor
+
+// The store's range operations on the view's table (tabledata_remove, tabledata_replace),
+// each kept as one step. They answer what the store answers; a failed operation changes
+// neither table nor history. [main]
+vn_err grafel_history_remove(grafel *x, int64_t start, int64_t end);
+vn_err grafel_history_replace(grafel *x, int64_t start, int64_t end, long n, const int32_t *values);
+
+// [SECTION] taking steps back and forward
+
+// Whether there is a step to take back (forward) now: the view is not read-only, and no one
+// else changed the table since its last own edit. [main]
+bool grafel_canundo(grafel *x);
+bool grafel_canredo(grafel *x);
+// The messages "undo" and "redo": one step, with the data-changed notification and one
+// "editbang"; nothing at all when there is no step. [main]
+void grafel_undo(grafel *x);
+void grafel_redo(grafel *x);
+
+// [SECTION] the view's life
+
+// A data-changed notification from the view's store: a change that was not the view's own
+// drops the history at once, so the editor's menu follows. [main]
+void grafel_history_watch(grafel *x);
+// Frees the history with the view. [main]
+void grafel_history_free(grafel *x);
