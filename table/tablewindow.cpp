@@ -9,6 +9,7 @@
 #include "support/symbols.h"
 #include "table/table.h"
 #include "view/grafel.h"
+#include "view/history.h"
 
 #include <algorithm>
 #include <cmath>
@@ -175,7 +176,7 @@ vn_err tablewindow_notify(tablewindow *x, vn_symbol *, vn_symbol *msg, vn_object
         vn_symbol *attr = nullptr;
         if (data) module_call(static_cast<vn_object *>(data), cs()->s_getname, &attr);
         if (attr == cs()->s_rect) fitview(x);
-    } else if (msg == g_words.selectionupdated && x->patcherview) {
+    } else if ((msg == g_words.selectionupdated || msg == grafel_historyupdated()) && x->patcherview) {
         object_method_typed(x->patcherview, gensym("commandupdate"), 0, nullptr, nullptr);
     }
     return VN_ERR_NONE;
@@ -283,6 +284,8 @@ void tablewindow_classinit() {
         {"linetool", command<tablewindow_tool>(), command<tablewindow_toolstate>()},
         {"zoomin", command<tablewindow_zoomin>(), command<tablewindow_neverenabled>()},
         {"zoomout", command<tablewindow_zoomout>(), command<tablewindow_neverenabled>()},
+        {"undo", command<tablewindow_undo>(), command<tablewindow_canundo>()},
+        {"redo", command<tablewindow_redo>(), command<tablewindow_canredo>()},
     };
     for (const cmd &k : commands) class_addcommand(c, k.fn, k.enabler, 0, k.name);
 

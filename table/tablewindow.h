@@ -55,6 +55,11 @@ long tablewindow_clr(tablewindow *x, vn_symbol *command);    // -1 when nothing 
 long tablewindow_selectall(tablewindow *x, vn_symbol *command);
 long tablewindow_hasselection(tablewindow *x, vn_symbol *command);
 long tablewindow_canpaste(tablewindow *x, vn_symbol *command);
+// The view's history: -1 when there is no step to take; enabled when there is one.
+long tablewindow_undo(tablewindow *x, vn_symbol *command);
+long tablewindow_redo(tablewindow *x, vn_symbol *command);
+long tablewindow_canundo(tablewindow *x, vn_symbol *command);
+long tablewindow_canredo(tablewindow *x, vn_symbol *command);
 // Selects [start, end) within the view's table, then redraws.
 void tablewindow_selectrange(tablewindow *x, int64_t start, int64_t end);
 

@@ -12,6 +12,7 @@
 #include "support/symbols.h"
 #include "table/cliptext.h"
 #include "view/grafel.h"
+#include "view/history.h"
 
 #include <algorithm>
 
@@ -23,6 +24,9 @@ grafel *view_of(tablewindow *x) { return reinterpret_cast<grafel *>(x->view); }
 
 bool has_selection(const grafel *v) { return v && v->selstart >= 0 && v->selstart < v->selend; }
 
+// A read-only view lets the editor copy, never change the table.
+bool can_change(const grafel *v) { return has_selection(v) && !v->readonly; }
+
 // The host's clipboard, made for one use and freed on every path out.
 vn_object *new_clipboard() {
     return object_new_imp(cs()->s_nobox, cs()->s_clipboard, cs()->s_nothing, 0, nullptr);
@@ -30,7 +34,7 @@ vn_object *new_clipboard() {
 
 // The selection changed: the view repaints it, and every client of the table hears of it.
 void selection_changed(grafel *v) {
-    tabledata_notify(v->t.store);
+    tabledata_notify_unchanged(v->t.store);
     jbox_redraw(&v->j_box);
 }
 
@@ -53,7 +57,7 @@ bool put_text(tablewindow *x, vn_object *cb, const char *text, long length, cons
 
 bool remove_selection(tablewindow *x, grafel *v, const char *what) {
     tabledata *s = v->t.store;
-    if (tabledata_remove(s, std::min<int64_t>(v->selstart, s->size), v->selend) != VN_ERR_NONE) {
+    if (grafel_history_remove(v, std::min<int64_t>(v->selstart, s->size), v->selend) != VN_ERR_NONE) {
         object_error(&x->w_ob, "%s: out of memory; the table is unchanged", what);
         return false;
     }
@@ -83,14 +87,14 @@ long tablewindow_copy(tablewindow *x, vn_symbol *) {
 
 long tablewindow_clr(tablewindow *x, vn_symbol *) {
     grafel *v = view_of(x);
-    if (!has_selection(v)) return -1;
+    if (!can_change(v)) return -1;
     remove_selection(x, v, "clear");
     return 0;
 }
 
 long tablewindow_cut(tablewindow *x, vn_symbol *) {
     grafel *v = view_of(x);
-    if (!has_selection(v)) return 0;
+    if (!can_change(v)) return 0;
     long length = 0;
     vn_handle text = selection_text(x, v, "cut", &length);
     if (!text) return 0;
@@ -121,7 +125,7 @@ long tablewindow_cut(tablewindow *x, vn_symbol *) {
 
 long tablewindow_paste(tablewindow *x, vn_symbol *) {
     grafel *v = view_of(x);
-    if (!has_selection(v)) return 0;
+    if (!can_change(v)) return 0;
     object_guard cb(new_clipboard());
     if (!cb) {
         object_error(&x->w_ob, "paste: out of memory for the clipboard; the table is unchanged");
@@ -153,8 +157,8 @@ long tablewindow_paste(tablewindow *x, vn_symbol *) {
     handle_guard valueguard(values);
     if (!has_selection(v)) return 0;
     int64_t start = v->selstart;
-    vn_err r = tabledata_replace(v->t.store, start, v->selend, count,
-                                 reinterpret_cast<const int32_t *>(*values));
+    vn_err r = grafel_history_replace(v, start, v->selend, count,
+                                      reinterpret_cast<const int32_t *>(*values));
     if (r != VN_ERR_NONE) {
         object_error(&x->w_ob, r == VN_ERR_OUT_OF_MEM
                                    ? "paste: out of memory for the new table; it is unchanged"
@@ -183,7 +187,11 @@ long tablewindow_selectall(tablewindow *x, vn_symbol *) {
     return 0;
 }
 
-long tablewindow_hasselection(tablewindow *x, vn_symbol *) { return has_selection(view_of(x)); }
+// Shared by cut, copy and clear: of the three only copy is offered by a read-only view.
+long tablewindow_hasselection(tablewindow *x, vn_symbol *command) {
+    grafel *v = view_of(x);
+    return command == gensym("copy") ? has_selection(v) : can_change(v);
+}
 
 long tablewindow_canpaste(tablewindow *x, vn_symbol *) {
     grafel *v = view_of(x);
@@ -192,5 +200,29 @@ long tablewindow_canpaste(tablewindow *x, vn_symbol *) {
     if (!cb) return 0;
     long answer = 1;
     module_call(cb.get(), cs()->s_hastext, &answer);
-    return answer == 0 && has_selection(v);
+    return answer == 0 && can_change(v);
+}
+
+long tablewindow_undo(tablewindow *x, vn_symbol *) {
+    grafel *v = view_of(x);
+    if (!v || !grafel_canundo(v)) return -1;
+    grafel_undo(v);
+    return 0;
+}
+
+long tablewindow_redo(tablewindow *x, vn_symbol *) {
+    grafel *v = view_of(x);
+    if (!v || !grafel_canredo(v)) return -1;
+    grafel_redo(v);
+    return 0;
+}
+
+long tablewindow_canundo(tablewindow *x, vn_symbol *) {
+    grafel *v = view_of(x);
+    return v && grafel_canundo(v);
+}
+
+long tablewindow_canredo(tablewindow *x, vn_symbol *) {
+    grafel *v = view_of(x);
+    return v && grafel_canredo(v);
 }

@@ -45,7 +45,7 @@ void *grafel_new(vn_symbol *, long argc, vn_atom *argv) {
     x->hintvisible = 0;
     x->hinttext[0] = '\0';
     x->buttondown = 0;
-    x->history = nullptr;
+    x->history = grafel_history{};
     x->readonly = 0;
 
     vn_symbol *name = nullptr;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/commontable.h"
+#include "view/history.h"
 #include "host/vn.h"
 #include "host/vn_box.h"
 #include "host/vn_graphics.h"
@@ -21,8 +22,6 @@ enum : int32_t {
 
 // Size of the position hint's buffer, its terminating zero included.
 constexpr int GRAFEL_HINT_CHARS = 64;
-
-struct grafel_history;  // view/history.cpp
 
 struct grafel {
     vn_box j_box;            // first inlet points to the view itself
@@ -51,8 +50,7 @@ struct grafel {
     double shadowalpha;      // 0 to 1
     double shadowblend;      // 0 to 1
     double shadowproportion; // 0 to 1
-    grafel_history *history; // undo and redo of the user's edits (view/history.h); made on
-                             // the first edit
+    grafel_history history;  // undo and redo of the user's edits (view/history.h)
     int32_t readonly;        // attribute: the pointer and the editor never write
 };
 

@@ -1,11 +1,8 @@
 // history.cpp: the view's undo and redo (history.h).
 //
-// Every step is kept the same way: a run of the table from `start`, `now` values long as the
-// table holds it at present, and the `kept` values the run holds on the other side of the step.
-// Taking a step, either way, puts the kept values in place of the run and keeps what was there,
-// so undo and redo are one operation and a step never holds both sides. A stroke never changes
-// the size, so its run is swapped in place; a cut, paste or clear goes through the store's
-// replace operation.
+// Undo and redo are one operation, since a step holds only the other side of its run. A stroke
+// never changes the size, so its run is swapped in place; a cut, paste or clear goes through the
+// store's replace operation.
 //
 // All memory comes from the host allocator, so that a stroke on a huge table is seen to cost
 // what it touched and every allocation can be made to fail.
@@ -21,55 +18,15 @@
 
 namespace {
 
-struct step {
-    int32_t start;
-    int32_t now;      // values of the run in the table at present
-    int32_t kept;     // values in `values`: the run on the other side of the step
-    int32_t *values;  // sysmem; null when kept is 0
-    int32_t sel[2];   // the view's selection on the other side of the step
-};
-
-// The stroke being drawn: the old values of the indexes from lo up to hi, at rec[off] on.
-// A stroke's indexes form one run (each drag continues from the last index drawn), so one
-// buffer with room at both ends takes them, whichever way the pointer goes.
-enum class stroke_state { none, recording, dropped };
-struct stroke {
-    stroke_state state;
-    int64_t lo, hi;
-    int32_t *rec;
-    int64_t cap, off;
-    int32_t sel[2];
-};
-
-}  // namespace
-
-struct grafel_history {
-    step steps[GRAFEL_HISTORY_STEPS];
-    int count;         // steps held
-    int pos;           // steps[0 .. pos) can be undone, steps[pos .. count) redone
-    int64_t bytes;     // of kept values, all steps
-    uint64_t stamp;    // the store's stamp after the view's last own edit
-    tabledata *store;  // the store the steps belong to
-    int busy;          // own edits under way (grafel_history_scope)
-    stroke open;
-};
-
-namespace {
-
 vn_object *self(grafel *x) { return &x->j_box.b_ob; }
-
-vn_symbol *historyupdated() {
-    static vn_symbol *s = gensym("historyupdated");
-    return s;
-}
 
 int32_t *new_values(int64_t n) {
     return reinterpret_cast<int32_t *>(sysmem_newptr(static_cast<long>(n * sizeof(int32_t))));
 }
 
-void free_step(step &s) {
+void free_step(grafel_step &s) {
     sysmem_freeptr(s.values);
-    s = step{};
+    s = grafel_step{};
 }
 
 void drop_stroke(grafel_history *h) {
@@ -77,25 +34,24 @@ void drop_stroke(grafel_history *h) {
     h->open.rec = nullptr;
     h->open.cap = h->open.off = 0;
     // A stroke that lost its history records nothing more: its end would be half a step.
-    if (h->open.state == stroke_state::recording) h->open.state = stroke_state::dropped;
+    if (h->open.state == grafel_stroke_state::recording) h->open.state = grafel_stroke_state::dropped;
 }
 
 // Every step goes; the window's menu hears of it when there were any.
 void clear(grafel *x) {
-    grafel_history *h = x->history;
-    if (!h) return;
+    grafel_history *h = &x->history;
     bool had = h->count > 0;
     for (int i = 0; i < h->count; ++i) free_step(h->steps[i]);
     h->count = h->pos = 0;
     h->bytes = 0;
     drop_stroke(h);
-    if (had) object_notify(self(x), historyupdated(), nullptr);
+    if (had) object_notify(self(x), grafel_historyupdated(), nullptr);
 }
 
 // A history is good for the table only as the view's own edits left it.
 bool fresh(grafel *x) {
-    grafel_history *h = x->history;
-    return h && h->store == x->t.store && h->stamp == x->t.store->changes;
+    grafel_history *h = &x->history;
+    return h->store == x->t.store && h->stamp == x->t.store->changes;
 }
 
 // Drops steps until the limits hold: the oldest undo steps first, then the farthest redo ones.
@@ -111,8 +67,8 @@ void trim(grafel_history *h) {
 }
 
 // A new step: what could be redone goes, the step is last, and the oldest give way.
-void push(grafel *x, const step &s) {
-    grafel_history *h = x->history;
+void push(grafel *x, const grafel_step &s) {
+    grafel_history *h = &x->history;
     for (int i = h->pos; i < h->count; ++i) {
         h->bytes -= int64_t{h->steps[i].kept} * 4;
         free_step(h->steps[i]);
@@ -128,21 +84,7 @@ void push(grafel *x, const step &s) {
     h->pos = h->count;
     h->bytes += int64_t{s.kept} * 4;
     trim(h);
-    object_notify(self(x), historyupdated(), nullptr);
-}
-
-// The history, made on the view's first edit; null, with a warning, without memory for it.
-grafel_history *history_of(grafel *x) {
-    if (!x->history) {
-        x->history = reinterpret_cast<grafel_history *>(sysmem_newptrclear(sizeof(grafel_history)));
-        if (!x->history) {
-            object_warn(self(x), "out of memory for the undo history; this edit cannot be undone");
-            return nullptr;
-        }
-        x->history->store = x->t.store;
-        x->history->stamp = x->t.store->changes;
-    }
-    return x->history;
+    object_notify(self(x), grafel_historyupdated(), nullptr);
 }
 
 void lost(grafel *x, const char *why) {
@@ -152,18 +94,22 @@ void lost(grafel *x, const char *why) {
 
 }  // namespace
 
+vn_symbol *grafel_historyupdated() {
+    static vn_symbol *s = gensym("historyupdated");
+    return s;
+}
+
 // [SECTION] own edits
 
 grafel_history_scope::grafel_history_scope(grafel *x) : x_(x) {
-    grafel_history *h = history_of(x);
-    if (!h) return;
+    grafel_history *h = &x->history;
     if (h->busy == 0 && !fresh(x)) clear(x);
     h->busy++;
 }
 
 grafel_history_scope::~grafel_history_scope() {
-    grafel_history *h = x_->history;
-    if (!h || h->busy == 0) return;
+    grafel_history *h = &x_->history;
+    if (h->busy == 0) return;
     if (--h->busy == 0) {
         h->store = x_->t.store;
         h->stamp = x_->t.store->changes;
@@ -171,33 +117,31 @@ grafel_history_scope::~grafel_history_scope() {
 }
 
 void grafel_history_watch(grafel *x) {
-    grafel_history *h = x->history;
-    if (h && h->busy == 0 && !fresh(x)) clear(x);
+    grafel_history *h = &x->history;
+    if (h->busy == 0 && !fresh(x)) clear(x);
 }
 
 void grafel_history_free(grafel *x) {
-    grafel_history *h = x->history;
-    if (!h) return;
+    grafel_history *h = &x->history;
     // Quietly: the window around the view may be on its way out too.
     for (int i = 0; i < h->count; ++i) free_step(h->steps[i]);
     sysmem_freeptr(h->open.rec);
-    sysmem_freeptr(h);
-    x->history = nullptr;
+    *h = grafel_history{};
 }
 
 // [SECTION] strokes
 
 void grafel_history_stroke(grafel *x, int64_t lo, int64_t hi) {
-    grafel_history *h = x->history;
-    if (!h || h->busy == 0) return;
+    grafel_history *h = &x->history;
+    if (h->busy == 0) return;
     const tabledata *d = x->t.store;
     lo = std::max<int64_t>(lo, 0);
     hi = std::min<int64_t>(hi, d->size);
     if (lo >= hi) return;
-    stroke &s = h->open;
-    if (s.state == stroke_state::dropped) return;
-    if (s.state == stroke_state::none) {
-        s = stroke{stroke_state::recording, lo, lo, nullptr, 0, 0, {x->selstart, x->selend}};
+    grafel_stroke &s = h->open;
+    if (s.state == grafel_stroke_state::dropped) return;
+    if (s.state == grafel_stroke_state::none) {
+        s = grafel_stroke{grafel_stroke_state::recording, lo, lo, nullptr, 0, 0, {x->selstart, x->selend}};
     }
     int64_t nlo = std::min(lo, s.lo), nhi = std::max(hi, s.hi);
     int64_t need = nhi - nlo;
@@ -230,22 +174,21 @@ void grafel_history_stroke(grafel *x, int64_t lo, int64_t hi) {
 }
 
 void grafel_history_endstroke(grafel *x) {
-    grafel_history *h = x->history;
-    if (!h) return;
-    stroke &s = h->open;
-    bool recorded = s.state == stroke_state::recording && s.hi > s.lo;
-    step st{};
+    grafel_history *h = &x->history;
+    grafel_stroke &s = h->open;
+    bool recorded = s.state == grafel_stroke_state::recording && s.hi > s.lo;
+    grafel_step st{};
     if (recorded) {
         int64_t n = s.hi - s.lo;
         // The run alone, at the start of its block; a block that cannot shrink stays as it is.
         std::move(s.rec + s.off, s.rec + s.off + n, s.rec);
         char *fit = sysmem_resizeptr(s.rec, static_cast<long>(n * sizeof(int32_t)));
-        st = step{static_cast<int32_t>(s.lo), static_cast<int32_t>(n), static_cast<int32_t>(n),
+        st = grafel_step{static_cast<int32_t>(s.lo), static_cast<int32_t>(n), static_cast<int32_t>(n),
                   fit ? reinterpret_cast<int32_t *>(fit) : s.rec, {s.sel[0], s.sel[1]}};
         s.rec = nullptr;
     }
     sysmem_freeptr(s.rec);
-    s = stroke{};
+    s = grafel_stroke{};
     if (recorded) push(x, st);
 }
 
@@ -264,7 +207,7 @@ vn_err range_edit(grafel *x, int64_t s, int64_t e, int64_t after, Op op) {
     int64_t size0 = d->size;
     grafel_history_endstroke(x);
     grafel_history_scope own(x);
-    grafel_history *h = x->history;
+    grafel_history *h = &x->history;
     int64_t remaining = size0 - (e - s) + after;
     bool padded = remaining < 2;
     int64_t size1 = std::max<int64_t>(remaining, 2);
@@ -277,7 +220,7 @@ vn_err range_edit(grafel *x, int64_t s, int64_t e, int64_t after, Op op) {
     int64_t kept = kend - s;
     // A table below its least size (a store made with one value) cannot be given back its size
     // by the store's operations.
-    bool recordable = h && size0 >= 2 && (kept > 0 || now > 0);
+    bool recordable = size0 >= 2 && (kept > 0 || now > 0);
     int32_t *values = nullptr;
     if (recordable && kept > GRAFEL_HISTORY_BYTES / 4) {
         lost(x, "this edit is too large to undo");
@@ -297,7 +240,7 @@ vn_err range_edit(grafel *x, int64_t s, int64_t e, int64_t after, Op op) {
         sysmem_freeptr(values);
         return err;
     }
-    push(x, step{static_cast<int32_t>(s), static_cast<int32_t>(now), static_cast<int32_t>(kept),
+    push(x, grafel_step{static_cast<int32_t>(s), static_cast<int32_t>(now), static_cast<int32_t>(kept),
                  values, {sel[0], sel[1]}});
     return VN_ERR_NONE;
 }
@@ -329,7 +272,7 @@ namespace {
 
 // Puts the step's kept run in place of the table's and keeps the table's; the step now
 // leads the other way. False, with the table and the step as they were, when memory runs out.
-bool take(grafel *x, step &s) {
+bool take(grafel *x, grafel_step &s) {
     tabledata *d = x->t.store;
     if (s.start < 0 || int64_t{s.start} + s.now > d->size) return false;
     if (s.now == s.kept) {
@@ -351,7 +294,7 @@ bool take(grafel *x, step &s) {
         sysmem_freeptr(s.values);
         s.values = here;
         std::swap(s.now, s.kept);
-        x->history->bytes += (int64_t{s.kept} - s.now) * 4;
+        x->history.bytes += (int64_t{s.kept} - s.now) * 4;
     }
     std::swap(s.sel[0], x->selstart);
     std::swap(s.sel[1], x->selend);
@@ -361,38 +304,40 @@ bool take(grafel *x, step &s) {
 }
 
 bool usable(grafel *x) {
-    if (x->readonly || !x->history) return false;
-    if (!fresh(x)) clear(x);
+    if (x->readonly) return false;
+    // While an own edit is under way (its notifications ask the menu again) the stamp is
+    // noted only at its end.
+    if (x->history.busy == 0 && !fresh(x)) clear(x);
     return true;
 }
 
 }  // namespace
 
-bool grafel_canundo(grafel *x) { return usable(x) && x->history->pos > 0; }
-bool grafel_canredo(grafel *x) { return usable(x) && x->history->pos < x->history->count; }
+bool grafel_canundo(grafel *x) { return usable(x) && x->history.pos > 0; }
+bool grafel_canredo(grafel *x) { return usable(x) && x->history.pos < x->history.count; }
 
 void grafel_undo(grafel *x) {
     grafel_history_endstroke(x);
     if (!grafel_canundo(x)) return;
-    grafel_history *h = x->history;
+    grafel_history *h = &x->history;
     {
         grafel_history_scope own(x);
         if (!take(x, h->steps[h->pos - 1])) return;
         h->pos--;
     }
     trim(h);
-    object_notify(self(x), historyupdated(), nullptr);
+    object_notify(self(x), grafel_historyupdated(), nullptr);
 }
 
 void grafel_redo(grafel *x) {
     grafel_history_endstroke(x);
     if (!grafel_canredo(x)) return;
-    grafel_history *h = x->history;
+    grafel_history *h = &x->history;
     {
         grafel_history_scope own(x);
         if (!take(x, h->steps[h->pos])) return;
         h->pos++;
     }
     trim(h);
-    object_notify(self(x), historyupdated(), nullptr);
+    object_notify(self(x), grafel_historyupdated(), nullptr);
 }

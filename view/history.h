@@ -14,10 +14,47 @@
 #include <cstdint>
 
 struct grafel;
+struct tabledata;
 
 // At most this many steps and bytes of kept values per view; the oldest go first.
 constexpr int GRAFEL_HISTORY_STEPS = 100;
 constexpr int64_t GRAFEL_HISTORY_BYTES = int64_t{64} << 20;
+
+// One step: a run of the table from `start`, `now` values long as the table holds it at
+// present, and the `kept` values the run holds on the other side of the step. Taking the
+// step, either way, puts the kept values in place of the run and keeps what was there.
+struct grafel_step {
+    int32_t start;
+    int32_t now;
+    int32_t kept;
+    int32_t *values;  // kept values, a sysmem pointer the history owns; null when kept is 0
+    int32_t sel[2];   // the view's selection on the other side of the step
+};
+
+// The stroke being drawn: the old values of the indexes from lo up to hi, at rec[off] on.
+// A stroke's indexes form one run (each drag continues from the last index drawn), so one
+// buffer with room at both ends takes them, whichever way the pointer goes. A stroke that
+// lost its history is `dropped`: it records nothing more, since its end would be half a step.
+enum class grafel_stroke_state { none, recording, dropped };
+struct grafel_stroke {
+    grafel_stroke_state state;
+    int64_t lo, hi;
+    int32_t *rec;  // sysmem
+    int64_t cap, off;
+    int32_t sel[2];  // the selection before the stroke
+};
+
+// The history of one view, held in the view's record.
+struct grafel_history {
+    grafel_step steps[GRAFEL_HISTORY_STEPS];
+    int count;         // steps held
+    int pos;           // steps[0 .. pos) can be undone, steps[pos .. count) redone
+    int64_t bytes;     // of kept values, all steps
+    uint64_t stamp;    // the store's stamp after the view's last own edit
+    tabledata *store;  // the store the steps belong to
+    int busy;          // own edits under way (grafel_history_scope)
+    grafel_stroke open;
+};
 
 // Marks the view's own edit for as long as it lives: a history that another change made
 // stale goes first, the notifications the edit sends do not count against the history, and
@@ -62,6 +99,10 @@ void grafel_undo(grafel *x);
 void grafel_redo(grafel *x);
 
 // [SECTION] the view's life
+
+// The notification the view sends its clients (the editor window) when what can be taken back
+// or forward changed.
+vn_symbol *grafel_historyupdated();
 
 // A data-changed notification from the view's store: a change that was not the view's own
 // drops the history at once, so the editor's menu follows. [main]

@@ -72,6 +72,9 @@ TEST(EditCommands, ShortOfMemoryLeavesTableAndClipboardAsTheyWere) {
             if (finished) {
                 EXPECT_EQ(got, k.after) << k.command << ": nothing failed";
             }
+            // What the view keeps to take the edit back is no leak; a change from elsewhere
+            // drops it.
+            b.send("set 0 0");
             EXPECT_EQ(vorn::mem_live_blocks(), live) << k.command << " " << n;
         }
         EXPECT_TRUE(finished) << k.command;

@@ -94,6 +94,16 @@ long command_checked(tablewindow *w, const char *command) {
 bool run_command(tablewindow *w, const char *command) {
     return vorn::view_command_run(w->patcherview, gensym(command));
 }
+long menu_state(tablewindow *w, const char *command) {
+    vorn::View *pv = vorn::view_of_object(w->patcherview);
+    if (pv)
+        for (const auto &[c, s] : pv->states)
+            if (c == gensym(command)) return s;
+    return -2;
+}
+void forget_menu_states(tablewindow *w) {
+    if (vorn::View *pv = vorn::view_of_object(w->patcherview)) pv->states.clear();
+}
 
 void key(tablewindow *w, char c) {
     vorn::box_key(vorn::ui_box(w->view), 0, 0, static_cast<unsigned char>(c));

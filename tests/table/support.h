@@ -52,6 +52,10 @@ void close_window(tablewindow *w);  // the close control
 long command_enabled(tablewindow *w, const char *command);  // as its menu shows it
 long command_checked(tablewindow *w, const char *command);
 bool run_command(tablewindow *w, const char *command);      // from the menu: false when not offered
+// The state the window's menu last showed for the command, without asking; -2 when it never
+// asked. Clear the record with forget_menu_states.
+long menu_state(tablewindow *w, const char *command);
+void forget_menu_states(tablewindow *w);
 void key(tablewindow *w, char c);  // to the window's view
 tabledata *view_store(const tablewindow *w);
 

@@ -179,19 +179,13 @@ TEST(EditorWindow, AMouseSelectionOffersTheEditCommandsAtOnce) {
     dblclick(b);
     tablewindow *w = editor(b);
     ASSERT_NE(w, nullptr);
-    vorn::View *pv = vorn::view_of_object(w->patcherview);
-    ASSERT_NE(pv, nullptr);
-    auto state = [&](const char *cmd) {
-        for (const auto &[c, s] : pv->states)
-            if (c == gensym(cmd)) return s;
-        return -2L;  // never asked
-    };
     key(w, 'm');
     vorn::Box *vb = vorn::ui_box(w->view);
     vorn::box_mouse(vb, "down", vn_point{60, 100}, 0);
     vorn::box_mouse(vb, "drag", vn_point{150, 100}, 0);
-    pv->states.clear();
+    forget_menu_states(w);
     vorn::box_mouse(vb, "up", vn_point{150, 100}, 0);
+    auto state = [&](const char *cmd) { return menu_state(w, cmd); };
     for (const char *cmd : {"cut", "copy", "clr"}) EXPECT_EQ(state(cmd), 1) << cmd;
     EXPECT_EQ(state("selectall"), 1);
     EXPECT_EQ(state("zoomin"), 0);

@@ -254,7 +254,7 @@ TEST(ViewHistory, AHundredStepsAtMost) {
 
 TEST(ViewHistory, AStrokeOnAHugeTableKeepsWhatItTouched) {
     View v("@size 10000000 @range 100");
-    stroke(v, {{0, 10}});  // the history itself, made on the first edit
+    stroke(v, {{0, 10}});
     long bytes = vorn::mem_live_bytes();
     long allocations = vorn::mem_allocation_count();
     stroke(v, {{5000000, 10}, {5000001, 20}, {5000002, 30}, {5000003, 40}, {5000004, 50}});

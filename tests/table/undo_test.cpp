@@ -1,0 +1,151 @@
+// undo_test.cpp: the editor's undo and redo: cut, paste and clear taken back and forward with
+// their sizes, the two commands after the thirteen with enablers that follow the view's
+// history (and the menu told at once), and a read-only view that lets the editor copy only.
+#include "tests/table/support.h"
+
+#include "view/grafel.h"
+#include "vorn/patcher/clipboard.h"
+#include "vorn/patcher/views.h"
+
+using namespace tabletest;
+
+namespace {
+
+grafel *view_of(const tablewindow *w) { return reinterpret_cast<grafel *>(w->view); }
+
+void select(tablewindow *w, int32_t start, int32_t end) {
+    view_of(w)->selstart = start;
+    view_of(w)->selend = end;
+}
+
+std::vector<int32_t> iota(int n) {
+    std::vector<int32_t> v(n);
+    for (int i = 0; i < n; ++i) v[i] = i;
+    return v;
+}
+
+}  // namespace
+
+TEST(EditorUndo, TheTwoCommandsComeAfterTheThirteen) {
+    std::vector<std::string> got;
+    for (vn_symbol *s : vorn::class_command_names(class_findbyname(module_symbols()->s_nobox,
+                                                                   gensym("tablewindow"))))
+        got.push_back(s->s_name);
+    const std::vector<std::string> want = {
+        "cut", "copy", "paste", "clr", "selectall", "windsaveas", "windsave", "penciltool",
+        "handtool", "selecttool", "linetool", "zoomin", "zoomout", "undo", "redo"};
+    EXPECT_EQ(got, want);
+}
+
+TEST(EditorUndo, EditCommandsGoBackAndForthWithTheirSizes) {
+    const struct {
+        const char *command;
+        int size;
+        int32_t selstart, selend;
+        const char *clipboard;
+        std::vector<int32_t> after;
+    } cases[] = {
+        {"cut", 8, 2, 5, "", {0, 1, 5, 6, 7}},
+        {"clr", 8, 2, 5, "", {0, 1, 5, 6, 7}},
+        {"clr", 8, 0, 8, "", {0, 1}},
+        {"cut", 6, 4, 6, "", {0, 1, 2, 3}},
+        {"paste", 10, 2, 4, "7 8 9", {0, 1, 7, 8, 9, 4, 5, 6, 7, 8, 9}},
+        {"paste", 6, 0, 6, "-1", {-1, 0}},
+        {"paste", 5, 1, 4, "abc", {0, 4}},
+        {"paste", 4, 3, 4, "5 5 5", {0, 1, 2, 5, 5, 5}},
+    };
+    for (const auto &k : cases) {
+        Box b("@size " + std::to_string(k.size));
+        b.send("set 0" + [&] {
+            std::string s;
+            for (int32_t v : iota(k.size)) s += " " + std::to_string(v);
+            return s;
+        }());
+        dblclick(b);
+        tablewindow *w = editor(b);
+        ASSERT_NE(w, nullptr);
+        Watch bangs(b.obj(), 1);
+        vorn::clipboard_set_text(k.clipboard);
+        select(w, k.selstart, k.selend);
+        EXPECT_EQ(command_enabled(w, "undo"), 0) << k.command;
+        ASSERT_TRUE(run_command(w, k.command)) << k.command;
+        ASSERT_EQ(b.values(), k.after) << k.command;
+        EXPECT_TRUE(bangs.take().empty()) << "edit commands do not bang";
+        const int32_t sel[2] = {view_of(w)->selstart, view_of(w)->selend};
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_EQ(command_enabled(w, "undo"), 1) << k.command;
+            EXPECT_EQ(command_enabled(w, "redo"), 0) << k.command;
+            ASSERT_TRUE(run_command(w, "undo")) << k.command;
+            EXPECT_EQ(b.values(), iota(k.size)) << k.command << " undone";
+            EXPECT_EQ(view_of(w)->selstart, k.selstart) << k.command;
+            EXPECT_EQ(view_of(w)->selend, k.selend) << k.command;
+            EXPECT_EQ(bangs.take().size(), 1u) << k.command;
+            EXPECT_EQ(command_enabled(w, "undo"), 0) << k.command;
+            EXPECT_EQ(command_enabled(w, "redo"), 1) << k.command;
+            ASSERT_TRUE(run_command(w, "redo")) << k.command;
+            EXPECT_EQ(b.values(), k.after) << k.command << " redone";
+            EXPECT_EQ(view_of(w)->selstart, sel[0]) << k.command;
+            EXPECT_EQ(view_of(w)->selend, sel[1]) << k.command;
+            EXPECT_EQ(bangs.take().size(), 1u) << k.command;
+        }
+    }
+}
+
+TEST(EditorUndo, TheMenuFollowsTheHistoryAtOnce) {
+    Box b("@size 10");
+    dblclick(b);
+    tablewindow *w = editor(b);
+    ASSERT_NE(w, nullptr);
+    vorn::Box *vb = vorn::ui_box(w->view);
+    forget_menu_states(w);
+    vorn::box_mouse(vb, "down", vn_point{60, 100}, 0);
+    vorn::box_mouse(vb, "drag", vn_point{90, 60}, 0);
+    EXPECT_EQ(menu_state(w, "undo"), -2L) << "not before the stroke ends";
+    vorn::box_mouse(vb, "up", vn_point{90, 60}, 0);
+    EXPECT_EQ(menu_state(w, "undo"), 1);
+    EXPECT_EQ(menu_state(w, "redo"), 0);
+    forget_menu_states(w);
+    EXPECT_TRUE(run_command(w, "undo"));
+    EXPECT_EQ(menu_state(w, "undo"), 0);
+    EXPECT_EQ(menu_state(w, "redo"), 1);
+    EXPECT_EQ(b.values(), std::vector<int32_t>(10, 0));
+    // A message to the box leaves nothing to take back or forward, and the menu hears of it.
+    forget_menu_states(w);
+    b.send("3 7");
+    EXPECT_EQ(menu_state(w, "redo"), 0);
+    EXPECT_FALSE(run_command(w, "redo"));
+    EXPECT_EQ(tablewindow_redo(w, gensym("redo")), -1);
+    EXPECT_EQ(b.values()[3], 7);
+}
+
+TEST(EditorUndo, AReadOnlyViewLetsTheEditorCopyOnly) {
+    Box b("@size 10");
+    b.send("set 0 0 1 2 3 4 5 6 7 8 9");
+    dblclick(b);
+    tablewindow *w = editor(b);
+    ASSERT_NE(w, nullptr);
+    select(w, 2, 5);
+    ASSERT_TRUE(run_command(w, "clr"));
+    object_attr_setlong(w->view, gensym("readonly"), 1);
+    vorn::clipboard_set_text("1 2 3");
+    select(w, 1, 3);
+    for (const char *cmd : {"cut", "paste", "clr", "undo", "redo"}) {
+        EXPECT_EQ(command_enabled(w, cmd), 0) << cmd;
+        EXPECT_FALSE(run_command(w, cmd)) << cmd;
+    }
+    // Called directly, as a host without enablers would.
+    EXPECT_EQ(tablewindow_clr(w, gensym("clr")), -1);
+    EXPECT_EQ(tablewindow_cut(w, gensym("cut")), 0);
+    EXPECT_EQ(tablewindow_paste(w, gensym("paste")), 0);
+    EXPECT_EQ(tablewindow_undo(w, gensym("undo")), -1);
+    const std::vector<int32_t> kept = {0, 1, 5, 6, 7, 8, 9};
+    EXPECT_EQ(b.values(), kept);
+    EXPECT_EQ(command_enabled(w, "copy"), 1);
+    EXPECT_TRUE(run_command(w, "copy"));
+    EXPECT_EQ(vorn::clipboard_text(), "1 5 ");
+    EXPECT_TRUE(run_command(w, "selectall"));
+    // Writable again, the clear can still be taken back.
+    object_attr_setlong(w->view, gensym("readonly"), 0);
+    EXPECT_TRUE(run_command(w, "undo"));
+    EXPECT_EQ(b.values(), iota(10));
+}
