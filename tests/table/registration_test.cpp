@@ -65,7 +65,8 @@ TEST(TableRegistration, EditorWindowMethodsAndCommandsInOrder) {
     EXPECT_EQ(got, methods);
     const std::vector<std::string> commands = {
         "cut",        "copy",     "paste",     "clr",      "selectall", "windsaveas", "windsave",
-        "penciltool", "handtool", "selecttool", "linetool", "zoomin",   "zoomout"};
+        "penciltool", "handtool", "selecttool", "linetool", "zoomin",   "zoomout",  "undo",
+        "redo"};
     got.clear();
     for (vn_symbol *s : vorn::class_command_names(g_tablewindow_class)) got.push_back(s->s_name);
     EXPECT_EQ(got, commands);

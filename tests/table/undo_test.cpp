@@ -1,6 +1,6 @@
 // undo_test.cpp: the editor's undo and redo: cut, paste and clear taken back and forward with
-// their sizes, the two commands after the thirteen with enablers that follow the view's
-// history (and the menu told at once), and a read-only view that lets the editor copy only.
+// their sizes, enablers that follow the view's history (and the menu told at once), and a
+// read-only view that lets the editor copy only.
 #include "tests/table/support.h"
 
 #include "view/grafel.h"
@@ -25,17 +25,6 @@ std::vector<int32_t> iota(int n) {
 }
 
 }  // namespace
-
-TEST(EditorUndo, TheTwoCommandsComeAfterTheThirteen) {
-    std::vector<std::string> got;
-    for (vn_symbol *s : vorn::class_command_names(class_findbyname(module_symbols()->s_nobox,
-                                                                   gensym("tablewindow"))))
-        got.push_back(s->s_name);
-    const std::vector<std::string> want = {
-        "cut", "copy", "paste", "clr", "selectall", "windsaveas", "windsave", "penciltool",
-        "handtool", "selecttool", "linetool", "zoomin", "zoomout", "undo", "redo"};
-    EXPECT_EQ(got, want);
-}
 
 TEST(EditorUndo, EditCommandsGoBackAndForthWithTheirSizes) {
     const struct {
