@@ -54,7 +54,8 @@ struct View {
 
 // A line from the first index to the last: one segment across the whole table, in a view
 // of the default range (128: a shallow line, one value over runs of indexes) and of a range
-// far larger than the table (a steep line, a new value at every index).
+// far larger than the table (a steep line, a new value at every index). Each segment is a
+// stroke of its own and keeps the old values of the whole run for undo.
 void line_segment(benchmark::State &state, int64_t range) {
     int64_t n = state.range(0);
     View v(n);

@@ -150,9 +150,11 @@ void grafel_history_stroke(grafel *x, int64_t lo, int64_t hi) {
         return;
     }
     if (s.lo - nlo > s.off || nhi - s.hi > s.cap - s.off - (s.hi - s.lo)) {
-        // Twice what the run needs, centred, so that strokes going either way grow in few
-        // steps; never more than the history may hold.
-        int64_t cap = std::min(std::max<int64_t>(16, 2 * need), std::max(need, GRAFEL_HISTORY_BYTES / 4));
+        // The first touch gets what it needs and a little room; a run that grows gets twice
+        // what it needs, centred, so that strokes going either way grow in few steps. Never
+        // more than the history may hold.
+        int64_t want = s.rec ? 2 * need : need + 16;
+        int64_t cap = std::min(std::max<int64_t>(16, want), std::max(need, GRAFEL_HISTORY_BYTES / 4));
         int64_t at = (cap - need) / 2 + (s.lo - nlo);  // where lo lands
         int32_t *rec = new_values(cap);
         if (!rec) {
