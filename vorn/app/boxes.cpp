@@ -149,7 +149,8 @@ void cmd_advance(Line &l) {
     if (!(ms >= 0) || std::isinf(ms)) return l.error("advance: %s is not a time from now", l.text(0).c_str());
     // Past the largest double the clock would read infinity, and every later clock with it.
     if (std::isinf(now() + ms)) return l.error("advance: %s takes the time past its end", l.text(0).c_str());
-    advance(ms);
+    if (l.script.wait) l.script.wait(ms);
+    else advance(ms);
 }
 
 void cmd_time(Line &l) {

@@ -3,6 +3,9 @@
 #include "vorn/app/modules.h"
 #include "vorn/app/options.h"
 #include "vorn/app/script.h"
+#ifdef VORN_WINDOWS
+#include "vorn/app/window/frontend.h"
+#endif
 
 #include "vorn/patcher/hostboxes.h"
 #include "vorn/patcher/patcher.h"
@@ -18,14 +21,19 @@
 int main(int argc, char **argv) {
     vorn::Options opt;
     if (int status = vorn::options_parse(argc, argv, &opt); status >= 0) return status;
-    if (!opt.window.empty()) {
-        std::fprintf(stderr, "vorn: %s: windows are not available in this build\n", opt.window.c_str());
-        return 1;
+#ifndef VORN_WINDOWS
+    if (opt.window) {
+        std::fprintf(stderr, "vorn: --window: this vorn was built without windows (no SDL2)\n");
+        return 2;
     }
+#endif
 
     const bool from_stdin = opt.script.empty() || opt.script == "-";
+    // A patcher file opens in a window; anything else given is a script.
+    const bool patcher_file = opt.window && !from_stdin && opt.script.size() > 5 &&
+                              opt.script.compare(opt.script.size() - 5, 5, ".vpat") == 0;
     std::FILE *in = stdin;
-    if (!from_stdin) {
+    if (!from_stdin && !patcher_file) {
         in = std::fopen(opt.script.c_str(), "r");
         if (!in) {
             std::fprintf(stderr, "vorn: cannot open %s: %s\n", opt.script.c_str(), std::strerror(errno));
@@ -53,15 +61,22 @@ int main(int argc, char **argv) {
     int failures = vorn::modules_load(vorn::modules_find(opt.modules));
 
     vorn::patcher_set_current(vorn::patcher_new());
-    if (from_stdin && isatty(0))
-        run.run_prompt();
-    else
-        run.run_stream(in);
+    int status = -1;  // of a windowed run
+#ifdef VORN_WINDOWS
+    if (opt.window)
+        status = vorn::windows_run(run, from_stdin || patcher_file ? nullptr : in,
+                                   patcher_file ? opt.script : std::string());
+#endif
+    if (status < 0) {
+        if (from_stdin && isatty(0)) run.run_prompt();
+        else run.run_stream(in);
+    }
     if (in != stdin) std::fclose(in);
 
     vorn::presets_free();
     vorn::patcher_free_all();
     vorn::run_deferred();
     std::fflush(stdout);
-    return run.errors > 0 || failures > 0 ? 1 : 0;
+    if (status == 2) return 2;
+    return run.errors > 0 || failures > 0 || status == 1 ? 1 : 0;
 }

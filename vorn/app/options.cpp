@@ -20,6 +20,7 @@ namespace {
 
 const char kUsage[] =
     "usage: vorn [OPTIONS] [SCRIPT | -]\n"
+    "       vorn --window [OPTIONS] [SCRIPT | FILE.vpat]\n"
     "Runs a vorn script, one command a line; with no SCRIPT, or -, the commands on standard\n"
     "input (at a terminal, a prompt that edits lines and keeps a history).\n";
 
@@ -35,7 +36,9 @@ const char kOptions[] =
     "                        bytes (K, M, G for 1024, 1024^2, 1024^3; default: the machine's\n"
     "                        physical memory)\n"
     "  --module FILE         load the module FILE (repeatable)\n"
-    "  --window FILE         open the patcher FILE.vpat in a window\n"
+    "  --window              show every patcher in a window until the last one closes; SCRIPT\n"
+    "                        may be a patcher FILE.vpat; commands on standard input run\n"
+    "                        between frames\n"
     "Values also go as --NAME=VALUE.\n"
     "\n"
     "Modules: every *.vmod beside the vorn program and in its module folder, then in each\n"
@@ -168,9 +171,8 @@ int options_parse(int argc, char **argv, Options *out) {
                 return usage_error("--memory-limit needs a size in bytes above 0 (K, M or G may follow), not \"%s\"", v);
             out->memory_limit = bytes;
         } else if (name == "--window") {
-            const char *v = value();
-            if (!v) return 2;
-            out->window = v;
+            if (!flag()) return 2;
+            out->window = true;
         } else {
             return usage_error("unknown option %s", a.c_str());
         }

@@ -11,7 +11,7 @@ struct Options {
     std::vector<std::string> paths;    // --path, made absolute
     std::vector<std::string> modules;  // --module, as given
     std::string script;                // empty or "-": standard input
-    std::string window;                // --window FILE
+    bool window = false;               // --window: patchers shown in windows
     bool seeded = false;
     uint32_t seed = 0;
     bool echo = false;                 // --echo: each command printed before it runs

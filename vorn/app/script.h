@@ -12,6 +12,8 @@ struct Script {
     bool echo = false;          // print each command, after "> ", before it runs
     bool quit = false;          // set by quit: no further line runs
     long errors = 0;            // script mistakes so far
+    // Windowed runs: `advance MS` waits MS of real time, handling events meanwhile.
+    void (*wait)(double ms) = nullptr;
 
     // Runs one line (numbered from 1), then the deferred calls it left.
     void run_line(const std::string &line, long lineno);

@@ -78,10 +78,7 @@ void cmd_dblclick(Line &l) {
     if (l.args.size() != 1) return l.usage("dblclick NAME");
     Box *b = l.box(0);
     if (!b) return;
-    vn_method m = object_getmethod(b->inner, gensym("dblclick"));
-    if (!m) return l.error("%s does not answer a double-click", l.text(0).c_str());
-    ActingScope acting(b->inner);
-    reinterpret_cast<void (*)(vn_object *)>(m)(b->inner);
+    if (!box_dblclick(b)) l.error("%s does not answer a double-click", l.text(0).c_str());
 }
 
 void cmd_redraws(Line &l) {

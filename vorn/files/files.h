@@ -21,6 +21,11 @@ vn_pathid path_for_folder(const std::string &dir);  // adds the folder when new
 void dialog_queue_file(const std::string &file);  // relative names lie in the default path
 void dialog_queue_cancel();
 void dialog_clear();
+// Windowed runs ask the user in a window when no answer is queued: `save` for a save dialog;
+// `file` holds the suggested name on the way in and the chosen file (absolute, or relative to
+// the default path) on the way out. False when the user cancelled.
+using DialogAsker = bool (*)(bool save, std::string &file);
+void dialog_set_asker(DialogAsker ask);  // null: back to the queue alone
 // Writes a whole file atomically: an unnamed file in the folder, made durable, then linked in
 // place of the old one (a named temporary renamed over it where the file system has no
 // unnamed files). A link is written through to its target. Anything but a regular file, and

@@ -117,15 +117,29 @@ void dialog_queue_file(const std::string &file) {
 void dialog_queue_cancel() { answers().push_back({true, {}}); }
 void dialog_clear() { answers().clear(); }
 
+namespace {
+DialogAsker g_asker = nullptr;
+}  // namespace
+
+void dialog_set_asker(DialogAsker ask) { g_asker = ask; }
+
 }  // namespace vorn
 
 using namespace vorn;
 
 namespace {
 
-// The next queued answer; false (with the console note) when the user cancels.
-bool next_answer(std::string &file) {
+// The next queued answer, else the window's; false (with the console note when no one could
+// answer) when the user cancels. `suggested` is the name the caller offers.
+bool next_answer(std::string &file, bool save, const char *suggested) {
     auto &q = answers();
+    if (q.empty() && g_asker) {
+        std::string f(suggested, name_len(suggested));
+        if (!g_asker(save, f) || f.empty()) return false;
+        if (f[0] != '/') f = path_folder(path_getdefault()) + "/" + f;
+        file = fs::path(f).lexically_normal().string();
+        return true;
+    }
     if (q.empty()) {
         post("no dialog answer queued: cancelled");
         return false;
@@ -204,7 +218,7 @@ VN_EXPORT vn_err open_dialog(char *name, vn_pathid *path, vn_fourcc *type, const
                              short numtypes) {
     if (!name) return VN_ERR_BAD_ARG;
     std::string file;
-    if (!next_answer(file)) return VN_ERR_CANCELLED;
+    if (!next_answer(file, false, name)) return VN_ERR_CANCELLED;
     if (!is_file(file)) {
         console_line(Level::error, acting_object(), "open: no such file \"%s\"", file.c_str());
         return VN_ERR_NOT_FOUND;
@@ -225,7 +239,7 @@ VN_EXPORT vn_err saveasdialog_extended(char *name, vn_pathid *path, vn_fourcc *t
                                        short numtypes) {
     if (!name) return VN_ERR_BAD_ARG;
     std::string file;
-    if (!next_answer(file)) return VN_ERR_CANCELLED;
+    if (!next_answer(file, true, name)) return VN_ERR_CANCELLED;
     fs::path p(file);
     std::error_code ec;
     if (!fs::is_directory(p.parent_path(), ec)) {

@@ -8,6 +8,14 @@ namespace vorn {
 
 const std::string &clipboard_text();
 void clipboard_set_text(std::string text);
+
+// Where the text lives: the host's own string (headless), or the system clipboard that a
+// windowed run puts in its place, so other programs see what is copied and paste into us.
+struct ClipboardStore {
+    bool (*get)(std::string &out);     // false when there is no text
+    void (*set)(const std::string &text);
+};
+void clipboard_use(const ClipboardStore *store);  // null: the host's own string again
 // Registers the clipboard class in "nobox" (views_setup calls it).
 void clipboard_setup();
 

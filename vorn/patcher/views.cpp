@@ -282,6 +282,14 @@ bool box_mouse(Box *b, const std::string &event, vn_point pt, long modifiers) {
     return true;
 }
 
+bool box_dblclick(Box *b) {
+    vn_method m = object_getmethod(b->inner, gensym("dblclick"));
+    if (!m) return false;
+    ActingScope acting(b->inner);
+    reinterpret_cast<void (*)(vn_object *)>(m)(b->inner);
+    return true;
+}
+
 void box_key(Box *b, long keycode, long modifiers, long textcharacter) {
     using FilterFn = long (*)(vn_object *, vn_object *, long *, long *, long *);
     using KeyFn = long (*)(vn_object *, vn_object *, long, long, long);

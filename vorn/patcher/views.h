@@ -63,6 +63,9 @@ void views_setup();
 // Pointer events: "down", "drag", "up", "move", "enter", "leave"; pt in the box's pixels.
 // False when the event name is unknown. A down on a box that takes the focus gives it the focus.
 bool box_mouse(Box *b, const std::string &event, vn_point pt, long modifiers);
+// A double-click on the box (its "dblclick" method, acting for the box so that a window it
+// opens is its own); false when the box does not answer double-clicks.
+bool box_dblclick(Box *b);
 // A key as the window gives it: to the box, "keyfilter" first and "key" only when it answers 0.
 void box_key(Box *b, long keycode, long modifiers, long textcharacter);
 

@@ -122,6 +122,7 @@ struct ObjHost {
     std::vector<vn_object *> servers;
     vn_symbol *reg_ns = nullptr, *reg_name = nullptr;
     long redraws = 0;
+    bool unpainted = false;  // a redraw asked for since the window last painted it
     std::vector<Prop> props;  // object_addattr_parse
     std::vector<std::pair<vn_symbol *, long>> checks;  // command check marks
 };

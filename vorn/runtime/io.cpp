@@ -259,6 +259,19 @@ long box_redraw_count(vn_object *b) {
     return n;
 }
 
+namespace {
+uint64_t g_redraw_serial = 0;
+}  // namespace
+
+bool box_take_unpainted(vn_object *b) {
+    ObjHost *h = object_is_live(b) ? host_of(b) : nullptr;
+    if (!h || !h->unpainted) return false;
+    h->unpainted = false;
+    return true;
+}
+
+uint64_t redraw_serial() { return g_redraw_serial; }
+
 }  // namespace vorn
 
 using namespace vorn;
@@ -326,7 +339,11 @@ VN_EXPORT void *outlet_anything(vn_outlet *o, vn_symbol *s, short argc, vn_atom 
 }
 
 VN_EXPORT void jbox_redraw(vn_box *b) {
-    if (object_is_live(b)) ++host_of(&b->b_ob)->redraws;
+    if (!object_is_live(b)) return;
+    ObjHost *h = host_of(&b->b_ob);
+    ++h->redraws;
+    h->unpainted = true;
+    ++g_redraw_serial;
 }
 
 }  // extern "C"

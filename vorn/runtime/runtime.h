@@ -83,6 +83,10 @@ std::vector<Cord> object_cords(vn_object *src);  // outgoing cords, in order of 
 
 // [SECTION] Boxes
 long box_redraw_count(vn_object *b);  // redraw requests since the last call; resets the count
+// Windows: whether the box asked for a redraw since the last call (apart from the count above);
+// redraw_serial() grows with every request anywhere, so a frame without one skips the look.
+bool box_take_unpainted(vn_object *b);
+uint64_t redraw_serial();
 // UI box classes (jbox_initclass): the mark and the class's flag word.
 void class_mark_box(vn_class *c, long flags);
 bool class_is_box(vn_class *c);
@@ -153,6 +157,9 @@ void advance(double ms);  // moves virtual time, firing clocks and deferred call
 double now();             // virtual milliseconds since start
 bool has_pending();       // deferred calls or set clocks remain
 void set_realtime(bool on);  // windowed runs: now() follows the wall clock; advance(0) fires what is due
+// Milliseconds from now() to the next armed clock (0 when a deferred call waits or a clock is
+// late); infinity when nothing is due.
+double next_due();
 
 // [SECTION] Event context
 struct EventContextScope {

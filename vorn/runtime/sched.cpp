@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <deque>
+#include <limits>
 #include <set>
 
 namespace vorn {
@@ -139,6 +140,12 @@ void advance(double ms) {
 }
 
 double now() { return g_realtime ? wall_ms() + g_wall_offset : g_now; }
+
+double next_due() {
+    if (!queue().empty()) return 0;
+    if (pending().empty()) return std::numeric_limits<double>::infinity();
+    return std::max(0.0, pending().begin()->first.first - now());
+}
 
 bool has_pending() { return !queue().empty() || !pending().empty(); }
 

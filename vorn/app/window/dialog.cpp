@@ -1,0 +1,119 @@
+// dialog.cpp: the host's own file dialog in a window: a line over the window that asked,
+// with a text field holding the suggested name. Return takes the name (a relative one lies
+// in the default path), Escape or closing the window cancels. The command that asked waits
+// in a modal loop meanwhile, as it would for any system dialog.
+#include "vorn/app/window/window.h"
+
+#include "vorn/graphics/graphics.h"
+
+#include <algorithm>
+
+namespace vorn {
+namespace {
+
+struct FileDialog {
+    bool save = true;
+    std::string text;
+    bool fresh = true;        // the suggestion is still selected: typing replaces it
+    int answer = 0;           // 0 waiting, 1 taken, -1 cancelled
+    Window *window = nullptr; // where it shows
+};
+FileDialog *g_dialog = nullptr;
+
+constexpr double kTextSize = 12;
+constexpr int kHeight = 30;
+constexpr vn_rgba kPanel{0.93, 0.93, 0.93, 1};
+constexpr vn_rgba kLine{0.5, 0.5, 0.5, 1};
+constexpr vn_rgba kField{1, 1, 1, 1};
+constexpr vn_rgba kText{0, 0, 0, 1};
+constexpr vn_rgba kSelected{0.35, 0.55, 0.85, 1};
+constexpr vn_rgba kWhite{1, 1, 1, 1};
+
+void fill(cairo_t *cr, const vn_rgba &c, double x, double y, double w, double h) {
+    cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
+    cairo_rectangle(cr, x, y, w, h);
+    cairo_fill(cr);
+}
+
+bool answered() { return !g_dialog || g_dialog->answer != 0; }
+
+// Removes the last character of the field (a whole UTF-8 sequence).
+void erase_last(std::string &t) {
+    while (!t.empty() && ((unsigned char)t.back() & 0xC0) == 0x80) t.pop_back();
+    if (!t.empty()) t.pop_back();
+}
+
+}  // namespace
+
+bool dialog_ask(bool save, std::string &file) {
+    Window *w = window_active();
+    if (!w || g_dialog) return false;  // nowhere to ask, or a dialog is up already
+    FileDialog d;
+    d.save = save;
+    d.text = file;
+    d.window = w;
+    g_dialog = &d;
+    w->dirty = true;
+    modal_loop(answered);
+    g_dialog = nullptr;
+    if (window_active()) window_active()->dirty = true;
+    if (d.answer != 1 || d.text.empty()) return false;
+    file = d.text;
+    return true;
+}
+
+bool dialog_showing(const Window &w) { return g_dialog && g_dialog->window == &w; }
+
+void dialog_draw(Window &w, cairo_t *cr) {
+    const FileDialog &d = *g_dialog;
+    int top = w.bar, width = w.width;
+    fill(cr, kLine, 0, top, width, kHeight + 1);
+    fill(cr, kPanel, 0, top, width, kHeight);
+    double x = 6 + draw_text(cr, d.save ? "Save as:" : "Open:", kTextSize, 6, top, kHeight, kText) + 6;
+    double fw = std::max(20.0, width - x - 6);
+    fill(cr, kLine, x, top + 4, fw, kHeight - 8);
+    fill(cr, kField, x + 1, top + 5, fw - 2, kHeight - 10);
+    cairo_save(cr);
+    cairo_rectangle(cr, x + 1, top + 5, fw - 2, kHeight - 10);
+    cairo_clip(cr);
+    if (d.fresh && !d.text.empty()) {
+        cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+        cairo_t *m = cairo_create(s);
+        double tw = draw_text(m, d.text, kTextSize, 0, 0, 10, kText);
+        cairo_destroy(m);
+        cairo_surface_destroy(s);
+        fill(cr, kSelected, x + 3, top + 7, tw + 2, kHeight - 14);
+    }
+    double end = draw_text(cr, d.text, kTextSize, x + 4, top, kHeight, d.fresh ? kWhite : kText);
+    if (!d.fresh) fill(cr, kText, x + 4 + end + 1, top + 8, 1, kHeight - 16);  // the caret
+    cairo_restore(cr);
+}
+
+void dialog_event(const SDL_Event &e) {
+    if (!g_dialog) return;
+    FileDialog &d = *g_dialog;
+    if (e.type == SDL_TEXTINPUT) {
+        if (d.fresh) d.text.clear();
+        d.fresh = false;
+        d.text += e.text.text;
+        return;
+    }
+    if (e.type != SDL_KEYDOWN) return;
+    switch (e.key.keysym.sym) {
+        case SDLK_RETURN: case SDLK_KP_ENTER: d.answer = 1; break;
+        case SDLK_ESCAPE: d.answer = -1; break;
+        case SDLK_BACKSPACE:
+            if (d.fresh) d.text.clear();
+            else erase_last(d.text);
+            d.fresh = false;
+            break;
+        case SDLK_LEFT: case SDLK_RIGHT: case SDLK_END: case SDLK_HOME: d.fresh = false; break;
+        default: break;
+    }
+}
+
+void dialog_cancel() {
+    if (g_dialog) g_dialog->answer = -1;
+}
+
+}  // namespace vorn

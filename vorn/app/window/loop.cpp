@@ -1,0 +1,666 @@
+// loop.cpp: the front-end loop of vorn --window: events, then due clocks and deferred calls on
+// real time, then the painting of what asked for a redraw, then the present, then sleep until
+// the next event or clock. It only turns events into host calls and the host's pictures into
+// textures; what a window shows is decided by the host and the modules.
+//
+// Index of this file:
+// [SECTION] State
+// [SECTION] System clipboard
+// [SECTION] Standard input
+// [SECTION] Windows following their views
+// [SECTION] Painting
+// [SECTION] Pointer and keys
+// [SECTION] The loop
+// [SECTION] The run
+#include "vorn/app/window/frontend.h"
+#include "vorn/app/window/window.h"
+
+#include "vorn/app/options.h"
+
+#include "vorn/patcher/clipboard.h"
+#include "vorn/patcher/patcherfile.h"
+#include "vorn/patcher/picture.h"
+#include "vorn/runtime/runtime.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <deque>
+#include <limits>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <poll.h>
+#include <unistd.h>
+
+namespace vorn {
+namespace {
+
+// [SECTION] State
+
+std::vector<std::unique_ptr<Window>> g_windows;
+Window *g_active = nullptr;        // the window that has the keyboard
+Uint32 g_line_event = (Uint32)-1;  // a line read from standard input (data1: std::string *)
+std::deque<std::string> g_lines;   // lines waiting for the outermost loop
+Script *g_stdin = nullptr;         // runs the lines of standard input
+long g_stdin_lineno = 0;
+int g_depth = 0;                   // loops running: an advance waits and a dialog runs a loop inside
+bool g_quit = false;
+uint64_t g_serial = 0;             // redraw_serial() when the windows last looked
+constexpr double kForever = std::numeric_limits<double>::infinity();
+
+bool view_alive(Patcher *p, vn_object *view) {
+    for (Patcher *q : patchers_open())
+        if (q == p) return patcher_firstview(q) == view;
+    return false;
+}
+
+bool alive(const Window &w) { return view_alive(w.patcher, w.view); }
+
+Window *window_of_id(Uint32 id) {
+    for (auto &w : g_windows)
+        if (SDL_GetWindowID(w->win) == id) return alive(*w) ? w.get() : nullptr;
+    return nullptr;
+}
+
+void all_dirty() {
+    for (auto &w : g_windows) w->dirty = true;
+}
+
+// [SECTION] System clipboard
+
+bool system_clipboard_get(std::string &out) {
+    char *t = SDL_GetClipboardText();
+    if (!t) return false;
+    out = t;
+    SDL_free(t);
+    return !out.empty();
+}
+
+void system_clipboard_set(const std::string &text) { SDL_SetClipboardText(text.c_str()); }
+
+const ClipboardStore kSystemClipboard{system_clipboard_get, system_clipboard_set};
+
+// [SECTION] Standard input
+
+// Reads standard input on a thread of its own, so the loop can sleep in SDL_WaitEvent: each
+// whole line becomes an event. It never touches the host; the loop runs the lines.
+class StdinReader {
+  public:
+    bool start() {
+        if (pipe(wake_) != 0) return false;
+        thread_ = std::thread([this] { run(); });
+        return true;
+    }
+    ~StdinReader() {
+        if (!thread_.joinable()) return;
+        char c = 0;
+        while (write(wake_[1], &c, 1) < 0 && errno == EINTR) {
+        }
+        thread_.join();
+        close(wake_[0]);
+        close(wake_[1]);
+    }
+
+  private:
+    void push(std::string line) {
+        SDL_Event e{};
+        e.type = g_line_event;
+        e.user.data1 = new std::string(std::move(line));
+        if (SDL_PushEvent(&e) != 1) delete static_cast<std::string *>(e.user.data1);
+    }
+    void run() {
+        std::string buf;
+        char chunk[4096];
+        for (;;) {
+            pollfd p[2] = {{0, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+            if (poll(p, 2, -1) < 0) {
+                if (errno == EINTR) continue;
+                return;
+            }
+            if (p[1].revents) return;
+            ssize_t n = read(0, chunk, sizeof chunk);
+            if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            if (n <= 0) {
+                if (!buf.empty()) push(buf);
+                return;
+            }
+            buf.append(chunk, (size_t)n);
+            for (size_t nl; (nl = buf.find('\n')) != std::string::npos; buf.erase(0, nl + 1))
+                push(buf.substr(0, nl + 1));
+        }
+    }
+    int wake_[2] = {-1, -1};
+    std::thread thread_;
+};
+
+void run_lines() {
+    while (!g_lines.empty() && !g_quit) {
+        std::string line = std::move(g_lines.front());
+        g_lines.pop_front();
+        g_stdin->run_line(line, ++g_stdin_lineno);
+        std::fflush(stdout);
+        if (g_stdin->quit) g_quit = true;
+        all_dirty();  // a command may change anything a window shows
+    }
+}
+
+// [SECTION] Windows following their views
+
+void window_destroy(Window &w) {
+    if (g_active == &w) g_active = nullptr;
+    if (w.texture) SDL_DestroyTexture(w.texture);
+    if (w.renderer) SDL_DestroyRenderer(w.renderer);
+    if (w.win) SDL_DestroyWindow(w.win);
+    w.texture = nullptr, w.renderer = nullptr, w.win = nullptr;
+}
+
+int bar_of(vn_object *view) {
+    View *v = view_of_object(view);
+    return v && v->commandtarget ? kMenuBarHeight : 0;
+}
+
+void apply_constraint(Window &w) {
+    const Patcher *p = w.patcher;
+    SDL_SetWindowMinimumSize(w.win, std::max(1, (int)p->minw), std::max(1, (int)p->minh) + w.bar);
+    if (p->maxw > 0 && p->maxh > 0)
+        SDL_SetWindowMaximumSize(w.win, (int)p->maxw, (int)p->maxh + w.bar);
+}
+
+bool window_create(Patcher *p, vn_object *view) {
+    auto w = std::make_unique<Window>();
+    w->patcher = p;
+    w->view = view;
+    w->bar = bar_of(view);
+    patcher_picture_size(p, view, &w->width, &w->height);
+    vn_rect r{};
+    patcherview_get_rect(view, &r);
+    w->title = view_title(view);
+    w->shown = view_visible(view);
+    w->x = (int)r.x, w->y = (int)r.y;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | (w->shown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
+    w->win = SDL_CreateWindow(w->title.c_str(), w->x, w->y, w->width, w->height + w->bar, flags);
+    if (w->win) w->renderer = SDL_CreateRenderer(w->win, -1, 0);
+    if (!w->win || !w->renderer) {
+        console_error("cannot open a window for \"%s\": %s", w->title.c_str(), SDL_GetError());
+        window_destroy(*w);
+        return false;
+    }
+    apply_constraint(*w);
+    g_windows.push_back(std::move(w));
+    if (!g_active) g_active = g_windows.back().get();
+    return true;
+}
+
+// What the host changed since the last frame (a script resized the window, the owner gave it
+// a title or commands) shows on screen.
+void window_follow(Window &w) {
+    int width, height, bar = bar_of(w.view);
+    patcher_picture_size(w.patcher, w.view, &width, &height);
+    if (width != w.width || height != w.height || bar != w.bar) {
+        bool bar_changed = bar != w.bar;
+        w.width = width, w.height = height, w.bar = bar;
+        if (bar_changed) apply_constraint(w);
+        SDL_SetWindowSize(w.win, width, height + bar);
+        w.dirty = true;
+    }
+    vn_rect r{};
+    patcherview_get_rect(w.view, &r);
+    if ((int)r.x != w.x || (int)r.y != w.y) {
+        w.x = (int)r.x, w.y = (int)r.y;
+        SDL_SetWindowPosition(w.win, w.x, w.y);
+    }
+    std::string title = view_title(w.view);
+    if (title != w.title) {
+        w.title = title;
+        SDL_SetWindowTitle(w.win, title.c_str());
+    }
+    bool shown = view_visible(w.view);
+    if (shown != w.shown) {
+        w.shown = shown;
+        if (shown) SDL_ShowWindow(w.win), SDL_RaiseWindow(w.win);
+        else SDL_HideWindow(w.win);
+        w.dirty = true;
+    }
+}
+
+// Closing the current patcher's window leaves the newest patcher a script opened current;
+// when none is left the run ends.
+void keep_current() {
+    if (patcher_current()) return;
+    Patcher *next = nullptr;
+    for (Patcher *p : patchers_open())
+        if (!p->by_code) next = p;
+    patcher_set_current(next);
+    if (!next) g_quit = true;
+}
+
+void windows_sync() {
+    keep_current();
+    for (size_t i = 0; i < g_windows.size();) {
+        if (alive(*g_windows[i])) {
+            ++i;
+            continue;
+        }
+        if (dialog_showing(*g_windows[i])) dialog_cancel();
+        window_destroy(*g_windows[i]);
+        g_windows.erase(g_windows.begin() + (long)i);
+    }
+    for (Patcher *p : patchers_open()) {
+        vn_object *view = patcher_firstview(p);
+        if (!view) continue;
+        bool have = std::any_of(g_windows.begin(), g_windows.end(),
+                                [&](const std::unique_ptr<Window> &w) { return w->view == view; });
+        if (!have && !window_create(p, view)) patcher_free(p);  // a window it cannot have
+    }
+    for (auto &w : g_windows) window_follow(*w);
+    if (uint64_t s = redraw_serial(); s != g_serial) {
+        g_serial = s;
+        for (auto &w : g_windows)
+            for (auto &b : w->patcher->boxes)
+                if (box_take_unpainted(b->inner)) w->dirty = true;
+    }
+}
+
+// [SECTION] Painting
+
+void paint_all() {
+    for (auto &w : g_windows)
+        if (w->dirty && w->shown) window_paint(*w);
+}
+
+// [SECTION] Pointer and keys
+
+long modifiers_now() { return (SDL_GetModState() & KMOD_SHIFT) ? VN_MOD_SHIFT : 0; }
+
+// The topmost box at x, y of the content.
+Box *box_at(Window &w, int x, int y) {
+    auto &boxes = w.patcher->boxes;
+    for (auto it = boxes.rbegin(); it != boxes.rend(); ++it) {
+        vn_rect r = box_rect_for_view(it->get(), w.view);
+        if (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height) return it->get();
+    }
+    return nullptr;
+}
+
+// A box kept by its object, if it is still a UI box of this window.
+Box *ui_box_of(Window &w, vn_object *x) {
+    Box *b = x ? box_of_object(x) : nullptr;
+    return b && b->patcher == w.patcher && box_is_ui(b) ? b : nullptr;
+}
+
+void send_pointer(Window &w, Box *b, const char *event, int x, int y) {
+    vn_rect r = box_rect_for_view(b, w.view);
+    box_mouse(b, event, vn_point{x - r.x, y - r.y}, modifiers_now());
+}
+
+SDL_Cursor *system_cursor(long code) {
+    static SDL_Cursor *cache[4] = {};
+    int i;
+    SDL_SystemCursor id;
+    switch (code) {
+        case VN_CURSOR_IBEAM: i = 1, id = SDL_SYSTEM_CURSOR_IBEAM; break;
+        case VN_CURSOR_CROSSHAIR: i = 2, id = SDL_SYSTEM_CURSOR_CROSSHAIR; break;
+        case VN_CURSOR_POINTINGHAND: i = 3, id = SDL_SYSTEM_CURSOR_HAND; break;
+        default: i = 0, id = SDL_SYSTEM_CURSOR_ARROW; break;
+    }
+    if (!cache[i]) cache[i] = SDL_CreateSystemCursor(id);
+    return cache[i];
+}
+
+// The cursor the box under the pointer (or holding it) set last; the arrow elsewhere.
+void show_cursor(Window &w, bool over_bar) {
+    Box *b = over_bar ? nullptr : ui_box_of(w, w.grab ? w.grab : w.hover);
+    long code = b && b->cursor ? b->cursor : VN_CURSOR_ARROW;
+    if (code == w.cursor) return;
+    w.cursor = code;
+    if (SDL_Cursor *c = system_cursor(code)) SDL_SetCursor(c);
+}
+
+// The pointer is over a new box (or none): the old one hears it leave, the new one enter.
+void hover_to(Window &w, Box *b, int x, int y) {
+    vn_object *now = b && box_is_ui(b) ? b->inner : nullptr;
+    if (now == w.hover) return;
+    if (Box *old = ui_box_of(w, w.hover)) box_mouse(old, "leave", vn_point{0, 0}, modifiers_now());
+    w.hover = now;
+    if (now && alive(w))
+        if (Box *nb = ui_box_of(w, now)) send_pointer(w, nb, "enter", x, y);
+}
+
+void on_button(Window &w, const SDL_MouseButtonEvent &e) {
+    if (e.button != SDL_BUTTON_LEFT) return;
+    g_active = &w;
+    int x = e.x, y = e.y - w.bar;
+    if (e.type == SDL_MOUSEBUTTONDOWN) {
+        if (w.bar && menubar_press(w, e.x, e.y)) {
+            w.dirty = true;
+            return;
+        }
+        Box *b = box_at(w, x, y);
+        if (!b) return;
+        if (e.clicks >= 2 && box_dblclick(b)) return;
+        if (!box_is_ui(b)) return;
+        hover_to(w, b, x, y);
+        if (!alive(w) || !ui_box_of(w, b->inner)) return;
+        w.grab = b->inner;
+        send_pointer(w, b, "down", x, y);
+    } else {
+        vn_object *grab = w.grab;
+        w.grab = nullptr;
+        if (Box *b = ui_box_of(w, grab)) send_pointer(w, b, "up", x, y);
+        if (alive(w)) hover_to(w, box_at(w, x, y), x, y);
+    }
+    if (alive(w)) show_cursor(w, false);
+}
+
+void on_motion(Window &w, const SDL_MouseMotionEvent &e) {
+    if (w.open_menu >= 0) {
+        if (menubar_motion(w, e.x, e.y)) w.dirty = true;
+        return;
+    }
+    int x = e.x, y = e.y - w.bar;
+    if (Box *b = ui_box_of(w, w.grab)) {
+        send_pointer(w, b, "drag", x, y);
+    } else {
+        w.grab = nullptr;
+        Box *under = y >= 0 ? box_at(w, x, y) : nullptr;
+        hover_to(w, under, x, y);
+        if (Box *h = alive(w) ? ui_box_of(w, w.hover) : nullptr) send_pointer(w, h, "move", x, y);
+    }
+    if (alive(w)) show_cursor(w, y < 0);
+}
+
+void on_leave(Window &w) {
+    if (w.grab) return;  // the button is still down: the box keeps the pointer
+    hover_to(w, nullptr, 0, 0);
+    if (alive(w)) show_cursor(w, true);
+}
+
+Box *focus_box(Window &w) {
+    Box *b = w.patcher->focus ? box_of_object(w.patcher->focus) : nullptr;
+    return b && b->patcher == w.patcher ? b : nullptr;
+}
+
+// Keys without text of their own, as the characters a script's key names give.
+long key_character(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_BACKSPACE: return 8;
+        case SDLK_DELETE: return 127;
+        case SDLK_RETURN: case SDLK_KP_ENTER: return '\r';
+        case SDLK_TAB: return '\t';
+        case SDLK_ESCAPE: return 27;
+        default: return -1;
+    }
+}
+
+void on_key(Window &w, const SDL_KeyboardEvent &e) {
+    g_active = &w;
+    if (menubar_shortcut(w, e.keysym.sym, e.keysym.mod)) {
+        w.dirty = true;
+        return;
+    }
+    if ((e.keysym.mod & KMOD_CTRL) && e.keysym.sym == SDLK_w) return window_close(w);
+    if (e.keysym.sym == SDLK_ESCAPE && w.open_menu >= 0) {
+        w.open_menu = -1, w.dirty = true;
+        return;
+    }
+    long ch = key_character(e.keysym.sym);
+    if (ch < 0) return;
+    if (Box *b = focus_box(w)) box_key(b, ch, modifiers_now(), ch);
+}
+
+// Text typed: each character to the box with the focus.
+void on_text(Window &w, const char *text) {
+    g_active = &w;
+    auto u = [&](size_t i) { return (unsigned char)text[i]; };
+    for (size_t i = 0; text[i] && alive(w);) {
+        long ch = u(i);
+        size_t n = ch < 0x80 ? 1 : ch < 0xE0 ? 2 : ch < 0xF0 ? 3 : 4;
+        long mask = n == 1 ? 0x7F : n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07;
+        ch &= mask;
+        size_t k = 1;
+        for (; k < n && (u(i + k) & 0xC0) == 0x80; ++k) ch = (ch << 6) | (u(i + k) & 0x3F);
+        i += k;
+        if (Box *b = focus_box(w)) box_key(b, ch, modifiers_now(), ch);
+    }
+}
+
+void on_window_event(Window &w, const SDL_WindowEvent &e) {
+    switch (e.event) {
+        case SDL_WINDOWEVENT_EXPOSED: w.dirty = true; break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: g_active = &w; break;
+        case SDL_WINDOWEVENT_LEAVE: on_leave(w); break;
+        case SDL_WINDOWEVENT_CLOSE: window_close(w); break;
+        case SDL_WINDOWEVENT_MOVED: {
+            vn_rect r{};
+            patcherview_get_rect(w.view, &r);
+            if ((int)r.x == e.data1 && (int)r.y == e.data2) break;
+            w.x = e.data1, w.y = e.data2;
+            r.x = e.data1, r.y = e.data2;
+            ActingScope acting(w.view);
+            view_set_rect(w.view, r);
+            break;
+        }
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
+            // The host keeps the patcher's constraint; a size outside it goes back.
+            int width = e.data1, height = e.data2 - w.bar;
+            if (width != w.width || height != w.height) {
+                vn_rect r{};
+                patcherview_get_rect(w.view, &r);
+                r.width = width, r.height = std::max(height, 1);
+                ActingScope acting(w.view);
+                view_set_rect(w.view, r);
+                if (!alive(w)) break;
+                patcher_picture_size(w.patcher, w.view, &w.width, &w.height);
+                if (w.width != width || w.height != height) SDL_SetWindowSize(w.win, w.width, w.height + w.bar);
+            }
+            w.dirty = true;
+            break;
+        }
+        default: break;
+    }
+}
+
+void handle(const SDL_Event &e, bool modal) {
+    if (e.type == g_line_event) {
+        auto *line = static_cast<std::string *>(e.user.data1);
+        g_lines.push_back(std::move(*line));
+        delete line;
+        return;
+    }
+    if (e.type == SDL_QUIT) {
+        g_quit = true;
+        return;
+    }
+    Uint32 id = 0;
+    switch (e.type) {
+        case SDL_WINDOWEVENT: id = e.window.windowID; break;
+        case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: id = e.button.windowID; break;
+        case SDL_MOUSEMOTION: id = e.motion.windowID; break;
+        case SDL_KEYDOWN: id = e.key.windowID; break;
+        case SDL_TEXTINPUT: id = e.text.windowID; break;
+        default: return;
+    }
+    Window *w = window_of_id(id);
+    if (!w) return;
+    if (modal) {
+        // A dialog is up: it takes the keys; windows still repaint and close.
+        if (e.type == SDL_WINDOWEVENT) {
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE && dialog_showing(*w)) return dialog_cancel();
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED) w->dirty = true;
+            return;
+        }
+        if (e.type == SDL_KEYDOWN || e.type == SDL_TEXTINPUT) dialog_event(e);
+        all_dirty();
+        return;
+    }
+    switch (e.type) {
+        case SDL_WINDOWEVENT: on_window_event(*w, e.window); break;
+        case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: on_button(*w, e.button); break;
+        case SDL_MOUSEMOTION: on_motion(*w, e.motion); break;
+        case SDL_KEYDOWN: on_key(*w, e.key); break;
+        case SDL_TEXTINPUT: on_text(*w, e.text.text); break;
+        default: break;
+    }
+}
+
+// [SECTION] The loop
+
+// Frames until `until` (SDL ticks; infinity for the whole run), the end of the run, or done().
+// A modal loop runs no clocks, deferred calls or commands: the command that asked is still
+// on the stack.
+void frames(double until, bool modal, bool (*done)()) {
+    ++g_depth;
+    for (;;) {
+        windows_sync();
+        if (g_quit || (done && done())) break;
+        if ((g_depth == 1 || modal) && g_windows.empty()) break;
+        paint_all();
+        double left = until - (double)SDL_GetTicks64();
+        if (left <= 0) break;
+        double wait = std::min(left, modal ? kForever : next_due());
+        SDL_Event e;
+        int got = std::isinf(wait) ? SDL_WaitEvent(&e)
+                                   : SDL_WaitEventTimeout(&e, (int)std::min(std::ceil(wait), 3.6e6));
+        if (got) {
+            handle(e, modal);
+            while (SDL_PollEvent(&e)) handle(e, modal);
+        }
+        if (!modal) {
+            advance(0);
+            if (g_depth == 1) run_lines();
+        }
+    }
+    --g_depth;
+}
+
+void wait_ms(double ms) { frames((double)SDL_GetTicks64() + ms, false, nullptr); }
+
+void teardown() {
+    for (auto &w : g_windows) window_destroy(*w);
+    g_windows.clear();
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        if (e.type == g_line_event) delete static_cast<std::string *>(e.user.data1);
+}
+
+}  // namespace
+
+// [SECTION] What the other parts ask of the loop
+
+Window *window_active() {
+    if (g_active && alive(*g_active)) return g_active;
+    return g_windows.empty() ? nullptr : g_windows.front().get();
+}
+
+void modal_loop(bool (*done)()) { frames(kForever, true, done); }
+
+void window_command(Window &w, const char *command) {
+    if (!alive(w)) return;
+    vn_object *view = w.view;
+    view_command_run(view, gensym(command));
+    all_dirty();
+}
+
+void window_close(Window &w) {
+    if (!alive(w)) return;
+    w.hover = w.grab = nullptr;
+    ActingScope acting(w.view);
+    patcher_free(w.patcher);
+}
+
+void window_paint(Window &w) {
+    int th = w.height + w.bar;
+    if (!w.texture || w.tex_w != w.width || w.tex_h != th) {
+        if (w.texture) SDL_DestroyTexture(w.texture);
+        w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w.width, th);
+        if (!w.texture) return;
+        SDL_SetTextureBlendMode(w.texture, SDL_BLENDMODE_NONE);
+        w.tex_w = w.width, w.tex_h = th;
+    }
+    void *pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(w.texture, nullptr, &pixels, &pitch) != 0) return;
+    // The host's picture straight into the texture's memory: the same drawing as snapshot.
+    cairo_surface_t *s = cairo_image_surface_create_for_data(static_cast<unsigned char *>(pixels),
+                                                             CAIRO_FORMAT_ARGB32, w.width, th, pitch);
+    cairo_t *cr = cairo_create(s);
+    window_draw(w, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    cairo_surface_destroy(s);
+    SDL_UnlockTexture(w.texture);
+    SDL_Rect dst{0, 0, w.width, th};
+    SDL_RenderCopy(w.renderer, w.texture, nullptr, &dst);
+    SDL_RenderPresent(w.renderer);
+    w.dirty = false;
+}
+
+void window_draw(Window &w, cairo_t *cr) {
+    cairo_save(cr);
+    cairo_translate(cr, 0, w.bar);
+    cairo_rectangle(cr, 0, 0, w.width, w.height);
+    cairo_clip(cr);
+    patcher_draw(w.patcher, w.view, cr);
+    cairo_restore(cr);
+    if (w.bar) menubar_draw(w, cr);
+    if (dialog_showing(w)) dialog_draw(w, cr);
+}
+
+// [SECTION] The run
+
+int windows_run(Script &run, std::FILE *script, const std::string &patcher_file) {
+    // The software renderer draws the same on every machine and needs no GPU; a user can ask
+    // for another with SDL_RENDER_DRIVER.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "vorn: --window: no display to open windows on (%s)\n", SDL_GetError());
+        return 2;
+    }
+    g_line_event = SDL_RegisterEvents(1);
+    set_realtime(true);
+    clipboard_use(&kSystemClipboard);
+    dialog_set_asker(dialog_ask);
+    SDL_StartTextInput();
+
+    Script in;
+    in.folder = current_folder();
+    in.echo = run.echo;
+    in.wait = wait_ms;
+    g_stdin = &in;
+    run.wait = wait_ms;
+    // Standard input is the script when none is given; its lines run between frames all the same.
+    auto reader = std::make_unique<StdinReader>();
+    if (!reader->start()) std::fprintf(stderr, "vorn: --window: cannot read standard input\n");
+
+    if (!patcher_file.empty()) {
+        Patcher *empty = patcher_current();
+        if (Patcher *p = patcher_open(patcher_file, patcher_file)) {
+            patcher_set_current(p);
+            patcher_free(empty);
+        } else {
+            run.errors++;
+        }
+    } else if (script) {
+        ++g_depth;  // the script's own lines first; standard input waits for them
+        run.run_stream(script);
+        --g_depth;
+        if (run.quit) g_quit = true;
+    }
+    run_deferred();
+    if (!g_quit) frames(kForever, false, nullptr);
+
+    // In reverse order of setup; the reader is woken from its wait on standard input and joined.
+    reader.reset();
+    teardown();
+    SDL_StopTextInput();
+    dialog_set_asker(nullptr);
+    clipboard_use(nullptr);
+    set_realtime(false);
+    g_stdin = nullptr;
+    SDL_Quit();
+    return run.errors + in.errors > 0 ? 1 : 0;
+}
+
+}  // namespace vorn

@@ -1,0 +1,204 @@
+// menubar.cpp: the menu bar the host draws at the top of a window whose view has a command
+// owner (an editor window): Edit, Tools, View and File, each item a command of the owner,
+// shown available and checked as the owner's enablers answer, with the usual shortcuts.
+#include "vorn/app/window/window.h"
+
+#include "vorn/graphics/graphics.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace vorn {
+namespace {
+
+struct Item {
+    const char *label;
+    const char *command;   // the owner's command; null for the host's own Close
+    const char *shortcut;  // as shown; the keys are in menubar_shortcut
+};
+struct Menu {
+    const char *title;
+    const Item *items;
+    int count;
+};
+
+constexpr Item kEdit[] = {
+    {"Undo", "undo", "Ctrl+Z"},      {"Redo", "redo", "Ctrl+Shift+Z"}, {"Cut", "cut", "Ctrl+X"},
+    {"Copy", "copy", "Ctrl+C"},      {"Paste", "paste", "Ctrl+V"},     {"Clear", "clr", "Delete"},
+    {"Select All", "selectall", "Ctrl+A"},
+};
+constexpr Item kTools[] = {
+    {"Pencil", "penciltool", "B"}, {"Select", "selecttool", "M"}, {"Line", "linetool", "U"}, {"Hand", "handtool", "H"},
+};
+constexpr Item kView[] = {{"Zoom In", "zoomin", "="}, {"Zoom Out", "zoomout", "-"}};
+constexpr Item kFile[] = {
+    {"Save", "windsave", "Ctrl+S"}, {"Save As...", "windsaveas", "Ctrl+Shift+S"}, {"Close", nullptr, "Ctrl+W"},
+};
+constexpr Menu kMenus[] = {
+    {"Edit", kEdit, (int)std::size(kEdit)},
+    {"Tools", kTools, (int)std::size(kTools)},
+    {"View", kView, (int)std::size(kView)},
+    {"File", kFile, (int)std::size(kFile)},
+};
+constexpr int kMenuCount = (int)std::size(kMenus);
+
+// The look: one place for every size and colour of it.
+constexpr double kTextSize = 12;
+constexpr int kTitlePad = 10;    // either side of a title
+constexpr int kItemHeight = 20;
+constexpr int kMenuWidth = 190;
+constexpr int kCheckWidth = 18;  // the check mark's column
+constexpr vn_rgba kBarFill{0.93, 0.93, 0.93, 1};
+constexpr vn_rgba kBarLine{0.7, 0.7, 0.7, 1};
+constexpr vn_rgba kLit{0.35, 0.55, 0.85, 1};
+constexpr vn_rgba kText{0, 0, 0, 1};
+constexpr vn_rgba kGrey{0.6, 0.6, 0.6, 1};
+constexpr vn_rgba kWhite{1, 1, 1, 1};
+
+void fill(cairo_t *cr, const vn_rgba &c, double x, double y, double w, double h) {
+    cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
+    cairo_rectangle(cr, x, y, w, h);
+    cairo_fill(cr);
+}
+
+// The width of a text in the system font: drawn where nothing shows, on a context of its own.
+double text_width(const char *text) {
+    static cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t *cr = cairo_create(s);
+    double w = draw_text(cr, text, kTextSize, 0, -100, 10, kText);
+    cairo_destroy(cr);
+    return w;
+}
+
+// The left edge of each title and the right edge of the last.
+struct Layout {
+    int left[kMenuCount + 1];
+};
+Layout layout() {
+    static Layout l = [] {
+        Layout out{};
+        int x = 0;
+        for (int i = 0; i < kMenuCount; ++i) {
+            out.left[i] = x;
+            x += 2 * kTitlePad + (int)text_width(kMenus[i].title);
+        }
+        out.left[kMenuCount] = x;
+        return out;
+    }();
+    return l;
+}
+
+int title_at(int x, int y) {
+    if (y < 0 || y >= kMenuBarHeight) return -1;
+    Layout l = layout();
+    for (int i = 0; i < kMenuCount; ++i)
+        if (x >= l.left[i] && x < l.left[i + 1]) return i;
+    return -1;
+}
+
+int item_at(const Window &w, int x, int y) {
+    if (w.open_menu < 0) return -1;
+    int left = layout().left[w.open_menu], top = kMenuBarHeight;
+    if (x < left || x >= left + kMenuWidth || y < top) return -1;
+    int i = (y - top) / kItemHeight;
+    return i < kMenus[w.open_menu].count ? i : -1;
+}
+
+// What the owner answers for the item now: its enabler (1 available), then the check mark
+// the enabler set.
+struct State {
+    bool enabled;
+    bool checked;
+};
+State item_state(Window &w, const Item &it) {
+    if (!it.command) return {true, false};
+    vn_symbol *cmd = gensym(it.command);
+    bool enabled = view_command_state(w.view, cmd) == 1;
+    return {enabled, view_command_checked(w.view, cmd) != 0};
+}
+
+void run_item(Window &w, const Item &it) {
+    if (!it.command) return window_close(w);
+    window_command(w, it.command);
+}
+
+}  // namespace
+
+void menubar_draw(Window &w, cairo_t *cr) {
+    Layout l = layout();
+    int width = w.width;
+    fill(cr, kBarFill, 0, 0, width, kMenuBarHeight);
+    fill(cr, kBarLine, 0, kMenuBarHeight - 1, width, 1);
+    for (int i = 0; i < kMenuCount; ++i) {
+        bool open = i == w.open_menu;
+        if (open) fill(cr, kLit, l.left[i], 0, l.left[i + 1] - l.left[i], kMenuBarHeight - 1);
+        draw_text(cr, kMenus[i].title, kTextSize, l.left[i] + kTitlePad, 0, kMenuBarHeight - 1, open ? kWhite : kText);
+    }
+    if (w.open_menu < 0) return;
+    const Menu &m = kMenus[w.open_menu];
+    int left = l.left[w.open_menu], top = kMenuBarHeight;
+    fill(cr, kBarLine, left, top, kMenuWidth + 1, m.count * kItemHeight + 1);
+    for (int i = 0; i < m.count; ++i) {
+        State st = item_state(w, m.items[i]);
+        bool lit = i == w.hot_item && st.enabled;
+        int y = top + i * kItemHeight;
+        fill(cr, lit ? kLit : kWhite, left, y, kMenuWidth, kItemHeight);
+        const vn_rgba &ink = lit ? kWhite : st.enabled ? kText : kGrey;
+        if (st.checked) draw_text(cr, "\u2713", kTextSize, left + 4, y, kItemHeight, ink);
+        draw_text(cr, m.items[i].label, kTextSize, left + kCheckWidth, y, kItemHeight, ink);
+        // The shortcut ends at the right edge.
+        double sw = text_width(m.items[i].shortcut);
+        draw_text(cr, m.items[i].shortcut, kTextSize, left + kMenuWidth - 8 - sw, y, kItemHeight, ink);
+    }
+}
+
+bool menubar_press(Window &w, int x, int y) {
+    int t = title_at(x, y);
+    if (t >= 0) {
+        w.open_menu = t == w.open_menu ? -1 : t;
+        w.hot_item = -1;
+        return true;
+    }
+    if (w.open_menu < 0) return false;
+    int i = item_at(w, x, y);
+    const Menu &m = kMenus[w.open_menu];
+    w.open_menu = -1, w.hot_item = -1;
+    // A greyed-out item does nothing; a press outside the menu only closes it.
+    if (i >= 0 && item_state(w, m.items[i]).enabled) run_item(w, m.items[i]);
+    return true;
+}
+
+bool menubar_motion(Window &w, int x, int y) {
+    if (w.open_menu < 0) return false;
+    int t = title_at(x, y);
+    if (t >= 0 && t != w.open_menu) w.open_menu = t;  // sliding along the bar opens the next menu
+    w.hot_item = item_at(w, x, y);
+    return true;
+}
+
+bool menubar_shortcut(Window &w, SDL_Keycode key, Uint16 mods) {
+    if (!w.bar) return false;
+    bool ctrl = mods & KMOD_CTRL, shift = mods & KMOD_SHIFT;
+    const char *cmd = nullptr;
+    if (ctrl) {
+        switch (key) {
+            case SDLK_z: cmd = shift ? "redo" : "undo"; break;
+            case SDLK_x: cmd = "cut"; break;
+            case SDLK_c: cmd = "copy"; break;
+            case SDLK_v: cmd = "paste"; break;
+            case SDLK_a: cmd = "selectall"; break;
+            case SDLK_s: cmd = shift ? "windsaveas" : "windsave"; break;
+            case SDLK_w: window_close(w); return true;
+            default: return false;
+        }
+    } else if (key == SDLK_DELETE || key == SDLK_BACKSPACE) {
+        cmd = "clr";
+    } else {
+        return false;
+    }
+    w.open_menu = -1;
+    window_command(w, cmd);  // runs only when its enabler answers 1, as the menu item would
+    return true;
+}
+
+}  // namespace vorn
