@@ -25,6 +25,7 @@ cases=(
   "--memory-limit 12Q ok.vorn|2|err|vorn: --memory-limit needs a size in bytes above 0 (K, M or G may follow), not \"12Q\""
   "--memory-limit=0 ok.vorn|2|err|vorn: --memory-limit needs a size in bytes above 0 (K, M or G may follow), not \"0\""
   "--path|2|err|vorn: --path needs a value"
+  "--window=yes ok.vorn|2|err|vorn: --window takes no value"
   "ok.vorn ok.vorn|2|err|vorn: one script at a time (also given: ok.vorn)"
   "--memory-limit 512M ok.vorn|0|out|print: ok"
   "--path=. --seed=7 ok.vorn|0|out|print: ok"
@@ -54,6 +55,13 @@ c=$("$vorn" rand.vorn); d=$("$vorn" rand.vorn)
 [ "$a" = "$b" ] || { echo "--seed 12345 and --seed=12345 differ"; fail=1; }
 [ "$c" = "$d" ] || { echo "two runs without --seed differ"; fail=1; }
 "$vorn" --help | grep -q "the seed is fixed" || { echo "--help does not say the seed is fixed"; fail=1; }
+
+# --window without a display says so in one line, runs nothing and exits 2.
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$vorn" --window ok.vorn </dev/null >out 2>err
+got=$?
+if [ "$got" -ne 2 ] || [ "$(wc -l <err)" -ne 1 ] || ! grep -q '^vorn: --window: ' err || [ -s out ]; then
+  echo "vorn --window without a display: status $got, standard error:"; cat err; fail=1
+fi
 
 # help inside a script lists the same commands as --help.
 "$vorn" --help | sed -n '/^commands/,$p' >want

@@ -25,6 +25,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <memory>
@@ -610,14 +612,36 @@ void window_draw(Window &w, cairo_t *cr) {
 
 // [SECTION] The run
 
+namespace {
+
+// Opens the display: the one SDL_VIDEODRIVER names, else X11 or Wayland where their display is
+// set. SDL would otherwise fall back to drawing off screen, where no one sees a window and the
+// run would never end. False after saying why in one line.
+bool display_open() {
+    if (std::getenv("SDL_VIDEODRIVER")) {
+        if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
+        std::fprintf(stderr, "vorn: --window: no display to open windows on (%s)\n", SDL_GetError());
+        return false;
+    }
+    std::string why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    for (const char *driver : {"x11", "wayland"}) {
+        const char *display = std::getenv(std::strcmp(driver, "x11") == 0 ? "DISPLAY" : "WAYLAND_DISPLAY");
+        if (!display || !*display) continue;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+        if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
+        why = std::string("cannot open ") + display + ": " + SDL_GetError();
+    }
+    std::fprintf(stderr, "vorn: --window: no display to open windows on (%s)\n", why.c_str());
+    return false;
+}
+
+}  // namespace
+
 int windows_run(Script &run, std::FILE *script, const std::string &patcher_file) {
     // The software renderer draws the same on every machine and needs no GPU; a user can ask
     // for another with SDL_RENDER_DRIVER.
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "vorn: --window: no display to open windows on (%s)\n", SDL_GetError());
-        return 2;
-    }
+    if (!display_open()) return 2;
     g_line_event = SDL_RegisterEvents(1);
     set_realtime(true);
     clipboard_use(&kSystemClipboard);

@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# window_test.sh VORN WMCLOSE EXAMPLES: vorn --window on examples/draw.vpat under an Xvfb of its
+# own, driven as a person would with xdotool (pointer, double-click, menu bar, shortcuts,
+# resizing), the system clipboard read and written with xclip, and a screenshot taken with
+# import compared with the host's own picture of the same window. The state is checked by
+# commands typed on vorn's standard input. Exits 77 (skipped) only when Xvfb cannot start.
+#
+# There is no window manager under Xvfb: windows stand where the host puts them, and the close
+# request a window manager sends (WM_DELETE_WINDOW) comes from the small wmclose program.
+set -u
+vorn=$1 wmclose=$2 examples=$3
+for tool in Xvfb xdotool xclip import compare identify; do
+  command -v "$tool" >/dev/null || { echo "window tests skipped: $tool is not installed"; exit 77; }
+done
+work=$(mktemp -d)
+vpid="" xpid=""
+cleanup() {
+  exec 5>&- 2>/dev/null
+  [ -n "$vpid" ] && kill "$vpid" 2>/dev/null
+  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fails=0
+fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
+
+# [ Xvfb on a display it picks itself ]
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xpid=$!
+for _ in $(seq 200); do [ -s "$work/display" ] && break; kill -0 "$xpid" 2>/dev/null || break; sleep 0.05; done
+if [ ! -s "$work/display" ]; then
+  echo "window tests skipped: Xvfb cannot start:"; cat "$work/xvfb.log"; exit 77
+fi
+export DISPLAY=:$(cat "$work/display")
+
+# [ vorn on the example, its standard input a pipe the test writes to ]
+cp "$examples/draw.vpat" "$work/"
+mkfifo "$work/in"
+(cd "$work" && exec "$vorn" --window draw.vpat <in >out 2>err) &
+vpid=$!
+exec 5>"$work/in"
+out=$work/out
+
+# Waits (at most 10 s) for a line starting with PREFIX after line N of the output; prints it.
+await_line() {
+  local n=$1 prefix=$2 line
+  for _ in $(seq 400); do
+    line=$(tail -n +"$((n + 1))" "$out" | grep -m1 -F -- "$prefix")
+    [ -n "$line" ] && { echo "$line"; return 0; }
+    kill -0 "$vpid" 2>/dev/null || break
+    sleep 0.025
+  done
+  echo "(no line starting \"$prefix\")"
+  return 1
+}
+# Types a command on vorn's standard input and prints the line it answers with.
+ask() {
+  local n
+  n=$(wc -l <"$out")
+  echo "$1" >&5
+  await_line "$n" "$2"
+}
+check() {  # check WHAT GOT WANT
+  if [ "$2" = "$3" ]; then echo "ok: $1"; else fail "$1: got \"$2\", want \"$3\""; fi
+}
+# expect WHAT COMMAND WANT: asks until the answer is WANT (at most 10 s): what the window
+# system does reaches vorn on its own connection, in its own time.
+expect() {
+  local got
+  for _ in $(seq 100); do
+    got=$(ask "$2" "${3%%:*}:")
+    [ "$got" = "$3" ] && { echo "ok: $1"; return 0; }
+    sleep 0.1
+  done
+  fail "$1: got \"$got\", want \"$3\""
+}
+# Waits for a condition (a command), at most 10 s.
+await() {
+  for _ in $(seq 400); do "$@" && return 0; sleep 0.025; done
+  return 1
+}
+
+main=$(xdotool search --sync --name '^Untitled$' | head -1)
+echo "watch t" >&5
+
+# [ A pencil stroke across the view of the patcher ]
+# The view stands at 20, 50, 256 by 128: index i under x from 4 i, value 64 at its middle.
+xdotool mousemove --window "$main" 22 114 mousedown 1 mousemove --window "$main" 150 114 \
+  mousemove --window "$main" 274 114 mouseup 1
+expect "pencil: index 0" 'send t 0' "t.0: 64"
+expect "pencil: index 40" 'send t 40' "t.0: 64"
+expect "pencil: index 63" 'send t 63' "t.0: 64"
+
+# [ A double-click on the table opens its editor ]
+xdotool mousemove --window "$main" 60 26 click --repeat 2 --delay 80 1
+editor=$(xdotool search --sync --name '^foo$' | head -1)
+expect "editor opens" 'window t' 't.window: 100. 100. 300. 300. visible 1 title "foo"'
+check "editor's window size" "$(xdotool getwindowgeometry "$editor" | grep Geometry | tr -d ' ')" "Geometry:300x322"
+
+# [ Drawing in the editor: its view is 5, 5, 292 by 292 under the 22 of the menu bar ]
+# y 73 in the view: value 96.
+xdotool mousemove --window "$editor" 6 100 mousedown 1 mousemove --window "$editor" 150 100 \
+  mousemove --window "$editor" 296 100 mouseup 1
+expect "editor pencil: index 0" 'send t 0' "t.0: 96"
+expect "editor pencil: index 63" 'send t 63' "t.0: 96"
+
+# [ Tools from the menu bar: Tools is the second title, its items 20 high under the bar ]
+xdotool mousemove --window "$editor" 60 11 click 1 mousemove --window "$editor" 70 72 click 1
+expect "Tools > Line" 'attr t.view tool' "t.view.tool: 2"
+expect "Line checked" 'enabled t linetool' "t.linetool: enabled 1 checked 1"
+xdotool mousemove --window "$editor" 60 11 click 1 mousemove --window "$editor" 70 52 click 1
+expect "Tools > Select" 'attr t.view tool' "t.view.tool: 1"
+
+# [ Select indexes 8 to 11 (x 38 to 57 in the view), Ctrl+C, and xclip sees the copy ]
+echo "send t set 8 80 90 100 110" >&5
+xdotool mousemove --window "$editor" 43 100 mousedown 1 mousemove --window "$editor" 55 100 \
+  mousemove --window "$editor" 62 100 mouseup 1
+expect "selection offers copy" 'enabled t copy' "t.copy: enabled 1 checked 0"
+xdotool windowfocus --sync "$editor" key ctrl+c
+want=$(printf '80 90\n100 110 ' | od -c)
+clip_is() { [ "$(xclip -o -selection clipboard 2>/dev/null | od -c)" = "$1" ]; }
+await clip_is "$want"
+check "Ctrl+C to the system clipboard" "$(xclip -o -selection clipboard | od -c)" "$want"
+
+# [ Text another program put on the clipboard pastes over the selection ]
+printf '7 8 9' | xclip -selection clipboard -i 2>/dev/null
+xdotool key ctrl+v
+expect "Ctrl+V: size" 'attr t size' "t.size: 63"
+expect "Ctrl+V: index 8" 'send t 8' "t.0: 7"
+expect "Ctrl+V: index 10" 'send t 10' "t.0: 9"
+expect "Ctrl+V: index 11" 'send t 11' "t.0: 96"
+
+# [ Resizing the editor: the view follows; the constraint holds ]
+xdotool windowsize "$editor" 500 422
+expect "resized" 'window t' 't.window: 100. 100. 500. 400. visible 1 title "foo"'
+echo "render t.view view.png" >&5
+ask 'time' 'time:' >/dev/null
+check "the view follows" "$(identify -format '%wx%h' "$work/view.png")" "492x392"
+xdotool windowsize "$editor" 100 100
+await sh -c "xdotool getwindowgeometry $editor | grep -q 150x192"
+expect "kept within the constraint" 'window t' 't.window: 100. 100. 150. 170. visible 1 title "foo"'
+xdotool windowsize "$editor" 400 322
+expect "resized again" 'window t' 't.window: 100. 100. 400. 300. visible 1 title "foo"'
+
+# [ The screenshot is the host's picture of the window ]
+xdotool mousemove 1200 1000
+same_pixels() {
+  echo "window t snapshot snap.png" >&5
+  ask 'time' 'time:' >/dev/null
+  import -window "$editor" "$work/shot.png" 2>/dev/null &&
+    convert "$work/shot.png" -crop 400x300+0+22 +repage "$work/content.png" &&
+    [ "$(compare -metric AE "$work/content.png" "$work/snap.png" null: 2>&1)" = "0" ]
+}
+if await same_pixels; then echo "ok: the screenshot is the snapshot"; else fail "screenshot: $(compare -metric AE "$work/content.png" "$work/snap.png" null: 2>&1) pixels differ from the snapshot"; fi
+
+# [ Save As through the window's own dialog ]
+xdotool windowfocus --sync "$editor" key ctrl+shift+s
+xdotool type --delay 20 saved.txt
+xdotool key Return
+await test -s "$work/saved.txt" || fail "Save As: saved.txt was not written"
+check "Save As: the table file" "$(head -c 10 "$work/saved.txt" 2>/dev/null)" "table 96 9"
+
+# [ The window manager's close request frees the editor; the box keeps its rectangle ]
+xdotool windowmove "$editor" 40 60
+expect "moved" 'window t' 't.window: 40. 60. 400. 300. visible 1 title "foo"'
+"$wmclose" "$editor"
+expect "closed" 'window t' "t.window: none"
+xdotool mousemove --window "$main" 60 26 click --repeat 2 --delay 80 1
+xdotool search --sync --name '^foo$' >/dev/null
+expect "reopens where it was" 'window t' 't.window: 40. 60. 400. 300. visible 1 title "foo"'
+
+# [ Closing the last windows ends the run ]
+"$wmclose" "$main"
+await sh -c "! kill -0 $vpid 2>/dev/null" || fail "vorn still runs after its last window closed"
+wait "$vpid"; status=$?
+vpid=""
+check "exit status" "$status" "0"
+if [ -s "$work/err" ]; then fail "standard error:"; cat "$work/err"; fi
+[ "$fails" -eq 0 ] && echo "window tests passed"
+exit $((fails > 0))
