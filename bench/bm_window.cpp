@@ -24,6 +24,7 @@ bool setup() {
     static bool ok = [] {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // as the program draws
         if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
         grafel_main(nullptr);
         return true;

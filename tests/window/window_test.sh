@@ -8,20 +8,25 @@
 # There is no window manager under Xvfb: windows stand where the host puts them, and the close
 # request a window manager sends (WM_DELETE_WINDOW) comes from the small wmclose program.
 set -u
-vorn=$1 wmclose=$2 examples=$3
+vorn=$(realpath "$1") wmclose=$(realpath "$2") examples=$(realpath "$3")
 for tool in Xvfb xdotool xclip import compare identify; do
   command -v "$tool" >/dev/null || { echo "window tests skipped: $tool is not installed"; exit 77; }
 done
 work=$(mktemp -d)
-vpid="" xpid=""
+vpid="" xpid="" watchdog=""
 cleanup() {
   exec 5>&- 2>/dev/null
   [ -n "$vpid" ] && kill "$vpid" 2>/dev/null
   [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+  [ -n "$watchdog" ] && kill "$watchdog" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
+# Everything below waits with a bound; this one is for what no one thought of.
+( exec >/dev/null 2>&1; sleep 120; kill -TERM $$ ) &
+watchdog=$!
+trap 'echo "FAIL: the window tests took more than 120 s"; exit 1' TERM
 fails=0
 fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
 
@@ -81,7 +86,8 @@ await() {
   return 1
 }
 
-main=$(xdotool search --sync --name '^Untitled$' | head -1)
+main=$(timeout 10 xdotool search --sync --name '^Untitled$' | head -1)
+[ -n "$main" ] || { fail "no window for draw.vpat"; cat "$work/err"; exit 1; }
 echo "watch t" >&5
 
 # [ A pencil stroke across the view of the patcher ]
@@ -94,7 +100,8 @@ expect "pencil: index 63" 'send t 63' "t.0: 64"
 
 # [ A double-click on the table opens its editor ]
 xdotool mousemove --window "$main" 60 26 click --repeat 2 --delay 80 1
-editor=$(xdotool search --sync --name '^foo$' | head -1)
+editor=$(timeout 10 xdotool search --sync --name '^foo$' | head -1)
+[ -n "$editor" ] || { fail "a double-click on the table opens no editor"; cat "$work/err"; exit 1; }
 expect "editor opens" 'window t' 't.window: 100. 100. 300. 300. visible 1 title "foo"'
 check "editor's window size" "$(xdotool getwindowgeometry "$editor" | grep Geometry | tr -d ' ')" "Geometry:300x322"
 
@@ -167,7 +174,7 @@ expect "moved" 'window t' 't.window: 40. 60. 400. 300. visible 1 title "foo"'
 "$wmclose" "$editor"
 expect "closed" 'window t' "t.window: none"
 xdotool mousemove --window "$main" 60 26 click --repeat 2 --delay 80 1
-xdotool search --sync --name '^foo$' >/dev/null
+timeout 10 xdotool search --sync --name '^foo$' >/dev/null
 expect "reopens where it was" 'window t' 't.window: 40. 60. 400. 300. visible 1 title "foo"'
 
 # [ Closing the last windows ends the run ]

@@ -638,9 +638,12 @@ bool display_open() {
 }  // namespace
 
 int windows_run(Script &run, std::FILE *script, const std::string &patcher_file) {
-    // The software renderer draws the same on every machine and needs no GPU; a user can ask
-    // for another with SDL_RENDER_DRIVER.
+    // The software renderer into the window's own framebuffer (shared memory on X11) draws
+    // the same on every machine and needs no GPU: the pixels are the host's already, and a
+    // GL framebuffer would only copy them again (on a server without a GPU, with threads that
+    // render in software). SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION choose others.
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!display_open()) return 2;
     g_line_event = SDL_RegisterEvents(1);
     set_realtime(true);
