@@ -86,8 +86,9 @@ await() {
   return 1
 }
 
-main=$(timeout 10 xdotool search --sync --name '^Untitled$' | head -1)
+main=$(timeout 10 xdotool search --sync --onlyvisible --name '^Untitled$' | head -1)
 [ -n "$main" ] || { fail "no window for draw.vpat"; cat "$work/err"; exit 1; }
+ask 'time' 'time:' >/dev/null  # the loop runs: the window is on screen and takes the pointer
 echo "watch t" >&5
 
 # [ A pencil stroke across the view of the patcher ]
@@ -100,7 +101,7 @@ expect "pencil: index 63" 'send t 63' "t.0: 64"
 
 # [ A double-click on the table opens its editor ]
 xdotool mousemove --window "$main" 60 26 click --repeat 2 --delay 80 1
-editor=$(timeout 10 xdotool search --sync --name '^foo$' | head -1)
+editor=$(timeout 10 xdotool search --sync --onlyvisible --name '^foo$' | head -1)
 [ -n "$editor" ] || { fail "a double-click on the table opens no editor"; cat "$work/err"; exit 1; }
 expect "editor opens" 'window t' 't.window: 100. 100. 300. 300. visible 1 title "foo"'
 check "editor's window size" "$(xdotool getwindowgeometry "$editor" | grep Geometry | tr -d ' ')" "Geometry:300x322"
@@ -174,7 +175,7 @@ expect "moved" 'window t' 't.window: 40. 60. 400. 300. visible 1 title "foo"'
 "$wmclose" "$editor"
 expect "closed" 'window t' "t.window: none"
 xdotool mousemove --window "$main" 60 26 click --repeat 2 --delay 80 1
-timeout 10 xdotool search --sync --name '^foo$' >/dev/null
+timeout 10 xdotool search --sync --onlyvisible --name '^foo$' >/dev/null
 expect "reopens where it was" 'window t' 't.window: 40. 60. 400. 300. visible 1 title "foo"'
 
 # [ Closing the last windows ends the run ]
