@@ -36,6 +36,10 @@
 #include <poll.h>
 #include <unistd.h>
 
+#ifdef VORN_X11
+#include <X11/Xlib.h>
+#endif
+
 namespace vorn {
 namespace {
 
@@ -617,9 +621,30 @@ namespace {
 // Opens the display: the one SDL_VIDEODRIVER names, else X11 or Wayland where their display is
 // set. SDL would otherwise fall back to drawing off screen, where no one sees a window and the
 // run would never end. False after saying why in one line.
+#ifdef VORN_X11
+// Xlib's own handler ends the process at the first error. The errors a window of ours can meet
+// come from other clients' windows going away under a request (a program that asked for the
+// clipboard and quit before the answer): those are dropped; any other is said and the run
+// goes on.
+int x_error(Display *d, XErrorEvent *e) {
+    if (e->error_code == BadWindow) return 0;
+    char text[256] = "";
+    XGetErrorText(d, e->error_code, text, sizeof text);
+    std::fprintf(stderr, "vorn: X error: %s (request %d)\n", text, (int)e->request_code);
+    return 0;
+}
+#endif
+
+bool opened() {
+#ifdef VORN_X11
+    if (const char *d = SDL_GetCurrentVideoDriver(); d && std::strcmp(d, "x11") == 0) XSetErrorHandler(x_error);
+#endif
+    return true;
+}
+
 bool display_open() {
     if (std::getenv("SDL_VIDEODRIVER")) {
-        if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
+        if (SDL_Init(SDL_INIT_VIDEO) == 0) return opened();
         std::fprintf(stderr, "vorn: --window: no display to open windows on (%s)\n", SDL_GetError());
         return false;
     }
@@ -628,7 +653,7 @@ bool display_open() {
         const char *display = std::getenv(std::strcmp(driver, "x11") == 0 ? "DISPLAY" : "WAYLAND_DISPLAY");
         if (!display || !*display) continue;
         SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
-        if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
+        if (SDL_Init(SDL_INIT_VIDEO) == 0) return opened();
         why = std::string("cannot open ") + display + ": " + SDL_GetError();
     }
     std::fprintf(stderr, "vorn: --window: no display to open windows on (%s)\n", why.c_str());
