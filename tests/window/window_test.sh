@@ -139,6 +139,14 @@ expect "Ctrl+V: index 8" 'send t 8' "t.0: 7"
 expect "Ctrl+V: index 10" 'send t 10' "t.0: 9"
 expect "Ctrl+V: index 11" 'send t 11' "t.0: 96"
 
+# [ Ctrl+Z takes the paste back, Ctrl+Shift+Z makes it again ]
+xdotool key ctrl+z
+expect "Ctrl+Z: size" 'attr t size' "t.size: 64"
+expect "Ctrl+Z: index 8" 'send t 8' "t.0: 80"
+xdotool key ctrl+shift+z
+expect "Ctrl+Shift+Z: size" 'attr t size' "t.size: 63"
+expect "Ctrl+Shift+Z: index 8" 'send t 8' "t.0: 7"
+
 # [ Resizing the editor: the view follows; the constraint holds ]
 xdotool windowsize "$editor" 500 422
 expect "resized" 'window t' 't.window: 100. 100. 500. 400. visible 1 title "foo"'
