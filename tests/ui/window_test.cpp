@@ -150,8 +150,11 @@ TEST_F(WindowTest, CommandsRunOnlyWhenEnabledAndCheckMarksFollowTheEnablers) {
     e = 7;
     EXPECT_EQ(object_commandenabled(&w->ob, gensym("nosuch"), &e), VN_ERR_NOT_FOUND);
     EXPECT_EQ(e, 7);
-    // Without a command owner nothing runs.
-    object_attr_setobj(view(w), gensym("commandtarget"), nullptr);
+    // An owner freed before its window is no owner any more; without one nothing runs.
+    vn_object *gone = dictionary_new();
+    object_attr_setobj(view(w), gensym("commandtarget"), gone);
+    object_free(gone);
+    EXPECT_EQ(vorn::view_command_owner(view(w)), nullptr);
     EXPECT_FALSE(run(w, "level1"));
     EXPECT_EQ(vorn::view_command_checked(view(w), gensym("level2")), 0);
 }

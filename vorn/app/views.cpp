@@ -30,7 +30,7 @@ vn_object *command_view(Line &l) {
     Patcher *w = window_of(l, 0);
     if (!w) return nullptr;
     vn_object *view = patcher_firstview(w);
-    if (!view_of_object(view)->commandtarget) {
+    if (!view_command_owner(view)) {
         l.error("the window of %s has no command owner", l.text(0).c_str());
         return nullptr;
     }

@@ -103,7 +103,7 @@ void view_commandupdate(vn_object *x) {
     View *v = state_of(x);
     if (!v) return;
     v->states.clear();
-    vn_object *owner = v->commandtarget;
+    vn_object *owner = view_command_owner(x);
     if (!owner) return;
     for (vn_symbol *cmd : class_command_names(object_class(owner)))
         v->states.emplace_back(cmd, view_command_state(x, cmd));
@@ -240,9 +240,14 @@ void window_save(View *v, vn_object *owner, bool ask) {
 
 }  // namespace
 
-long view_command_state(vn_object *view, vn_symbol *cmd) {
+vn_object *view_command_owner(vn_object *view) {
     View *v = state_of(view);
-    vn_object *owner = v ? v->commandtarget : nullptr;
+    if (v && v->commandtarget && !object_alive(v->commandtarget)) v->commandtarget = nullptr;
+    return v ? v->commandtarget : nullptr;
+}
+
+long view_command_state(vn_object *view, vn_symbol *cmd) {
+    vn_object *owner = view_command_owner(view);
     if (!owner) return -1;
     if (is_save_command(cmd) && !class_has_command(object_class(owner), cmd)) return 1;
     return command_enabled(owner, cmd);
@@ -262,8 +267,8 @@ bool view_command_run(vn_object *view, vn_symbol *cmd) {
 }
 
 long view_command_checked(vn_object *view, vn_symbol *cmd) {
-    View *v = state_of(view);
-    return v && v->commandtarget ? command_checked(v->commandtarget, cmd) : 0;
+    vn_object *owner = view_command_owner(view);
+    return owner ? command_checked(owner, cmd) : 0;
 }
 
 // [SECTION] Events

@@ -70,6 +70,9 @@ bool box_dblclick(Box *b);
 void box_key(Box *b, long keycode, long modifiers, long textcharacter);
 
 // [SECTION] Commands
+// The view's command owner; null when it has none, or once that object was freed (a window may
+// outlive the object that owned it).
+vn_object *view_command_owner(vn_object *view);
 // The state of a command of the view's command owner, as its menu shows it: -1 when the owner
 // has no such command (windsave and windsaveas are always there).
 long view_command_state(vn_object *view, vn_symbol *cmd);

@@ -25,6 +25,7 @@ bool object_is_live_slow(const void *x) {
 }
 
 long object_live_count() { return (long)live().size(); }
+bool object_alive(const void *x) { return object_is_live(x); }
 
 void object_set_scriptname(vn_object *x, const std::string &name) {
     if (ObjHost *h = object_is_live(x) ? host_of(x) : nullptr) h->scriptname = name;

@@ -177,6 +177,7 @@ void mem_fail_nth(long n);
 long mem_allocation_count();  // allocations attempted since start
 long mem_live_blocks();       // pointers and handles not yet freed
 long object_live_count();     // host objects not yet freed
+bool object_alive(const void *x);  // x is a host object not yet freed
 // Pointers and handles larger than `bytes` fail as when memory runs out; 0 lifts the limit.
 // For runs that must stay within a machine's memory whatever sizes their input asks for.
 void mem_set_limit(long bytes);
