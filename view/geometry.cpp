@@ -2,6 +2,7 @@
 // zoom and scrolling. Nothing is cached: a change of the box, the size or the range shows at
 // the next paint or pointer event.
 #include "view/geometry.h"
+#include "view/paintbars.h"
 
 #include <algorithm>
 #include <climits>
@@ -86,12 +87,14 @@ double grafel_value_to_y(const grafel_frame &f, double v) {
     return f.h * (1.0 - (v + f.r) / (2.0 * f.r));
 }
 
+// The painter's own rounding, so that the edges a test or the pointer reads are the ones drawn.
 double grafel_element_left(const grafel_frame &f, double i) {
-    return std::trunc(i / f.n * f.w + 0.5);
+    return paintbars_x(static_cast<int64_t>(i), f.n, f.w);
 }
 
 double grafel_element_width(const grafel_frame &f, double i) {
-    return std::trunc((i + 1) / f.n * f.w - grafel_element_left(f, i) + 0.5);
+    auto k = static_cast<int64_t>(i);
+    return paintbars_w(k, f.n, f.w, paintbars_x(k, f.n, f.w), 0.0, true);
 }
 
 // [SECTION] the view transform
