@@ -143,7 +143,10 @@ static void BM_MessageInt(benchmark::State &state) {
     vn_atom a;
     vn_int i = 0;
     for (auto _ : state) {
-        atom_setlong(&a, i++ & 127);
+        // The atom is filled in place, as BM_CallBaseline fills it: what is measured is the
+        // delivery, not the caller's call to set an atom.
+        a.a_type = VN_ATOM_INT;
+        a.a_w.w_long = i++ & 127;
         vorn::object_send(t.box, 0, s_int, 1, &a);
     }
     benchmark::DoNotOptimize(reinterpret_cast<sink *>(t.out)->last);

@@ -209,7 +209,6 @@ vn_err range_edit(grafel *x, int64_t s, int64_t e, int64_t after, Op op) {
     int64_t size0 = d->size;
     grafel_history_endstroke(x);
     grafel_history_scope own(x);
-    grafel_history *h = &x->history;
     int64_t remaining = size0 - (e - s) + after;
     bool padded = remaining < 2;
     int64_t size1 = std::max<int64_t>(remaining, 2);

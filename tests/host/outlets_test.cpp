@@ -126,6 +126,56 @@ TEST_F(Outlets, ReceiverCuttingOrFreeingItselfSkipsNoLaterCord) {
     }
 }
 
+// An outlet of one cord remembers its receiver between outputs; each output must still reach
+// whatever receives now.
+struct catcher {
+    vn_box b;  // a box, which may hand its first inlet on
+    long id;
+};
+void catcher_int(vn_object *x, vn_int v) {
+    g_trace.push_back("c" + std::to_string(reinterpret_cast<catcher *>(x)->id) + ":" + std::to_string(v));
+}
+void catcher_int_again(vn_object *x, vn_int v) {
+    g_trace.push_back("c" + std::to_string(reinterpret_cast<catcher *>(x)->id) + "'" + ":" + std::to_string(v));
+}
+
+TEST_F(Outlets, OneCordOutputReachesWhateverReceivesNow) {
+    vn_class *k = vorn::class_make("catcher", nullptr, nullptr, sizeof(catcher));
+    class_addmethod(k, reinterpret_cast<vn_method>(catcher_int), "int", VN_ARG_LONG, VN_ARG_END);
+    vorn::class_mark_box(k, 0);
+    auto made = [&](long id) {
+        auto *c = reinterpret_cast<catcher *>(object_alloc(k));
+        c->b.b_firstin = &c->b.b_ob;
+        c->id = id;
+        return c;
+    };
+    probe *p = probe_new(probe_class_full());
+    catcher *one = made(1), *two = made(2);
+    relay *r = relay_new(3);
+    auto out = [&](vn_int v) { EXPECT_EQ(outlet_int(p->out, v), p->out); };
+    ASSERT_EQ(vorn::connect(&p->ob, 0, &one->b.b_ob, 0), VN_ERR_NONE);
+    out(1), out(2);
+    vorn::disconnect(&p->ob, 0, &one->b.b_ob, 0);
+    vorn::connect(&p->ob, 0, &two->b.b_ob, 0);
+    out(3);
+    class_addmethod(k, reinterpret_cast<vn_method>(catcher_int_again), "int", VN_ARG_LONG, VN_ARG_END);
+    out(4);
+    two->b.b_firstin = &r->ob;  // the box hands its first inlet to the relay
+    out(5);
+    two->b.b_firstin = &two->b.b_ob;
+    out(6);
+    vorn::connect(&p->ob, 0, &one->b.b_ob, 0);  // two cords now
+    out(7);
+    object_free(two);  // cuts its cord: one is left
+    out(8);
+    object_free(one);  // none left
+    out(9);
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"c1:1", "c1:2", "c2:3", "c2':4", "3:5", "c2':6", "c2':7",
+                                                 "c1':7", "c1':8"}));
+    object_free(r);
+    object_free(p);
+}
+
 TEST_F(Outlets, FeedbackLoopStopsWithOneStackOverflowError) {
     ConsoleCapture console;
     relay *a = relay_new(1);

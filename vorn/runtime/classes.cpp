@@ -100,6 +100,7 @@ void MethodTable::add(Method m) {
             slots[i] = (int32_t)(methods.size() - 1);
         }
     }
+    ++g_wiring;
     const Method *i = find(syms().s_int);
     int_fn = i && i->kind == Kind::longs && i->nlongs == 1
                  ? reinterpret_cast<void (*)(vn_object *, vn_int)>(i->fn)

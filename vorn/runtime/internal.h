@@ -26,6 +26,8 @@ void console_line(Level level, vn_object *x, const char *fmt, ...) VN_PRINTF(3, 
 extern vn_common_symbols *g_syms __attribute__((visibility("hidden")));  // set by the first syms()
 vn_common_symbols &syms_make();
 inline vn_common_symbols &syms() { return g_syms ? *g_syms : syms_make(); }
+// "int" once the common symbols are made, null before: no selector matches it then.
+extern vn_symbol *g_sym_int __attribute__((visibility("hidden")));
 bool is_symbol(const void *p);  // p is a symbol that gensym handed out
 
 // [SECTION] Methods
@@ -140,11 +142,16 @@ constexpr size_t kLiveSlots = 64;
 extern LiveSlot g_live_cache[kLiveSlots] __attribute__((visibility("hidden")));
 extern uint64_t g_frees __attribute__((visibility("hidden")));  // objects freed so far
 bool object_is_live_slow(const void *x);
-inline bool object_is_live(const void *x) {
+// True when the cache alone knows x is live; false says nothing either way. The count of
+// frees starts at 1, so an empty slot matches nothing, not even null.
+inline bool object_is_live_cached(const void *x) {
     const LiveSlot &s = g_live_cache[((uintptr_t)x >> 4) & (kLiveSlots - 1)];
-    if (s.p == x && s.frees == g_frees && x) return true;
-    return object_is_live_slow(x);
+    return s.p == x && s.frees == g_frees;
 }
+// Rises with every cord made or cut and every method a class gets: what an outlet found out
+// about its one receiver holds while this has not moved.
+extern uint64_t g_wiring __attribute__((visibility("hidden")));
+inline bool object_is_live(const void *x) { return object_is_live_cached(x) || object_is_live_slow(x); }
 // Rises with every object freed; a caller that saw no change since it checked an object
 // knows the object is still alive.
 inline uint64_t object_free_count() { return g_frees; }

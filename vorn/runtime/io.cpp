@@ -22,6 +22,12 @@ struct OutletRec {
     vn_object *owner;
     std::vector<CordTo> cords;  // in order of connection
     uint64_t edits = 0;         // cords added or cut so far
+    // For an outlet of one cord into inlet 0 of an object that takes a plain int: that object
+    // and its int method, found while g_wiring was only_wiring (0: not found).
+    vn_object *only = nullptr;
+    void (*only_fn)(vn_object *, vn_int) = nullptr;
+    uint64_t only_wiring = 0;
+    bool only_box = false;  // a box, which may hand its first inlet on at any time
 };
 struct InletRec {
     vn_object ob;
@@ -145,6 +151,7 @@ inline void *emit(vn_outlet *out, F deliver) {
 
 // What receives at inlet 0 of a live object: a box hands its first inlet to the object it
 // names (usually itself).
+inline bool delegates_first_inlet(vn_box *b) { return b->b_firstin && b->b_firstin != &b->b_ob; }
 inline vn_object *first_inlet(vn_object *x) {
     if (x->o_class->box) {
         vn_object *first = reinterpret_cast<vn_box *>(x)->b_firstin;
@@ -161,6 +168,30 @@ __attribute__((noinline)) void send_int(vn_object *dst, long inlet, vn_int n) {
     send_live(dst, inlet, syms().s_int, 1, &a);
 }
 
+// An int through every cord of an outlet, each by the fastest way its receiver takes. An
+// outlet of one cord into an object that takes a plain int keeps that object for the next
+// output.
+__attribute__((noinline)) void *outlet_int_cords(vn_outlet *out, vn_int n) {
+    if (object_is_live(out) && out->o_class == g_outlet_class) {
+        auto *o = reinterpret_cast<OutletRec *>(out);
+        vn_object *x = o->cords.size() == 1 && o->cords[0].inlet == 0 ? o->cords[0].dst : nullptr;
+        bool box = x && x->o_class->box;
+        if (x && x->o_class->methods.int_fn && !(box && delegates_first_inlet(reinterpret_cast<vn_box *>(x)))) {
+            o->only = x;
+            o->only_fn = x->o_class->methods.int_fn;
+            o->only_box = box;
+            o->only_wiring = g_wiring;
+        }
+    }
+    return emit(out, [n](const CordTo &c) {
+        if (c.inlet == 0) {
+            vn_object *x = first_inlet(c.dst);
+            if (auto fn = x->o_class->methods.int_fn) return fn(x, n);
+        }
+        send_int(c.dst, c.inlet, n);
+    });
+}
+
 }  // namespace
 
 // [SECTION] Inlets, outlets and cords, for the rest of the host
@@ -172,7 +203,7 @@ void io_forget(vn_object *x) {
         h->incoming.pop_back();
         auto &cv = o->cords;
         auto it = std::find_if(cv.begin(), cv.end(), [&](const CordTo &c) { return c.dst == x; });
-        if (it != cv.end()) cv.erase(it), ++o->edits;
+        if (it != cv.end()) cv.erase(it), ++o->edits, ++g_wiring;
     }
     while (!h->outlets.empty()) object_free(&h->outlets.back()->ob);
     while (!h->inlets.empty()) object_free(&h->inlets.back()->ob);
@@ -186,7 +217,9 @@ long object_outlet_count(vn_object *x) {
     return object_is_live(x) ? (long)host_of(x)->outlets.size() : 0;
 }
 
-vn_err object_send(vn_object *x, long inlet, vn_symbol *sel, long argc, vn_atom *argv) {
+namespace {
+__attribute__((noinline)) vn_err object_send_any(vn_object *x, long inlet, vn_symbol *sel, long argc,
+                                                  vn_atom *argv) {
     if (!object_is_live(x)) return VN_ERR_INVALID_PTR;
     if (inlet == 0) {
         vn_object *to = first_inlet(x);
@@ -194,6 +227,21 @@ vn_err object_send(vn_object *x, long inlet, vn_symbol *sel, long argc, vn_atom 
         return dispatch_live(to, sel, argc, argv);
     }
     return send_live(x, inlet, sel, argc, argv);
+}
+}  // namespace
+
+vn_err object_send(vn_object *x, long inlet, vn_symbol *sel, long argc, vn_atom *argv) {
+    // The commonest message, an int to inlet 0 of an object checked a moment ago that takes
+    // a plain int, is called here; anything else goes the whole way.
+    if (inlet == 0 && object_is_live_cached(x)) {
+        auto fn = x->o_class->methods.int_fn;
+        if (fn && sel == g_sym_int && argc >= 1 && argv && argv[0].a_type == VN_ATOM_INT &&
+            !(x->o_class->box && delegates_first_inlet(reinterpret_cast<vn_box *>(x)))) {
+            fn(x, argv[0].a_w.w_long);
+            return VN_ERR_NONE;
+        }
+    }
+    return object_send_any(x, inlet, sel, argc, argv);
 }
 
 vn_err send_live(vn_object *x, long inlet, vn_symbol *sel, long argc, vn_atom *argv) {
@@ -225,7 +273,7 @@ vn_err connect(vn_object *src, long outlet, vn_object *dst, long inlet) {
     for (auto &c : o->cords)
         if (c.dst == dst && c.inlet == inlet) return VN_ERR_DUPLICATE;
     o->cords.push_back({dst, inlet});
-    ++o->edits;
+    ++o->edits, ++g_wiring;
     host_of(dst)->incoming.push_back(o);
     return VN_ERR_NONE;
 }
@@ -237,7 +285,7 @@ vn_err disconnect(vn_object *src, long outlet, vn_object *dst, long inlet) {
                            [&](const CordTo &c) { return c.dst == dst && c.inlet == inlet; });
     if (it == o->cords.end()) return VN_ERR_NOT_FOUND;
     o->cords.erase(it);
-    ++o->edits;
+    ++o->edits, ++g_wiring;
     cut_incoming(o, dst);
     return VN_ERR_NONE;
 }
@@ -308,14 +356,24 @@ VN_EXPORT void *outlet_bang(vn_outlet *o) {
     return emit(o, [](const CordTo &c) { send_live(c.dst, c.inlet, syms().s_bang, 0, nullptr); });
 }
 
-VN_EXPORT void *outlet_int(vn_outlet *o, vn_int n) {
-    return emit(o, [n](const CordTo &c) {
-        if (c.inlet == 0) {
-            vn_object *x = first_inlet(c.dst);
-            if (auto fn = x->o_class->methods.int_fn) return fn(x, n);
-        }
-        send_int(c.dst, c.inlet, n);
-    });
+VN_EXPORT void *outlet_int(vn_outlet *out, vn_int n) {
+    // Most outlets feed one object that takes a plain int, found at the last output and checked
+    // a moment ago; no cord, method or object has changed since when g_wiring has not. That
+    // delivery runs here with the same guards; anything else goes the whole way.
+    auto *o = reinterpret_cast<OutletRec *>(out);
+    int d = g_depth;
+    if (!object_is_live_cached(out) || out->o_class != g_outlet_class || o->only_wiring != g_wiring ||
+        d >= kMaxDepth || (o->only_box && delegates_first_inlet(reinterpret_cast<vn_box *>(o->only))))
+        [[unlikely]]
+        return outlet_int_cords(out, n);
+    g_depth = d + 1;
+    o->only_fn(o->only, n);
+    // Every output nested in this one restored the depth it found, unless one overflowed;
+    // writing back the depth known here spares reading it twice.
+    if (!(g_depth & kUnwinding)) [[likely]]
+        return g_depth = d, out;
+    g_depth = d == 0 ? 0 : d | kUnwinding;  // the outermost output: the patcher works again
+    return nullptr;
 }
 
 VN_EXPORT void *outlet_float(vn_outlet *o, double f) {

@@ -16,7 +16,8 @@ CreationScope *g_scope = nullptr;
 }  // namespace
 
 LiveSlot g_live_cache[kLiveSlots];
-uint64_t g_frees = 0;
+uint64_t g_frees = 1;  // never 0, the count in an empty cache slot
+uint64_t g_wiring = 1;
 
 bool object_is_live_slow(const void *x) {
     if (!x || live().count(x) == 0) return false;

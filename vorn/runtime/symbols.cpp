@@ -83,10 +83,12 @@ std::mt19937 &rng() {
 }  // namespace
 
 vn_common_symbols *g_syms = nullptr;
+vn_symbol *g_sym_int = nullptr;
 
 vn_common_symbols &syms_make() {
     static vn_common_symbols c = make_common();
     g_syms = &c;
+    g_sym_int = c.s_int;
     return c;
 }
 
