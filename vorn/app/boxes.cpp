@@ -64,6 +64,10 @@ bool box_rect_attr(Line &l, Box *b, vn_symbol *attr) {
             return true;
         }
     }
+    if (v[2] < 0 || v[3] < 0) {
+        l.error("attr %s patching_rect: a width or height below 0 draws nowhere", l.text(0).c_str());
+        return true;
+    }
     // A UI box hears of it as of any attribute of its own, and may change the size ("oksize").
     vn_atom a[4];
     rect_to_atoms(vn_rect{v[0], v[1], v[2], v[3]}, a);

@@ -262,6 +262,7 @@ bool atoms_to_rect(long argc, const vn_atom *argv, vn_rect &r) {
         d[i] = atom_getfloat(argv + i);
         if (!std::isfinite(d[i])) return false;
     }
+    if (d[2] < 0 || d[3] < 0) return false;  // a size below nothing draws nowhere
     r = vn_rect{d[0], d[1], d[2], d[3]};
     return true;
 }
@@ -423,12 +424,26 @@ Box *box_new_text(Patcher *p, const std::string &name, const std::vector<vn_atom
     }
     short n = (short)std::min<size_t>(args.size(), 32767);
     attr_args_dictionary(named.d, n, args.data());
+    // What the text names that the box will not take is reported once the box is made (it
+    // does nothing); a rectangle that is not four numbers leaves the class's default standing.
+    vn_symbol *pr = gensym("patching_rect");
+    std::vector<vn_symbol *> unknown;
+    bool badrect = false;
+    const std::vector<vn_symbol *> attrs = class_attr_names(c);
+    for (const DictEntry &e : dictionary_entries(named.d)) {
+        vn_rect r;
+        if (e.key == pr && !atoms_to_rect((long)e.atoms.size(), e.atoms.data(), r))
+            badrect = true;
+        else if (std::find(attrs.begin(), attrs.end(), e.key) == attrs.end())
+            unknown.push_back(e.key);
+    }
+    if (badrect) dictionary_deleteentry(named.d, pr);
+    for (vn_symbol *k : unknown) dictionary_deleteentry(named.d, k);
     bool ok = box_new_defaults(c, g.d, named.d) == VN_ERR_NONE;
     for (const DictEntry &e : dictionary_entries(named.d)) {
         std::vector<vn_atom> v = e.atoms;
         ok = ok && dictionary_appendatoms(g.d, e.key, (long)v.size(), v.data()) == VN_ERR_NONE;
     }
-    vn_symbol *pr = gensym("patching_rect");
     long rn = 0;
     vn_atom *rv = nullptr;
     if (dictionary_getatoms(g.d, pr, &rn, &rv) != VN_ERR_NONE || !atoms_to_rect(rn, rv, rect)) {
@@ -441,7 +456,11 @@ Box *box_new_text(Patcher *p, const std::string &name, const std::vector<vn_atom
         *error = "out of memory";
         return nullptr;
     }
-    return box_new_dictionary(p, name, class_nameget(c), atoms_to_boxtext(atoms), g.d, rect, error);
+    Box *b = box_new_dictionary(p, name, class_nameget(c), atoms_to_boxtext(atoms), g.d, rect, error);
+    if (b && badrect) object_warn(b->inner, "@patching_rect: needs four numbers (left top width height); ignored");
+    for (vn_symbol *k : b ? unknown : std::vector<vn_symbol *>{})
+        object_warn(b->inner, "@%s: no such attribute; ignored", k->s_name);
+    return b;
 }
 
 Box *box_new_restored(Patcher *p, const std::string &name, const std::vector<vn_atom> &atoms,

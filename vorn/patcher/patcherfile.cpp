@@ -775,6 +775,9 @@ struct Loader {
         if (bj.contains("patching_rect") && !json_rect(bj["patching_rect"], rect)) {
             error(where, "patching_rect is not four numbers");
             rect = patcher_next_rect(p);
+        } else if (rect.width < 0 || rect.height < 0) {
+            error(where, "patching_rect has a width or height below 0");
+            rect = patcher_next_rect(p);
         }
         std::string name;
         if (bj.contains("varname") && bj["varname"].is_string()) name = bj["varname"].get<std::string>();
