@@ -19,15 +19,16 @@ struct CordTo {
 };
 struct OutletRec {
     vn_object ob;
+    // For an outlet of one cord into inlet 0 of an object that takes a plain int: that object
+    // and its int method, found while g_wiring was only_wiring (0: not found). Next to the
+    // header, so that an output reads one line of memory.
+    uint64_t only_wiring = 0;
+    vn_object *only = nullptr;
+    void (*only_fn)(vn_object *, vn_int) = nullptr;
+    bool only_box = false;  // a box, which may hand its first inlet on at any time
     vn_object *owner;
     std::vector<CordTo> cords;  // in order of connection
     uint64_t edits = 0;         // cords added or cut so far
-    // For an outlet of one cord into inlet 0 of an object that takes a plain int: that object
-    // and its int method, found while g_wiring was only_wiring (0: not found).
-    vn_object *only = nullptr;
-    void (*only_fn)(vn_object *, vn_int) = nullptr;
-    uint64_t only_wiring = 0;
-    bool only_box = false;  // a box, which may hand its first inlet on at any time
 };
 struct InletRec {
     vn_object ob;
@@ -233,15 +234,19 @@ __attribute__((noinline)) vn_err object_send_any(vn_object *x, long inlet, vn_sy
 vn_err object_send(vn_object *x, long inlet, vn_symbol *sel, long argc, vn_atom *argv) {
     // The commonest message, an int to inlet 0 of an object checked a moment ago that takes
     // a plain int, is called here; anything else goes the whole way.
-    if (inlet == 0 && object_is_live_cached(x)) {
-        auto fn = x->o_class->methods.int_fn;
-        if (fn && sel == g_sym_int && argc >= 1 && argv && argv[0].a_type == VN_ATOM_INT &&
-            !(x->o_class->box && delegates_first_inlet(reinterpret_cast<vn_box *>(x)))) {
-            fn(x, argv[0].a_w.w_long);
-            return VN_ERR_NONE;
-        }
-    }
-    return object_send_any(x, inlet, sel, argc, argv);
+    // The tests are joined without branching where none guards a read, so that the way through
+    // is straight.
+    const LiveSlot &slot = g_live_cache[((uintptr_t)x >> 4) & (kLiveSlots - 1)];
+    if (!((inlet == 0) & (slot.p == x) & (slot.frees == g_frees) & (sel == g_sym_int) & (argc >= 1) &
+          (argv != nullptr))) [[unlikely]]
+        return object_send_any(x, inlet, sel, argc, argv);
+    auto fn = x->o_class->methods.int_fn;
+    if (!fn | (argv[0].a_type != VN_ATOM_INT)) [[unlikely]]
+        return object_send_any(x, inlet, sel, argc, argv);
+    if (x->o_class->box) [[unlikely]]
+        if (delegates_first_inlet(reinterpret_cast<vn_box *>(x))) return object_send_any(x, inlet, sel, argc, argv);
+    fn(x, argv[0].a_w.w_long);
+    return VN_ERR_NONE;
 }
 
 vn_err send_live(vn_object *x, long inlet, vn_symbol *sel, long argc, vn_atom *argv) {
@@ -362,10 +367,13 @@ VN_EXPORT void *outlet_int(vn_outlet *out, vn_int n) {
     // delivery runs here with the same guards; anything else goes the whole way.
     auto *o = reinterpret_cast<OutletRec *>(out);
     int d = g_depth;
-    if (!object_is_live_cached(out) || out->o_class != g_outlet_class || o->only_wiring != g_wiring ||
-        d >= kMaxDepth || (o->only_box && delegates_first_inlet(reinterpret_cast<vn_box *>(o->only))))
-        [[unlikely]]
+    const LiveSlot &slot = g_live_cache[((uintptr_t)out >> 4) & (kLiveSlots - 1)];
+    if (!((slot.p == out) & (slot.frees == g_frees) & (d < kMaxDepth))) [[unlikely]]
         return outlet_int_cords(out, n);
+    if ((out->o_class != g_outlet_class) | (o->only_wiring != g_wiring)) [[unlikely]]
+        return outlet_int_cords(out, n);
+    if (o->only_box) [[unlikely]]
+        if (delegates_first_inlet(reinterpret_cast<vn_box *>(o->only))) return outlet_int_cords(out, n);
     g_depth = d + 1;
     o->only_fn(o->only, n);
     // Every output nested in this one restored the depth it found, unless one overflowed;
