@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -172,6 +173,40 @@ TEST(Memory, HostCallsFailCleanlyAtEveryAllocation) {
         }
         EXPECT_TRUE(done) << op.what << " never succeeded";
     }
+}
+
+// The host knows which objects live through any mix of frees and new objects, also once the
+// places of freed ones fill its set and it is laid out again.
+TEST(Objects, LivenessHoldsThroughWavesOfFreesAndNewObjects) {
+    vn_class *c = vorn::class_make("waves", nullptr, nullptr, sizeof(vn_object));
+    long before = vorn::object_live_count();
+    std::vector<vn_object *> live, freed;
+    for (int wave = 0; wave < 6; ++wave) {
+        for (int i = 0; i < 3000; ++i) live.push_back(object_alloc(c));
+        // Every other one goes, oldest first, so freed places lie among live ones.
+        std::vector<vn_object *> keep;
+        for (size_t i = 0; i < live.size(); ++i) {
+            if (i % 2) {
+                keep.push_back(live[i]);
+                continue;
+            }
+            EXPECT_EQ(object_free(live[i]), VN_ERR_NONE);
+            freed.push_back(live[i]);
+        }
+        live.swap(keep);
+        ASSERT_EQ(vorn::object_live_count(), before + (long)live.size());
+        for (vn_object *x : live) ASSERT_TRUE(vorn::object_alive(x));
+    }
+    // A freed address that a new object took is that object's; any other is no object.
+    std::set<vn_object *> now(live.begin(), live.end());
+    for (vn_object *x : freed) {
+        if (!now.count(x)) {
+            ASSERT_FALSE(vorn::object_alive(x));
+        }
+    }
+    for (vn_object *x : live) object_free(x);
+    EXPECT_EQ(vorn::object_live_count(), before);
+    EXPECT_FALSE(vorn::object_alive(nullptr));
 }
 
 TEST(Random, SeededSequencesRepeatAndStayInRange) {

@@ -6,8 +6,57 @@
 namespace vorn {
 namespace {
 
-std::unordered_set<const void *> &live() {
-    static auto *s = new std::unordered_set<const void *>;
+// The live objects: a set of addresses kept open (one array, probed in order), since every
+// check of an object not in the small cache looks here, and patchers hold hundreds of
+// thousands of objects. A freed place keeps a mark so that probes run on past it.
+class LiveSet {
+  public:
+    bool has(const void *p) const {
+        if (slots_.empty() || p == nullptr || p == kGone) return false;
+        for (size_t i = at(p);; i = (i + 1) & mask_) {
+            if (slots_[i] == p) return true;
+            if (slots_[i] == nullptr) return false;
+        }
+    }
+    void insert(const void *p) {
+        if ((count_ + gone_ + 1) * 4 > slots_.size() * 3) regrow();
+        size_t i = at(p);
+        while (slots_[i] != nullptr && slots_[i] != kGone) i = (i + 1) & mask_;
+        if (slots_[i] == kGone) --gone_;
+        slots_[i] = p;
+        ++count_;
+    }
+    void erase(const void *p) {
+        if (!has(p)) return;
+        size_t i = at(p);
+        while (slots_[i] != p) i = (i + 1) & mask_;
+        slots_[i] = kGone;
+        --count_, ++gone_;
+    }
+    size_t size() const { return count_; }
+
+  private:
+    static inline const void *const kGone = reinterpret_cast<const void *>(uintptr_t{1});
+    size_t at(const void *p) const {
+        return (size_t)(((uintptr_t)p >> 4) * 0x9E3779B97F4A7C15ull >> 20) & mask_;
+    }
+    // Twice the room when it is mostly live objects; the same room, without the marks, when
+    // it is mostly marks.
+    void regrow() {
+        size_t n = slots_.empty() ? 1024 : count_ * 2 >= slots_.size() / 2 ? slots_.size() * 2 : slots_.size();
+        std::vector<const void *> old(n, nullptr);
+        old.swap(slots_);
+        mask_ = n - 1;
+        count_ = gone_ = 0;
+        for (const void *p : old)
+            if (p != nullptr && p != kGone) insert(p);
+    }
+    std::vector<const void *> slots_;
+    size_t mask_ = 0, count_ = 0, gone_ = 0;
+};
+
+LiveSet &live() {
+    static auto *s = new LiveSet;
     return *s;
 }
 uint64_t g_serial = 0;
@@ -20,7 +69,7 @@ uint64_t g_frees = 1;  // never 0, the count in an empty cache slot
 uint64_t g_wiring = 1;
 
 bool object_is_live_slow(const void *x) {
-    if (!x || live().count(x) == 0) return false;
+    if (!live().has(x)) return false;
     g_live_cache[((uintptr_t)x >> 4) & (kLiveSlots - 1)] = {x, g_frees};
     return true;
 }
