@@ -14,7 +14,11 @@
 #include "support/symbols.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -24,8 +28,26 @@ int32_t *new_values(int64_t n) {
     return reinterpret_cast<int32_t *>(sysmem_newptr(static_cast<long>(n * sizeof(int32_t))));
 }
 
+// Copies values into a step. They are read again only when the step is taken, perhaps many
+// edits later, so a long run goes past the caches: streaming stores, which do not read the
+// destination in first and leave the table's values where they were.
+void keep_values(const int32_t *from, const int32_t *end, int32_t *to) {
+    int64_t n = end - from;
+#if defined(__SSE2__)
+    if (n >= 16384) {
+        for (; reinterpret_cast<uintptr_t>(to) & 15; --n) *to++ = *from++;
+        for (; n >= 4; n -= 4, from += 4, to += 4) {
+            __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
+            _mm_stream_si128(reinterpret_cast<__m128i *>(to), four);
+        }
+        _mm_sfence();
+    }
+#endif
+    std::copy(from, from + n, to);
+}
+
 void free_step(grafel_step &s) {
-    sysmem_freeptr(s.values);
+    sysmem_freeptr(s.block);
     s = grafel_step{};
 }
 
@@ -168,8 +190,8 @@ void grafel_history_stroke(grafel *x, int64_t lo, int64_t hi) {
         s.off = at;
     }
     // The indexes touched for the first time: their values before the stroke.
-    std::copy(d->values + nlo, d->values + s.lo, s.rec + s.off - (s.lo - nlo));
-    std::copy(d->values + s.hi, d->values + nhi, s.rec + s.off + (s.hi - s.lo));
+    keep_values(d->values + nlo, d->values + s.lo, s.rec + s.off - (s.lo - nlo));
+    keep_values(d->values + s.hi, d->values + nhi, s.rec + s.off + (s.hi - s.lo));
     s.off -= s.lo - nlo;
     s.lo = nlo;
     s.hi = nhi;
@@ -182,11 +204,17 @@ void grafel_history_endstroke(grafel *x) {
     grafel_step st{};
     if (recorded) {
         int64_t n = s.hi - s.lo;
-        // The run alone, at the start of its block; a block that cannot shrink stays as it is.
-        std::move(s.rec + s.off, s.rec + s.off + n, s.rec);
-        char *fit = sysmem_resizeptr(s.rec, static_cast<long>(n * sizeof(int32_t)));
+        int32_t *values = s.rec + s.off;
+        // A block with much room to spare gives it back: the run moves to its start and the
+        // block shrinks, unless it cannot. A little room stays, and the run with it.
+        if (s.cap - n > n / 8 + 16) {
+            std::move(values, values + n, s.rec);
+            char *fit = sysmem_resizeptr(s.rec, static_cast<long>(n * sizeof(int32_t)));
+            if (fit) s.rec = reinterpret_cast<int32_t *>(fit);
+            values = s.rec;
+        }
         st = grafel_step{static_cast<int32_t>(s.lo), static_cast<int32_t>(n), static_cast<int32_t>(n),
-                  fit ? reinterpret_cast<int32_t *>(fit) : s.rec, {s.sel[0], s.sel[1]}};
+                         values, {s.sel[0], s.sel[1]}, s.rec};
         s.rec = nullptr;
     }
     sysmem_freeptr(s.rec);
@@ -232,7 +260,7 @@ vn_err range_edit(grafel *x, int64_t s, int64_t e, int64_t after, Op op) {
             lost(x, "out of memory while recording the edit");
             recordable = false;
         } else {
-            std::copy(d->values + s, d->values + kend, values);
+            keep_values(d->values + s, d->values + kend, values);
         }
     }
     int32_t sel[2] = {x->selstart, x->selend};
@@ -242,7 +270,7 @@ vn_err range_edit(grafel *x, int64_t s, int64_t e, int64_t after, Op op) {
         return err;
     }
     push(x, grafel_step{static_cast<int32_t>(s), static_cast<int32_t>(now), static_cast<int32_t>(kept),
-                 values, {sel[0], sel[1]}});
+                        values, {sel[0], sel[1]}, values});
     return VN_ERR_NONE;
 }
 
@@ -292,8 +320,8 @@ bool take(grafel *x, grafel_step &s) {
             object_error(self(x), "out of memory; the table is unchanged");
             return false;
         }
-        sysmem_freeptr(s.values);
-        s.values = here;
+        sysmem_freeptr(s.block);
+        s.values = s.block = here;
         std::swap(s.now, s.kept);
         x->history.bytes += (int64_t{s.kept} - s.now) * 4;
     }

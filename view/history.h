@@ -27,8 +27,9 @@ struct grafel_step {
     int32_t start;
     int32_t now;
     int32_t kept;
-    int32_t *values;  // kept values, a sysmem pointer the history owns; null when kept is 0
+    int32_t *values;  // kept values; null when kept is 0
     int32_t sel[2];   // the view's selection on the other side of the step
+    int32_t *block;   // the sysmem block the values lie in, which the history owns
 };
 
 // The stroke being drawn: the old values of the indexes from lo up to hi, at rec[off] on.

@@ -265,6 +265,56 @@ TEST(ViewHistory, AStrokeOnAHugeTableKeepsWhatItTouched) {
     EXPECT_EQ(v.store()->values[0], 10);
 }
 
+TEST(ViewHistory, LongRunsGoBackAndForthExactly) {
+    // Runs long enough to be kept past the caches, kept at every alignment: one segment, a
+    // stroke that grows both ways, and a paste. Each step keeps its run and a little room.
+    constexpr int n = 100003;
+    std::vector<int32_t> pasted(70000);
+    std::iota(pasted.begin(), pasted.end(), -5);
+    const struct {
+        const char *what;
+        int32_t anchor;
+        std::vector<Point> points;  // the line tool's stroke; none for the paste
+        int64_t kept;               // values the step keeps
+    } cases[] = {
+        {"one segment", 5, {{n - 2, 900}}, n - 6},
+        {"one segment downward", n - 1, {{3, 20}}, n - 3},
+        {"a stroke growing both ways", 50001, {{50003, 500}, {n - 3, 900}, {1, 10}}, n - 3},
+        {"a paste", 0, {}, 70000},
+    };
+    for (const auto &k : cases) {
+        View v("@size 100003 @range 1000");
+        v.send("linetool");
+        // Before any edit, so the history has nothing to drop.
+        for (int i = 0; i < n; ++i) v.store()->values[i] = (i * 7919) % 1000;
+        const std::vector<int32_t> before = v.values();
+        long bytes = vorn::mem_live_bytes();
+        if (k.points.empty()) {
+            ASSERT_EQ(grafel_history_replace(v.x(), 7, 70007, static_cast<long>(pasted.size()), pasted.data()),
+                      VN_ERR_NONE);
+        } else {
+            v.x()->lastindex = k.anchor;
+            vn_point p = at(v, k.points[0]);
+            v.mouse("mousedown", p.x, p.y);
+            for (size_t i = 1; i < k.points.size(); ++i) {
+                p = at(v, k.points[i]);
+                v.mouse("mousedrag", p.x, p.y);
+            }
+            v.mouse("mouseup", p.x, p.y);
+        }
+        const std::vector<int32_t> after = v.values();
+        ASSERT_NE(after, before) << k.what;
+        EXPECT_GE(vorn::mem_live_bytes() - bytes, 4 * k.kept) << k.what;
+        EXPECT_LE(vorn::mem_live_bytes() - bytes, 4 * k.kept + k.kept / 2 + 1024) << k.what;
+        for (int round = 0; round < 2; ++round) {
+            v.send("undo");
+            ASSERT_EQ(v.values(), before) << k.what << " " << round;
+            v.send("redo");
+            ASSERT_EQ(v.values(), after) << k.what << " " << round;
+        }
+    }
+}
+
 TEST(ViewHistory, MemoryRunningOutWhileRecording) {
     // Each allocation of the second stroke and its range edit fails in turn, until a run makes
     // fewer allocations than the one that fails. The edit is always made; the history either
