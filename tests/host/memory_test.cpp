@@ -231,6 +231,21 @@ TEST(Symbols, InternedOncePerTextAndUniqueOnRequest) {
     EXPECT_EQ(gensym("abc"), gensym(std::string("abc").c_str()));
     EXPECT_NE(gensym("abc"), gensym("abd"));
     EXPECT_EQ(gensym(nullptr), gensym(""));
+    // Texts alike in their first eight bytes, in their length or in both are told apart, and
+    // each keeps its one symbol while tens of thousands more are made.
+    const char *alike[] = {"abcdefgh", "abcdefghi", "abcdefghj", "abcdefg", "abcdefgh\x01",
+                           "abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrstuvwxyZ", "a", "b"};
+    std::vector<vn_symbol *> first;
+    for (const char *t : alike) first.push_back(gensym(t));
+    for (size_t i = 0; i < first.size(); ++i) {
+        EXPECT_STREQ(first[i]->s_name, alike[i]);
+        for (size_t j = 0; j < i; ++j) EXPECT_NE(first[i], first[j]) << alike[i] << " " << alike[j];
+    }
+    std::vector<vn_symbol *> many;
+    for (int i = 0; i < 40000; ++i) many.push_back(gensym(("many-" + std::to_string(i)).c_str()));
+    for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(gensym(alike[i]), first[i]) << alike[i];
+    for (int i = 0; i < 40000; i += 997)
+        EXPECT_EQ(gensym(("many-" + std::to_string(i)).c_str()), many[(size_t)i]);
     // Texts someone interned already are never handed out as new.
     std::vector<vn_symbol *> taken;
     for (int i = 0; i < 50; ++i) taken.push_back(gensym(("u" + std::to_string(i) + "_vn").c_str()));

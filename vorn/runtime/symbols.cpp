@@ -1,6 +1,8 @@
 // symbols.cpp: interned symbols, the common-symbols table, random numbers, text helpers.
 #include "vorn/runtime/internal.h"
 
+#include <algorithm>
+#include <cstring>
 #include <deque>
 #include <random>
 #include <string_view>
@@ -11,19 +13,60 @@ namespace {
 struct SymbolTable {
     std::deque<vn_symbol> pool;    // stable addresses
     std::deque<std::string> texts; // stable texts
-    std::unordered_map<std::string_view, vn_symbol *> by_text;
     std::unordered_set<const void *> all;
     uint64_t unique_counter = 0;
 
     vn_symbol *intern(std::string_view t) {
-        auto it = by_text.find(t);
-        if (it != by_text.end()) return it->second;
+        uint64_t h = std::hash<std::string_view>{}(t);
+        if (vn_symbol *s = find(t, h)) return s;
         texts.emplace_back(t);
         pool.push_back(vn_symbol{texts.back().c_str(), nullptr});
         vn_symbol *s = &pool.back();
-        by_text.emplace(std::string_view(texts.back()), s);
+        if ((pool.size() + 1) * 2 > slots.size()) regrow();
+        place(Slot{h, head_of(t), t.size(), s});
         all.insert(s);
         return s;
+    }
+    vn_symbol *find(std::string_view t, uint64_t h) const {
+        if (slots.empty()) return nullptr;
+        uint64_t head = head_of(t);
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            const Slot &e = slots[i];
+            if (!e.s) return nullptr;
+            if (e.hash != h || e.head != head || e.size != t.size()) continue;
+            // A word of up to eight bytes is all in its slot; a longer one is read to the end.
+            if (t.size() <= 8 || std::memcmp(e.s->s_name + 8, t.data() + 8, t.size() - 8) == 0) return e.s;
+        }
+    }
+    bool has(std::string_view t) const { return find(t, std::hash<std::string_view>{}(t)) != nullptr; }
+  private:
+    // The index by text, kept open (one array of hashes and symbols, probed in order): every
+    // word of a patcher is looked up here as it is read, and patchers hold many words.
+    struct Slot {
+        uint64_t hash;
+        uint64_t head;  // the first eight bytes of the text, zeros after a shorter one
+        size_t size;    // the text's length
+        vn_symbol *s;   // null: empty
+    };
+    static uint64_t head_of(std::string_view t) {
+        uint64_t v = 0;
+        std::memcpy(&v, t.data(), std::min<size_t>(t.size(), 8));
+        return v;
+    }
+    std::vector<Slot> slots;
+    size_t mask = 0;
+
+    void place(const Slot &e) {
+        size_t i = e.hash & mask;
+        while (slots[i].s) i = (i + 1) & mask;
+        slots[i] = e;
+    }
+    void regrow() {
+        std::vector<Slot> old(slots.empty() ? 1024 : slots.size() * 2, Slot{0, 0, 0, nullptr});
+        old.swap(slots);
+        mask = slots.size() - 1;
+        for (const Slot &e : old)
+            if (e.s) place(e);
     }
 };
 
@@ -108,7 +151,7 @@ VN_EXPORT vn_symbol *symbol_unique(void) {
     SymbolTable &t = table();
     for (;;) {
         std::string name = "u" + std::to_string(++t.unique_counter) + "_vn";
-        if (!t.by_text.count(name)) return t.intern(name);
+        if (!t.has(name)) return t.intern(name);
     }
 }
 
