@@ -35,7 +35,9 @@ inline testpic::Picture paint(const viewtest::View &v, bool whole = true) {
                                                     static_cast<int>(r.height));
     cairo_t *cr = cairo_create(s);
     bool painted = vorn::box_paint(v.obj(), viewtest::patcherview(), cr, vn_rect{0, 0, r.width, r.height});
-    if (whole) EXPECT_TRUE(painted);
+    if (whole) {
+        EXPECT_TRUE(painted);
+    }
     cairo_destroy(cr);
     testpic::Picture p = testpic::picture_of(s);
     cairo_surface_destroy(s);
