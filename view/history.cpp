@@ -205,9 +205,10 @@ void grafel_history_endstroke(grafel *x) {
     if (recorded) {
         int64_t n = s.hi - s.lo;
         int32_t *values = s.rec + s.off;
-        // A block with much room to spare gives it back: the run moves to its start and the
-        // block shrinks, unless it cannot. A little room stays, and the run with it.
-        if (s.cap - n > n / 8 + 16) {
+        // A block with more room than a first touch leaves gives it back: the run moves to its
+        // start and the block shrinks, unless it cannot. The first touch's few values of room
+        // stay, and the run where it is, so a long segment is not copied twice.
+        if (s.cap - n > 16) {
             std::move(values, values + n, s.rec);
             char *fit = sysmem_resizeptr(s.rec, static_cast<long>(n * sizeof(int32_t)));
             if (fit) s.rec = reinterpret_cast<int32_t *>(fit);

@@ -267,7 +267,7 @@ TEST(ViewHistory, AStrokeOnAHugeTableKeepsWhatItTouched) {
 
 TEST(ViewHistory, LongRunsGoBackAndForthExactly) {
     // Runs long enough to be kept past the caches, kept at every alignment: one segment, a
-    // stroke that grows both ways, and a paste. Each step keeps its run and a little room.
+    // stroke that grows both ways, and a paste. Each step keeps its run and a few values more.
     constexpr int n = 100003;
     std::vector<int32_t> pasted(70000);
     std::iota(pasted.begin(), pasted.end(), -5);
@@ -305,7 +305,7 @@ TEST(ViewHistory, LongRunsGoBackAndForthExactly) {
         const std::vector<int32_t> after = v.values();
         ASSERT_NE(after, before) << k.what;
         EXPECT_GE(vorn::mem_live_bytes() - bytes, 4 * k.kept) << k.what;
-        EXPECT_LE(vorn::mem_live_bytes() - bytes, 4 * k.kept + k.kept / 2 + 1024) << k.what;
+        EXPECT_LE(vorn::mem_live_bytes() - bytes, 4 * k.kept + 1024) << k.what;
         for (int round = 0; round < 2; ++round) {
             v.send("undo");
             ASSERT_EQ(v.values(), before) << k.what << " " << round;
