@@ -33,6 +33,15 @@ void jgraphics_surface_destroy(vn_surface *s);
 /* The surface's size in pixels; 0 for null. */
 long jgraphics_image_surface_get_width(vn_surface *s);
 long jgraphics_image_surface_get_height(vn_surface *s);
+/* The surface's pixels, to read or write in place: rows of `width` 32-bit words from the top,
+   each row *stride bytes after the one before it. A word holds alpha, red, green and blue, 8
+   bits each from the high byte down, the colours already multiplied by alpha (so 0 is
+   transparent). Everything drawn on the surface before the call is there. Null, and *stride
+   0, for a null surface or one without pixels. Pixels written show only after
+   jgraphics_image_surface_unlockpixels, which must come before the surface is drawn on or
+   drawn with again. [main] */
+unsigned char *jgraphics_image_surface_lockpixels(vn_surface *s, long *stride);
+void jgraphics_image_surface_unlockpixels(vn_surface *s);
 
 /* ** contexts */
 

@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -78,17 +81,111 @@ struct Bar {
     double x, w, y;
     bool below;  // a signed table's value of 0 or less: its shadow hangs below the middle
     double shadowtop, shadowheight;
+    // The shadow's rows from top to bottom, whichever way its height points.
+    double shadowlo() const { return std::min(shadowtop, shadowtop + shadowheight); }
+    double shadowhi() const { return std::max(shadowtop, shadowtop + shadowheight); }
 };
+
+// The shadows of the walk's elements, a path and a fill for each pattern, the upper one first;
+// `rects` adds to the path what one element gives of its shadow.
+template <class Bars, class Rects>
+void fill_shadow_paths(Bars &bars, bool halves, vn_pattern *upper, vn_pattern *lower,
+                       vn_graphics *g, Rects &&rects) {
+    for (bool below : {false, true}) {
+        if (below && !halves) continue;
+        jgraphics_set_source(g, below ? lower : upper);
+        bars([&](const Bar &b) {
+            if (b.below == below) rects(b);
+        });
+        jgraphics_fill(g);
+    }
+}
+
+// Pixels of the shadow layer (below): a band of rows of 256 KB at most.
+constexpr long kLayerPixels = 65536;
+
+// The whole pixels of the shadows, in a view that is not zoomed and whose elements keep to
+// whole columns of their own. A fill of many columns costs one step per column and row
+// covered, a thousand times the pixels of a band of columns the height of the box; so the
+// covered pixels are written row by row into a layer, each a copy of its row's pixel of the
+// pattern as the host draws it into a column, and the layer is painted over them. Over the
+// same pixels that is what the fills would give, to the bit. The rows a shadow covers in
+// part are left to the caller. False, with nothing drawn, when a surface or its pixels
+// cannot be had.
+template <class Bars>
+bool fill_shadow_pixels(Bars &bars, bool halves, vn_pattern *upper, vn_pattern *lower,
+                        vn_graphics *g, double w, double h) {
+    const long width = surface_side(w), height = surface_side(h);
+    // Per column of pixels: the first row covered whole, how many, and which pattern (all
+    // bits set for the lower one).
+    std::vector<uint32_t> from(static_cast<size_t>(width), 0), rows(from), lower_mask(from);
+    long top = height, bottom = 0;
+    bars([&](const Bar &b) {
+        const double lo = std::ceil(std::clamp(b.shadowlo(), 0.0, double(height)));
+        const double hi = std::floor(std::clamp(b.shadowhi(), 0.0, double(height)));
+        if (!(lo < hi)) return;
+        const long x0 = std::max(0L, static_cast<long>(b.x));
+        const long x1 = std::min(width, static_cast<long>(b.x + b.w));
+        for (long c = x0; c < x1; ++c) {
+            from[c] = static_cast<uint32_t>(lo);
+            rows[c] = static_cast<uint32_t>(hi - lo);
+            lower_mask[c] = b.below ? ~0u : 0u;
+        }
+        top = std::min(top, static_cast<long>(lo));
+        bottom = std::max(bottom, static_cast<long>(hi));
+    });
+    if (top >= bottom) return true;
+
+    // The patterns drawn into a column each, as they would be drawn at any column of the box;
+    // the layer a band of rows high, painted over band by band, so that it stays small and
+    // in cache.
+    const long band = std::min(bottom - top, std::max(1L, kLayerPixels / std::max(1L, width)));
+    surface_guard column(jgraphics_image_surface_create(VN_IMAGE_FORMAT_ARGB32, 2, height));
+    context_guard cg(jgraphics_create(column.get()));
+    surface_guard layer(jgraphics_image_surface_create(VN_IMAGE_FORMAT_ARGB32, width, band));
+    if (!column || !cg || !layer) return false;
+    jgraphics_set_source(cg.get(), upper);
+    jgraphics_rectangle_fill_fast(cg.get(), 0, double(top), 1, double(bottom - top));
+    if (halves) {
+        jgraphics_set_source(cg.get(), lower);
+        jgraphics_rectangle_fill_fast(cg.get(), 1, double(top), 1, double(bottom - top));
+    }
+    long cstride = 0;
+    const unsigned char *cpix = jgraphics_image_surface_lockpixels(column.get(), &cstride);
+    if (!cpix) return false;
+    for (long y0 = top; y0 < bottom; y0 += band) {
+        const long y1 = std::min(bottom, y0 + band);
+        long lstride = 0;
+        unsigned char *lpix = jgraphics_image_surface_lockpixels(layer.get(), &lstride);
+        if (!lpix) break;  // not for a surface that has pixels
+        for (long y = y0; y < y1; ++y) {
+            uint32_t pattern[2];
+            std::memcpy(pattern, cpix + y * cstride, sizeof pattern);
+            uint32_t *out = reinterpret_cast<uint32_t *>(lpix + (y - y0) * lstride);
+            const uint32_t row = static_cast<uint32_t>(y);
+            for (long c = 0; c < width; ++c) {
+                const uint32_t colour = (pattern[1] & lower_mask[c]) | (pattern[0] & ~lower_mask[c]);
+                out[c] = row - from[c] < rows[c] ? colour : 0u;
+            }
+        }
+        jgraphics_image_surface_unlockpixels(layer.get());
+        jgraphics_set_source_surface(g, layer.get(), 0, double(y0));
+        jgraphics_rectangle_fill_fast(g, 0, double(y0), double(width), double(y1 - y0));
+    }
+    jgraphics_image_surface_unlockpixels(column.get());
+    return true;
+}
 
 // Shadows and points of the elements that a walk gives, in its order: one fill each for the
 // point, one more for the shadow. But in a view that is not zoomed, every element stands on
 // whole pixel columns of its own, so no pixel is touched by two elements and the order among
-// elements cannot change a pixel: there the shadows of each pattern share one path and one
-// fill, made before the points, so that each point still lies over its own shadow. A shared
-// fill of gradient rectangles rounds each pixel as their fills one by one do, when each
-// rectangle is given with a positive height and no transform moves them; a plain colour of
-// partial alpha does not always, so the points keep a fill each. That path is taken only when
-// the walk's elements are seen not to overlap.
+// elements cannot change a pixel: there the shadows are drawn before the points, so that each
+// point still lies over its own shadow, their whole pixels through a layer (above) and the
+// rest, the rows they cover in part, in one path and one fill per pattern. A shared fill of
+// gradient rectangles rounds each pixel as their fills one by one do, when each rectangle is
+// given with a positive height and no transform moves them; a plain colour of partial alpha
+// does not always, so the points keep a fill each. That way is taken only when the walk's
+// elements are seen not to overlap.
 template <class Walk>
 void drawbars_with(Walk walk, bool batch, grafel *x, vn_graphics *g, const vn_rgba *pointcolor,
                    double w, double h, double barw, double ph) {
@@ -135,15 +232,26 @@ void drawbars_with(Walk walk, bool batch, grafel *x, vn_graphics *g, const vn_rg
         });
         return;
     }
-    for (bool below : {false, true}) {
-        if (below && !halves) continue;
-        jgraphics_set_source(g, below ? lower.get() : upper.get());
-        bars([&](const Bar &b) {
-            if (b.below != below) return;
-            const double top = std::min(b.shadowtop, b.shadowtop + b.shadowheight);
-            jgraphics_rectangle(g, b.x, top, b.w, std::fabs(b.shadowheight));
+    if (fill_shadow_pixels(bars, halves, upper.get(), lower.get(), g, w, h)) {
+        // What is left: the row each end of a shadow covers in part, or the one row of a
+        // shadow that begins and ends inside it. Rows outside the box show nothing.
+        const double height = static_cast<double>(surface_side(h));
+        fill_shadow_paths(bars, halves, upper.get(), lower.get(), g, [&](const Bar &b) {
+            const double lo = b.shadowlo(), hi = b.shadowhi();
+            auto part = [&](double a, double z) {
+                if (a < z && z > 0 && a < height) jgraphics_rectangle(g, b.x, a, b.w, z - a);
+            };
+            if (std::ceil(lo) > std::floor(hi)) {
+                part(lo, hi);
+            } else {
+                part(lo, std::ceil(lo));
+                part(std::floor(hi), hi);
+            }
         });
-        jgraphics_fill(g);
+    } else {
+        fill_shadow_paths(bars, halves, upper.get(), lower.get(), g, [&](const Bar &b) {
+            jgraphics_rectangle(g, b.x, b.shadowlo(), b.w, b.shadowhi() - b.shadowlo());
+        });
     }
     jgraphics_set_source_jrgba(g, pointcolor);
     bars([&](const Bar &b) { jgraphics_rectangle_fill_fast(g, b.x, b.y - ph, b.w, ph); });

@@ -1,7 +1,7 @@
 // The graphics calls against cairo: each drawing made through the host calls gives the same
 // pixels as the same drawing made with cairo directly; the two calls the host defines itself
-// (overlay, proportion) give the colours worked out by hand; matrices, text and colour
-// attributes.
+// (overlay, proportion) give the colours worked out by hand; pixels read and written in place;
+// matrices, text and colour attributes.
 #include "host/vn.h"
 #include "tests/support/picture.h"
 #include "vorn/graphics/graphics.h"
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 
 using namespace testpic;
@@ -213,6 +214,51 @@ TEST(GraphicsCalls, OnlyFormatZeroSurfacesAreMade) {
     for (long format : {1L, 2L, 3L, -1L}) EXPECT_EQ(jgraphics_image_surface_create(format, 7, 3), nullptr) << format;
     EXPECT_EQ(jgraphics_image_surface_create(0, -1, 3), nullptr);
     EXPECT_EQ(jgraphics_image_surface_create(0, 3, 40000), nullptr);
+}
+
+// The pixels of a surface read what was drawn, premultiplied; what is written shows once they
+// are unlocked, in the surface's own picture, when it is the source of a fill, and under later
+// drawing.
+TEST(GraphicsCalls, LockedPixelsReadTheDrawingAndShowWhatIsWritten) {
+    vn_surface *s = jgraphics_image_surface_create(VN_IMAGE_FORMAT_ARGB32, 5, 4);
+    vn_graphics *g = jgraphics_create(s);
+    const vn_rgba half_red{1, 0, 0, 0.5}, green{0, 1, 0, 1};
+    jgraphics_set_source_jrgba(g, &half_red);
+    jgraphics_rectangle_fill_fast(g, 1, 1, 2, 2);
+    long stride = 0;
+    unsigned char *pixels = jgraphics_image_surface_lockpixels(s, &stride);
+    ASSERT_NE(pixels, nullptr);
+    ASSERT_GE(stride, 5 * 4);
+    auto word = [&](int x, int y) -> uint32_t & {
+        return *reinterpret_cast<uint32_t *>(pixels + y * stride + x * 4);
+    };
+    EXPECT_EQ(word(1, 1), 0x80800000u);  // alpha 128, red 128 once multiplied by it
+    EXPECT_EQ(word(2, 2), 0x80800000u);
+    EXPECT_EQ(word(3, 1), 0u);
+    word(4, 3) = 0xff0000ffu;  // opaque blue
+    word(1, 1) = 0u;
+    jgraphics_image_surface_unlockpixels(s);
+
+    Picture p = picture_of(vorn::surface_cairo(s));
+    EXPECT_TRUE(pixel_is(p, 4, 3, Rgba8{0, 0, 255, 255}));
+    EXPECT_TRUE(pixel_is(p, 1, 1, Rgba8{0, 0, 0, 0}));
+    EXPECT_TRUE(pixel_is(p, 2, 2, rgba8(1, 0, 0, 0.5), 1));
+    Picture copy = host_picture([&](vn_graphics *dst) {
+        jgraphics_set_source_surface(dst, s, 0, 0);
+        jgraphics_rectangle_fill_fast(dst, 0, 0, 5, 4);
+    });
+    EXPECT_TRUE(pixel_is(copy, 4, 3, Rgba8{0, 0, 255, 255}));
+    EXPECT_TRUE(pixel_is(copy, 1, 1, Rgba8{0, 0, 0, 0}));
+
+    jgraphics_set_source_jrgba(g, &green);
+    jgraphics_rectangle_fill_fast(g, 0, 0, 1, 1);
+    pixels = jgraphics_image_surface_lockpixels(s, &stride);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(word(0, 0), 0xff00ff00u);
+    EXPECT_EQ(word(4, 3), 0xff0000ffu);
+    jgraphics_image_surface_unlockpixels(s);
+    jgraphics_destroy(g);
+    jgraphics_surface_destroy(s);
 }
 
 struct OverlayCase {
@@ -494,6 +540,10 @@ TEST(GraphicsCalls, EveryCallTakesNull) {
     EXPECT_EQ(c.red, 1);
     EXPECT_EQ(patcherview_get_jgraphics(nullptr), nullptr);  // not during a paint
     EXPECT_EQ(jgraphics_image_surface_get_width(nullptr), 0);
+    long stride = 7;
+    EXPECT_EQ(jgraphics_image_surface_lockpixels(nullptr, &stride), nullptr);
+    EXPECT_EQ(stride, 0);
+    jgraphics_image_surface_unlockpixels(nullptr);
     // Valid objects given null partners draw nothing and stay usable.
     Picture p = host_picture([](vn_graphics *g) {
         jgraphics_set_source(g, nullptr);

@@ -85,6 +85,20 @@ VN_EXPORT long jgraphics_image_surface_get_height(vn_surface *s) {
     return s ? cairo_image_surface_get_height(s->s) : 0;
 }
 
+VN_EXPORT unsigned char *jgraphics_image_surface_lockpixels(vn_surface *s, long *stride) {
+    if (stride) *stride = 0;
+    if (!s || !stride) return nullptr;
+    cairo_surface_flush(s->s);  // drawing cairo still holds back lands in the pixels first
+    unsigned char *data = cairo_image_surface_get_data(s->s);
+    if (data) *stride = cairo_image_surface_get_stride(s->s);
+    return data;
+}
+
+VN_EXPORT void jgraphics_image_surface_unlockpixels(vn_surface *s) {
+    // cairo may keep what it knows of the pixels; it must read them afresh.
+    if (s) cairo_surface_mark_dirty(s->s);
+}
+
 // [SECTION] Contexts
 
 VN_EXPORT vn_graphics *jgraphics_create(vn_surface *s) {
