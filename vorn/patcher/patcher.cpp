@@ -230,8 +230,7 @@ void patcher_set_current(Patcher *p) { g_current = p; }
 
 Box *patcher_find(Patcher *p, const std::string &name) {
     if (!p || name.empty()) return nullptr;
-    auto it = p->names.find(name);
-    return it == p->names.end() ? nullptr : it->second;
+    return p->names.find(name);
 }
 
 Box *box_find(const std::string &name) {
@@ -337,7 +336,7 @@ Box *box_create(Patcher *p, const std::string &name, vn_class *c, const std::str
     object_obex_store(b->inner, syms()->s_obex_patcher, p->obj);
     if (!name.empty()) object_set_scriptname(b->inner, name);
     p->stacked++;
-    if (!name.empty()) p->names[name] = b.get();
+    if (!name.empty()) p->names.set(name, b.get());
     p->boxes.push_back(std::move(b));
     return p->boxes.back().get();
 }
@@ -483,8 +482,7 @@ void box_free(Box *b) {
     if (b->inner) object_free(b->inner);
     b->inner = nullptr;
     object_free(b->wrapper);
-    auto named = p->names.find(b->varname);
-    if (named != p->names.end() && named->second == b) p->names.erase(named);
+    if (p->names.find(b->varname) == b) p->names.erase(b->varname);
     // From the back: a patcher frees its boxes newest first.
     auto it = std::find_if(p->boxes.rbegin(), p->boxes.rend(),
                            [b](const std::unique_ptr<Box> &q) { return q.get() == b; });

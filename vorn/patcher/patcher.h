@@ -4,6 +4,8 @@
 // the rectangle. Everything here runs on the main thread.
 #pragma once
 
+#include "vorn/patcher/namemap.h"
+
 #include "vorn/runtime/runtime.h"
 
 #include <memory>
@@ -40,7 +42,7 @@ struct View;
 struct Patcher {
     vn_object *obj = nullptr;                // the "patcher" host object
     std::vector<std::unique_ptr<Box>> boxes; // in creation order
-    std::unordered_map<std::string, Box *> names;  // the named boxes, by script name
+    NameMap names;                           // the named boxes, by script name
     vn_rect rect{100, 100, 640, 480};        // that of its window
     long stacked = 0;                        // boxes placed so far, for default rectangles
     std::vector<std::unique_ptr<View>> views;  // the windows on it; at most one

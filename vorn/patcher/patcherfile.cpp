@@ -706,7 +706,7 @@ struct PatcherSax {
 struct Loader {
     std::string shown;
     Patcher *p = nullptr;
-    std::unordered_map<std::string, Box *> ids;
+    NameMap ids;  // boxes by the ids the file gives them
     std::vector<std::vector<vn_atom>> lists;  // the long lists, read as atoms
 
     void error(const std::string &where, const std::string &text) {
@@ -819,10 +819,10 @@ struct Loader {
             }
         }
         if (!id.empty()) {
-            if (ids.count(id))
+            if (ids.find(id))
                 error(id, "the id is used twice; cords reach the first box");
             else
-                ids[id] = b;
+                ids.set(id, b);
         }
     }
 
@@ -843,14 +843,14 @@ struct Loader {
             error(where, "not a cord: needs \"source\" and \"destination\" as [id, number]");
             return;
         }
-        auto s = ids.find(sid), d = ids.find(did);
-        if (s == ids.end() || d == ids.end()) {
-            error(where, "no box \"" + (s == ids.end() ? sid : did) + "\"");
+        Box *s = ids.find(sid), *d = ids.find(did);
+        if (!s || !d) {
+            error(where, "no box \"" + (!s ? sid : did) + "\"");
             return;
         }
-        if (outlet < 0 || outlet >= object_outlet_count(s->second->inner) || inlet < 0 ||
-            inlet >= object_inlet_count(d->second->inner) ||
-            connect(s->second->inner, outlet, d->second->inner, inlet) != VN_ERR_NONE) {
+        if (outlet < 0 || outlet >= object_outlet_count(s->inner) || inlet < 0 ||
+            inlet >= object_inlet_count(d->inner) ||
+            connect(s->inner, outlet, d->inner, inlet) != VN_ERR_NONE) {
             error(where, "cannot connect " + sid + " " + std::to_string(outlet) + " to " + did +
                              " " + std::to_string(inlet));
         }
