@@ -198,11 +198,21 @@ void drawbars_with(Walk walk, bool batch, grafel *x, vn_graphics *g, const vn_rg
     const bool halves = shadows && f.issigned;
     pattern_guard upper(shadows ? grafel_shadowpattern(x, 0, halves ? h / 2 : h, 1) : nullptr);
     pattern_guard lower(halves ? grafel_shadowpattern(x, h / 2, h / 2, 0) : nullptr);
+    // The rows of the box in view units, and a margin beyond them: a point further out is
+    // drawn at the margin instead, where it and the end of its shadow still show nothing. A
+    // value far outside the range of a small box lies millions of rows away, past the
+    // coordinates the host can draw, which would wrap round into the box.
+    double ignored = 0, seen_top = 0, seen_bottom = h;
+    jgraphics_device_to_user(g, &ignored, &seen_top);
+    jgraphics_device_to_user(g, &ignored, &seen_bottom);
+    const double margin = ph + 2;
+    const double ytop = std::min(seen_top, seen_bottom) - margin;
+    const double ybottom = std::max(seen_top, seen_bottom) + margin;
     const int32_t *values = x->t.store->values;
     auto bars = [&](auto &&each) {
         walk(win.start, win.last, f.n, w, gap, [&](int64_t i, double ex, double ew) {
             const double v = values[i];
-            const double y = grafel_value_to_y(f, v);
+            const double y = std::clamp(grafel_value_to_y(f, v), ytop, ybottom);
             Bar b{ex, ew, y, f.issigned && v <= 0, y, (f.issigned ? h / 2 : h) - y};
             if (b.below) {
                 b.shadowtop = h / 2;

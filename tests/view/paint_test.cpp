@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -159,6 +160,24 @@ TEST(Paint, SignedShadowsReachTheMiddleLine) {
     EXPECT_TRUE(rect_is(p, 80, 95, 80, 1, kBlack));
     EXPECT_TRUE(rect_is(p, 80, 96, 80, 32, bg));
     EXPECT_TRUE(matches_reference(p, "view_paint_signed_shadows"));
+}
+
+// A value far outside the range of a small box lies millions of rows away, past what the host
+// can draw: its point shows nothing, and its shadow covers the box's rows or none of them as
+// the side it lies on says, zoomed or not.
+TEST(Paint, ValuesFarOutsideTheRangeStayOutsideTheBox) {
+    View v(grafel_args(128, 2, "@size 2 @range 337 @shadowalpha 0.5 @bgcolor 0 0 0 0"));
+    put(v, {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()});
+    for (double zoomy : {1.0, 1.2}) {
+        SCOPED_TRACE(zoomy);
+        v.x()->zoomy = zoomy;
+        Picture p = paint(v);
+        EXPECT_TRUE(rect_is(p, 0, 0, 64, 2, Rgba8{0, 0, 0, 0}));  // below the box
+        for (int y = 0; y < 2; ++y) {                             // above it
+            EXPECT_NE(p.at(100, y).a, 0) << y;
+            EXPECT_NE(p.at(100, y), rgba8(0, 0, 0, 1)) << y;  // a shadow, not the point
+        }
+    }
 }
 
 TEST(Paint, HintSizeFromTheHeight) {
