@@ -11,6 +11,7 @@
 #include "vorn/patcher/views.h"
 
 #include <algorithm>
+#include <malloc.h>
 #include <cmath>
 
 namespace vorn {
@@ -179,6 +180,12 @@ struct Setup {
 
 void patcher_setup() {
     if (g_patcher_class) return;
+    // A patcher is hundreds of thousands of small blocks made and freed together. The
+    // allocator's fast lists of freed small blocks are sorted through again every time freed
+    // neighbours merge into a large block, which closing (or reopening) a large patcher does
+    // over and over; without them a freed small block goes to the per-thread cache or is merged
+    // at once.
+    mallopt(M_MXFAST, 0);
     g_patcher_class = class_make("patcher", patcher_typed_new, patcher_rec_free, sizeof(patcher_rec));
     class_addmethod(g_patcher_class, reinterpret_cast<vn_method>(patcher_window), "window", VN_ARG_GIMME, VN_ARG_END);
     class_addmethod(g_patcher_class, reinterpret_cast<vn_method>(patcher_openwindow),

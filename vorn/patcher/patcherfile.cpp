@@ -605,6 +605,10 @@ struct PatcherSax {
     // A list of plain values that turns out to hold more: its values go into the document.
     static void to_document(Frame &f) {
         *f.value = json::array();
+        // In its whole length at once: a list of many objects (a patcher's boxes) that grew by
+        // doubling would free large blocks among the small ones of its elements, and each such
+        // free makes the allocator sort through every small free block it holds.
+        f.value->get_ref<json::array_t &>().reserve(f.hint);
         if (f.list.empty()) {
             for (json &e : f.early) f.value->push_back(std::move(e));
         } else {
