@@ -234,6 +234,11 @@ TEST_F(Outlets, NullOutletsAndBadCountsAnswerNull) {
     EXPECT_EQ(outlet_list(a->out, nullptr, -1, nullptr), nullptr);
     EXPECT_EQ(outlet_anything(a->out, gensym("x"), 2, nullptr), nullptr);
     object_free(a);
+    // A live object that is no outlet, no larger than the object header: refused, and never
+    // read past its header (twice, the second time known to be live).
+    vn_object *bare = object_alloc(vorn::class_make("bare", nullptr, nullptr, sizeof(vn_object)));
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(outlet_int(reinterpret_cast<vn_outlet *>(bare), 1), nullptr);
+    object_free(bare);
 }
 
 TEST_F(Outlets, ListsAndMessagesReachInletZeroBySelector) {

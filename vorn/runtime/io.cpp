@@ -233,9 +233,8 @@ __attribute__((noinline)) vn_err object_send_any(vn_object *x, long inlet, vn_sy
 
 vn_err object_send(vn_object *x, long inlet, vn_symbol *sel, long argc, vn_atom *argv) {
     // The commonest message, an int to inlet 0 of an object checked a moment ago that takes
-    // a plain int, is called here; anything else goes the whole way.
-    // The tests are joined without branching where none guards a read, so that the way through
-    // is straight.
+    // a plain int, is called here; anything else goes the whole way. The tests are joined
+    // without branching where none guards a read, so that the way through is straight.
     const LiveSlot &slot = g_live_cache[((uintptr_t)x >> 4) & (kLiveSlots - 1)];
     if (!((inlet == 0) & (slot.p == x) & (slot.frees == g_frees) & (sel == g_sym_int) & (argc >= 1) &
           (argv != nullptr))) [[unlikely]]
@@ -370,7 +369,8 @@ VN_EXPORT void *outlet_int(vn_outlet *out, vn_int n) {
     const LiveSlot &slot = g_live_cache[((uintptr_t)out >> 4) & (kLiveSlots - 1)];
     if (!((slot.p == out) & (slot.frees == g_frees) & (d < kMaxDepth))) [[unlikely]]
         return outlet_int_cords(out, n);
-    if ((out->o_class != g_outlet_class) | (o->only_wiring != g_wiring)) [[unlikely]]
+    // The class first: only an outlet's record may be read past its header.
+    if (out->o_class != g_outlet_class || o->only_wiring != g_wiring) [[unlikely]]
         return outlet_int_cords(out, n);
     if (o->only_box) [[unlikely]]
         if (delegates_first_inlet(reinterpret_cast<vn_box *>(o->only))) return outlet_int_cords(out, n);
