@@ -260,7 +260,7 @@ vn_rect patcher_next_rect(Patcher *p) {
     return vn_rect{100, 100 + 30.0 * (double)p->stacked, 120, 22};
 }
 
-bool atoms_to_rect(long argc, const vn_atom *argv, vn_rect &r) {
+bool atoms_to_rect(long argc, const vn_atom *argv, vn_rect &r, bool any_size) {
     if (argc != 4 || !argv) return false;
     double d[4];
     for (int i = 0; i < 4; ++i) {
@@ -268,7 +268,7 @@ bool atoms_to_rect(long argc, const vn_atom *argv, vn_rect &r) {
         d[i] = atom_getfloat(argv + i);
         if (!std::isfinite(d[i])) return false;
     }
-    if (d[2] < 0 || d[3] < 0) return false;  // a size below nothing draws nowhere
+    if (!any_size && (d[2] < 0 || d[3] < 0)) return false;  // a size below nothing draws nowhere
     r = vn_rect{d[0], d[1], d[2], d[3]};
     return true;
 }
@@ -434,12 +434,14 @@ Box *box_new_text(Patcher *p, const std::string &name, const std::vector<vn_atom
     // does nothing); a rectangle that is not four numbers leaves the class's default standing.
     vn_symbol *pr = gensym("patching_rect");
     std::vector<vn_symbol *> unknown;
-    bool badrect = false;
+    const char *badrect = nullptr;
     const std::vector<vn_symbol *> attrs = class_attr_names(c);
     for (const DictEntry &e : dictionary_entries(named.d)) {
         vn_rect r;
         if (e.key == pr && !atoms_to_rect((long)e.atoms.size(), e.atoms.data(), r))
-            badrect = true;
+            badrect = atoms_to_rect((long)e.atoms.size(), e.atoms.data(), r, true)
+                          ? "a width or height below 0 draws nowhere"
+                          : "needs four numbers (left top width height)";
         else if (std::find(attrs.begin(), attrs.end(), e.key) == attrs.end())
             unknown.push_back(e.key);
     }
@@ -463,7 +465,7 @@ Box *box_new_text(Patcher *p, const std::string &name, const std::vector<vn_atom
         return nullptr;
     }
     Box *b = box_new_dictionary(p, name, class_nameget(c), atoms_to_boxtext(atoms), g.d, rect, error);
-    if (b && badrect) object_warn(b->inner, "@patching_rect: needs four numbers (left top width height); ignored");
+    if (b && badrect) object_warn(b->inner, "@patching_rect: %s; ignored", badrect);
     for (vn_symbol *k : b ? unknown : std::vector<vn_symbol *>{})
         object_warn(b->inner, "@%s: no such attribute; ignored", k->s_name);
     return b;

@@ -104,8 +104,10 @@ bool box_watch(Box *b);
 // The default rectangle of the next box placed in the patcher.
 vn_rect patcher_next_rect(Patcher *p);
 
-// Four finite numbers as a rectangle (x, y, width, height): what a patcher file can hold.
-bool atoms_to_rect(long argc, const vn_atom *argv, vn_rect &r);
+// Four finite numbers as a rectangle (x, y, width, height): what a patcher file can hold. A
+// width or height below 0 is refused unless `any_size`: a window takes it and keeps its own
+// least size instead.
+bool atoms_to_rect(long argc, const vn_atom *argv, vn_rect &r, bool any_size = false);
 void rect_to_atoms(const vn_rect &r, vn_atom out[4]);  // four floats
 // An attribute getter's answer of a rectangle (the caller's list when it has room for four).
 vn_err rect_get_atoms(const vn_rect &r, long *argc, vn_atom **argv);

@@ -43,7 +43,7 @@ vn_err view_rect_set(vn_object *x, vn_object *, long argc, vn_atom *argv) {
     View *v = state_of(x);
     vn_rect r;
     if (!v) return VN_ERR_INVALID_PTR;
-    if (!atoms_to_rect(argc, argv, r)) return VN_ERR_BAD_ARG;
+    if (!atoms_to_rect(argc, argv, r, true)) return VN_ERR_BAD_ARG;
     const Patcher *p = v->patcher;
     double w = std::max(r.width, p->minw), h = std::max(r.height, p->minh);
     if (p->maxw > 0) w = std::min(w, p->maxw);
