@@ -76,6 +76,19 @@ void fill(vn_graphics *g, const vn_rgba *c, double x, double y, double w, double
     jgraphics_rectangle_fill_fast(g, x, y, w, h);
 }
 
+// The rows of the box in view units, widened by a margin: what lies further out shows nothing,
+// and a value far outside the range of a small box lies millions of rows away, past the
+// coordinates the host can draw, which would wrap round into the box.
+struct Rows {
+    double top, bottom;
+};
+Rows seen_rows(vn_graphics *g, double h, double margin) {
+    double ignored = 0, top = 0, bottom = h;
+    jgraphics_device_to_user(g, &ignored, &top);
+    jgraphics_device_to_user(g, &ignored, &bottom);
+    return {std::min(top, bottom) - margin, std::max(top, bottom) + margin};
+}
+
 // Where one element's shadow and point go.
 struct Bar {
     double x, w, y;
@@ -198,21 +211,14 @@ void drawbars_with(Walk walk, bool batch, grafel *x, vn_graphics *g, const vn_rg
     const bool halves = shadows && f.issigned;
     pattern_guard upper(shadows ? grafel_shadowpattern(x, 0, halves ? h / 2 : h, 1) : nullptr);
     pattern_guard lower(halves ? grafel_shadowpattern(x, h / 2, h / 2, 0) : nullptr);
-    // The rows of the box in view units, and a margin beyond them: a point further out is
-    // drawn at the margin instead, where it and the end of its shadow still show nothing. A
-    // value far outside the range of a small box lies millions of rows away, past the
-    // coordinates the host can draw, which would wrap round into the box.
-    double ignored = 0, seen_top = 0, seen_bottom = h;
-    jgraphics_device_to_user(g, &ignored, &seen_top);
-    jgraphics_device_to_user(g, &ignored, &seen_bottom);
-    const double margin = ph + 2;
-    const double ytop = std::min(seen_top, seen_bottom) - margin;
-    const double ybottom = std::max(seen_top, seen_bottom) + margin;
+    // A point beyond the rows seen is drawn at their margin instead, where it and the end of
+    // its shadow still show nothing.
+    const Rows seen = seen_rows(g, h, ph + 2);
     const int32_t *values = x->t.store->values;
     auto bars = [&](auto &&each) {
         walk(win.start, win.last, f.n, w, gap, [&](int64_t i, double ex, double ew) {
             const double v = values[i];
-            const double y = std::clamp(grafel_value_to_y(f, v), ytop, ybottom);
+            const double y = std::clamp(grafel_value_to_y(f, v), seen.top, seen.bottom);
             Bar b{ex, ew, y, f.issigned && v <= 0, y, (f.issigned ? h / 2 : h) - y};
             if (b.below) {
                 b.shadowtop = h / 2;
@@ -382,9 +388,20 @@ void grafel_drawpreview(grafel *x, vn_graphics *g, double w, double h, double ba
     const int32_t a = x->lastindex;
     const int32_t at = std::clamp(a, 0, x->t.store->size - 1);
     const double v = x->t.store->values[at];
+    double x0 = a / double(f.n) * w + barw * 0.5, y0 = grafel_value_to_y(f, v) - ph * 0.5;
+    const double x1 = x->lastx, y1 = x->lasty;
+    // An anchor beyond the rows seen starts the line where it crosses their margin, in the
+    // same direction; a line wholly beyond them on one side shows nothing.
+    const Rows seen = seen_rows(g, h, 2);
+    const double edge = std::clamp(y0, seen.top, seen.bottom);
+    if (edge != y0) {
+        if (std::clamp(y1, seen.top, seen.bottom) == edge && y1 != edge) return;
+        x0 = x1 + (x0 - x1) * ((edge - y1) / (y0 - y1));
+        y0 = edge;
+    }
     jgraphics_set_line_width(g, 1);
-    jgraphics_move_to(g, a / double(f.n) * w + barw * 0.5, grafel_value_to_y(f, v) - ph * 0.5);
-    jgraphics_line_to(g, x->lastx, x->lasty);
+    jgraphics_move_to(g, x0, y0);
+    jgraphics_line_to(g, x1, y1);
     jgraphics_stroke(g);
 }
 

@@ -268,6 +268,40 @@ TEST(Paint, MarkerAndPreviewLine) {
     EXPECT_TRUE(matches_reference(liner, "view_paint_line_tool"));
 }
 
+// A preview line whose anchor value lies millions of rows outside the box runs toward it as
+// one from a few thousand rows away does: straight up (or down) from the pointer, not wrapped
+// round past what the host can draw.
+TEST(Paint, PreviewLineToAnAnchorFarOutsideTheRange) {
+    View v(grafel_args(160, 128, "@size 10 @range 128"));
+    grafel *x = v.x();
+    x->tool = GRAFEL_TOOL_LINE;
+    x->hover = 1;
+    x->lastindex = 0;
+    x->lastx = 85;
+    x->lasty = 64;
+    struct Case {
+        int32_t far, near;
+        int drawn_y, clear_y;  // a row the line crosses at x 85, and one it must not reach
+    };
+    const Case kCases[] = {{std::numeric_limits<int32_t>::max(), 60000, 20, 100},
+                           {std::numeric_limits<int32_t>::min(), -60000, 100, 20}};
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.far);
+        put(v, {c.near});
+        Picture near = paint(v);
+        put(v, {c.far});
+        Picture far = paint(v);
+        const Rgba8 bg = far.at(150, 2);
+        EXPECT_FALSE(far.at(85, c.drawn_y) == bg);
+        EXPECT_TRUE(far.at(85, c.clear_y) == bg);
+        int worst = 0;
+        for (int y = 0; y < far.height; ++y)
+            for (int px = 0; px < far.width; ++px)
+                worst = std::max(worst, channel_difference(far.at(px, y), near.at(px, y)));
+        EXPECT_LE(worst, 8) << "the two lines differ";
+    }
+}
+
 TEST(Paint, ZoomedViewDrawsFromTheElementBeforeTheFirst) {
     // 100 elements of 1.6 units; at zoom 2.0736 and offset -0.0605 the window starts at view x
     // 9.68, inside element 6 (first visible); element 5 reaches 10 and shows in column 0.
