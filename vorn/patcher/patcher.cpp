@@ -386,9 +386,19 @@ Box *box_new_dictionary(Patcher *p, const std::string &name, vn_symbol *cls,
 
 namespace {
 
+// Why the atoms of a typed "@patching_rect" are no rectangle of a box; null when they are one.
+const char *rect_fault(long argc, const vn_atom *argv) {
+    vn_rect r;
+    if (atoms_to_rect(argc, argv, r)) return nullptr;
+    return atoms_to_rect(argc, argv, r, true) ? "a width or height below 0 draws nowhere"
+                                              : "needs four numbers (left top width height)";
+}
+
 // Takes a typed "@patching_rect X Y W H" out of the arguments of a class not built from its
-// dictionary: the rectangle is the host's, and the creator would not know the attribute.
-bool take_typed_rect(std::vector<vn_atom> &args, vn_rect &r) {
+// dictionary: the rectangle is the host's, and the creator would not know the attribute. One
+// that is no rectangle goes too, r left as it was and *fault saying why. False when the text
+// gives none.
+bool take_typed_rect(std::vector<vn_atom> &args, vn_rect &r, const char **fault) {
     vn_symbol *key = gensym("@patching_rect");
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i].a_type != VN_ATOM_SYM || args[i].a_w.w_sym != key) continue;
@@ -396,7 +406,8 @@ bool take_typed_rect(std::vector<vn_atom> &args, vn_rect &r) {
         while (j < args.size() && !(args[j].a_type == VN_ATOM_SYM && args[j].a_w.w_sym->s_name[0] == '@' &&
                                     args[j].a_w.w_sym->s_name[1]))
             ++j;
-        if (!atoms_to_rect((long)(j - i - 1), args.data() + i + 1, r)) return false;
+        *fault = rect_fault((long)(j - i - 1), args.data() + i + 1);
+        if (!*fault) atoms_to_rect((long)(j - i - 1), args.data() + i + 1, r);
         args.erase(args.begin() + (long)i, args.begin() + (long)j);
         return true;
     }
@@ -413,12 +424,15 @@ Box *box_new_text(Patcher *p, const std::string &name, const std::vector<vn_atom
     std::vector<vn_atom> args(atoms.begin() + 1, atoms.end());
     if (!(class_getflags(c) & VN_CLASS_FLAG_NEWDICTIONARY)) {
         std::vector<vn_atom> typed = atoms;
-        if (take_typed_rect(args, rect)) {
+        const char *fault = nullptr;
+        if (take_typed_rect(args, rect, &fault)) {
             typed.assign(1, atoms[0]);
             typed.insert(typed.end(), args.begin(), args.end());
         }
-        return box_create(p, name, c, atoms_to_boxtext(typed), (long)args.size(), args.data(),
-                          nullptr, rect, error);
+        Box *b = box_create(p, name, c, atoms_to_boxtext(typed), (long)args.size(), args.data(),
+                            nullptr, rect, error);
+        if (b && fault) object_warn(b->inner, "@patching_rect: %s; ignored", fault);
+        return b;
     }
 
     // Built from a new dictionary: the class's defaults and style colours for what the text
@@ -431,17 +445,15 @@ Box *box_new_text(Patcher *p, const std::string &name, const std::vector<vn_atom
     short n = (short)std::min<size_t>(args.size(), 32767);
     attr_args_dictionary(named.d, n, args.data());
     // What the text names that the box will not take is reported once the box is made (it
-    // does nothing); a rectangle that is not four numbers leaves the class's default standing.
+    // does nothing); a rectangle that is no box's leaves the class's default standing.
     vn_symbol *pr = gensym("patching_rect");
     std::vector<vn_symbol *> unknown;
     const char *badrect = nullptr;
     const std::vector<vn_symbol *> attrs = class_attr_names(c);
     for (const DictEntry &e : dictionary_entries(named.d)) {
-        vn_rect r;
-        if (e.key == pr && !atoms_to_rect((long)e.atoms.size(), e.atoms.data(), r))
-            badrect = atoms_to_rect((long)e.atoms.size(), e.atoms.data(), r, true)
-                          ? "a width or height below 0 draws nowhere"
-                          : "needs four numbers (left top width height)";
+        const char *fault = e.key == pr ? rect_fault((long)e.atoms.size(), e.atoms.data()) : nullptr;
+        if (fault)
+            badrect = fault;
         else if (std::find(attrs.begin(), attrs.end(), e.key) == attrs.end())
             unknown.push_back(e.key);
     }
