@@ -31,6 +31,10 @@ bool box_paint(vn_object *box, vn_object *view, cairo_t *cr, const vn_rect &rect
 // centred vertically on the band from top to top + height. Answers the logical width drawn.
 double draw_text(cairo_t *cr, const std::string &text, double size, double x, double top, double height,
                  const vn_rgba &c);
+// The width draw_text would answer for the text, drawing nothing.
+double text_width(const std::string &text, double size);
+// Fills the rectangle with colour c.
+void fill_rect(cairo_t *cr, const vn_rgba &c, double x, double y, double w, double h);
 
 // [SECTION] Pictures
 // Writes the surface as a PNG file, whole or not at all (a temporary beside it, renamed over

@@ -55,6 +55,22 @@ void logical_size(PangoLayout *l, double *w, double *h) {
 
 }  // namespace
 
+double text_width(const std::string &text, double size) {
+    PangoFontDescription *d = describe(kSystemFont, 0, 0, size);
+    PangoLayout *l = line_layout(d, text.c_str());
+    double w, h;
+    logical_size(l, &w, &h);
+    g_object_unref(l);
+    pango_font_description_free(d);
+    return w;
+}
+
+void fill_rect(cairo_t *cr, const vn_rgba &c, double x, double y, double w, double h) {
+    cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
+    cairo_rectangle(cr, x, y, w, h);
+    cairo_fill(cr);
+}
+
 double draw_text(cairo_t *cr, const std::string &text, double size, double x, double top, double height,
                  const vn_rgba &c) {
     PangoFontDescription *d = describe(kSystemFont, 0, 0, size);

@@ -386,12 +386,20 @@ Box *box_new_dictionary(Patcher *p, const std::string &name, vn_symbol *cls,
 
 namespace {
 
-// Why the atoms of a typed "@patching_rect" are no rectangle of a box; null when they are one.
-const char *rect_fault(long argc, const vn_atom *argv) {
-    vn_rect r;
+// Why the atoms of a typed "@patching_rect" are no rectangle of a box; null when they are one,
+// which is then in r.
+const char *rect_fault(long argc, const vn_atom *argv, vn_rect &r) {
     if (atoms_to_rect(argc, argv, r)) return nullptr;
-    return atoms_to_rect(argc, argv, r, true) ? "a width or height below 0 draws nowhere"
-                                              : "needs four numbers (left top width height)";
+    vn_rect any;
+    return atoms_to_rect(argc, argv, any, true) ? "a width or height below 0 draws nowhere"
+                                                : "needs four numbers (left top width height)";
+}
+
+// Reports, once the box is made, what its text named that it does not take.
+void report_typed(Box *b, const char *badrect, const std::vector<vn_symbol *> &unknown = {}) {
+    if (!b) return;
+    if (badrect) object_warn(b->inner, "@patching_rect: %s; ignored", badrect);
+    for (vn_symbol *k : unknown) object_warn(b->inner, "@%s: no such attribute; ignored", k->s_name);
 }
 
 // Takes a typed "@patching_rect X Y W H" out of the arguments of a class not built from its
@@ -406,8 +414,9 @@ bool take_typed_rect(std::vector<vn_atom> &args, vn_rect &r, const char **fault)
         while (j < args.size() && !(args[j].a_type == VN_ATOM_SYM && args[j].a_w.w_sym->s_name[0] == '@' &&
                                     args[j].a_w.w_sym->s_name[1]))
             ++j;
-        *fault = rect_fault((long)(j - i - 1), args.data() + i + 1);
-        if (!*fault) atoms_to_rect((long)(j - i - 1), args.data() + i + 1, r);
+        vn_rect typed;
+        *fault = rect_fault((long)(j - i - 1), args.data() + i + 1, typed);
+        if (!*fault) r = typed;
         args.erase(args.begin() + (long)i, args.begin() + (long)j);
         return true;
     }
@@ -431,7 +440,7 @@ Box *box_new_text(Patcher *p, const std::string &name, const std::vector<vn_atom
         }
         Box *b = box_create(p, name, c, atoms_to_boxtext(typed), (long)args.size(), args.data(),
                             nullptr, rect, error);
-        if (b && fault) object_warn(b->inner, "@patching_rect: %s; ignored", fault);
+        report_typed(b, fault);
         return b;
     }
 
@@ -451,7 +460,8 @@ Box *box_new_text(Patcher *p, const std::string &name, const std::vector<vn_atom
     const char *badrect = nullptr;
     const std::vector<vn_symbol *> attrs = class_attr_names(c);
     for (const DictEntry &e : dictionary_entries(named.d)) {
-        const char *fault = e.key == pr ? rect_fault((long)e.atoms.size(), e.atoms.data()) : nullptr;
+        vn_rect typed;
+        const char *fault = e.key == pr ? rect_fault((long)e.atoms.size(), e.atoms.data(), typed) : nullptr;
         if (fault)
             badrect = fault;
         else if (std::find(attrs.begin(), attrs.end(), e.key) == attrs.end())
@@ -477,9 +487,7 @@ Box *box_new_text(Patcher *p, const std::string &name, const std::vector<vn_atom
         return nullptr;
     }
     Box *b = box_new_dictionary(p, name, class_nameget(c), atoms_to_boxtext(atoms), g.d, rect, error);
-    if (b && badrect) object_warn(b->inner, "@patching_rect: %s; ignored", badrect);
-    for (vn_symbol *k : b ? unknown : std::vector<vn_symbol *>{})
-        object_warn(b->inner, "@%s: no such attribute; ignored", k->s_name);
+    report_typed(b, badrect, unknown);
     return b;
 }
 

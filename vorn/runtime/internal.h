@@ -211,7 +211,7 @@ vn_int float_to_int(double v);  // toward zero, saturating, NaN as 0 (atoms.cpp)
 // the commonest message. False (nothing called) for anything else.
 inline bool dispatch_int_fast(vn_object *x, vn_symbol *sel, long argc, const vn_atom *argv) {
     auto fn = x->o_class->methods.int_fn;
-    if (!fn || sel != syms().s_int || argc < 1 || !argv || argv[0].a_type != VN_ATOM_INT) return false;
+    if (!fn || sel != g_sym_int || argc < 1 || !argv || argv[0].a_type != VN_ATOM_INT) return false;
     fn(x, argv[0].a_w.w_long);
     return true;
 }

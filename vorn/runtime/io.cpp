@@ -154,11 +154,8 @@ inline void *emit(vn_outlet *out, F deliver) {
 // names (usually itself).
 inline bool delegates_first_inlet(vn_box *b) { return b->b_firstin && b->b_firstin != &b->b_ob; }
 inline vn_object *first_inlet(vn_object *x) {
-    if (x->o_class->box) {
-        vn_object *first = reinterpret_cast<vn_box *>(x)->b_firstin;
-        if (first && first != x && object_is_live(first)) return first;
-    }
-    return x;
+    auto *b = reinterpret_cast<vn_box *>(x);
+    return x->o_class->box && delegates_first_inlet(b) && object_is_live(b->b_firstin) ? b->b_firstin : x;
 }
 
 // An int by the general way: conversions, proxy inlets and the console's refusals.

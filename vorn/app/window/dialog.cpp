@@ -29,12 +29,6 @@ constexpr vn_rgba kText{0, 0, 0, 1};
 constexpr vn_rgba kSelected{0.35, 0.55, 0.85, 1};
 constexpr vn_rgba kWhite{1, 1, 1, 1};
 
-void fill(cairo_t *cr, const vn_rgba &c, double x, double y, double w, double h) {
-    cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
-    cairo_rectangle(cr, x, y, w, h);
-    cairo_fill(cr);
-}
-
 bool answered() { return !g_dialog || g_dialog->answer != 0; }
 
 // Removes the last character of the field (a whole UTF-8 sequence).
@@ -67,25 +61,20 @@ bool dialog_showing(const Window &w) { return g_dialog && g_dialog->window == &w
 void dialog_draw(Window &w, cairo_t *cr) {
     const FileDialog &d = *g_dialog;
     int top = w.bar, width = w.width;
-    fill(cr, kLine, 0, top, width, kHeight + 1);
-    fill(cr, kPanel, 0, top, width, kHeight);
+    fill_rect(cr, kLine, 0, top, width, kHeight + 1);
+    fill_rect(cr, kPanel, 0, top, width, kHeight);
     double x = 6 + draw_text(cr, d.save ? "Save as:" : "Open:", kTextSize, 6, top, kHeight, kText) + 6;
     double fw = std::max(20.0, width - x - 6);
-    fill(cr, kLine, x, top + 4, fw, kHeight - 8);
-    fill(cr, kField, x + 1, top + 5, fw - 2, kHeight - 10);
+    fill_rect(cr, kLine, x, top + 4, fw, kHeight - 8);
+    fill_rect(cr, kField, x + 1, top + 5, fw - 2, kHeight - 10);
     cairo_save(cr);
     cairo_rectangle(cr, x + 1, top + 5, fw - 2, kHeight - 10);
     cairo_clip(cr);
     if (d.fresh && !d.text.empty()) {
-        cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-        cairo_t *m = cairo_create(s);
-        double tw = draw_text(m, d.text, kTextSize, 0, 0, 10, kText);
-        cairo_destroy(m);
-        cairo_surface_destroy(s);
-        fill(cr, kSelected, x + 3, top + 7, tw + 2, kHeight - 14);
+        fill_rect(cr, kSelected, x + 3, top + 7, text_width(d.text, kTextSize) + 2, kHeight - 14);
     }
     double end = draw_text(cr, d.text, kTextSize, x + 4, top, kHeight, d.fresh ? kWhite : kText);
-    if (!d.fresh) fill(cr, kText, x + 4 + end + 1, top + 8, 1, kHeight - 16);  // the caret
+    if (!d.fresh) fill_rect(cr, kText, x + 4 + end + 1, top + 8, 1, kHeight - 16);  // the caret
     cairo_restore(cr);
 }
 

@@ -55,21 +55,6 @@ constexpr vn_rgba kText{0, 0, 0, 1};
 constexpr vn_rgba kGrey{0.6, 0.6, 0.6, 1};
 constexpr vn_rgba kWhite{1, 1, 1, 1};
 
-void fill(cairo_t *cr, const vn_rgba &c, double x, double y, double w, double h) {
-    cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
-    cairo_rectangle(cr, x, y, w, h);
-    cairo_fill(cr);
-}
-
-// The width of a text in the system font: drawn where nothing shows, on a context of its own.
-double text_width(const char *text) {
-    static cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-    cairo_t *cr = cairo_create(s);
-    double w = draw_text(cr, text, kTextSize, 0, -100, 10, kText);
-    cairo_destroy(cr);
-    return w;
-}
-
 // The left edge of each title and the right edge of the last.
 struct Layout {
     int left[kMenuCount + 1];
@@ -80,7 +65,7 @@ Layout layout() {
         int x = 0;
         for (int i = 0; i < kMenuCount; ++i) {
             out.left[i] = x;
-            x += 2 * kTitlePad + (int)text_width(kMenus[i].title);
+            x += 2 * kTitlePad + (int)text_width(kMenus[i].title, kTextSize);
         }
         out.left[kMenuCount] = x;
         return out;
@@ -127,27 +112,27 @@ void run_item(Window &w, const Item &it) {
 void menubar_draw(Window &w, cairo_t *cr) {
     Layout l = layout();
     int width = w.width;
-    fill(cr, kBarFill, 0, 0, width, kMenuBarHeight);
-    fill(cr, kBarLine, 0, kMenuBarHeight - 1, width, 1);
+    fill_rect(cr, kBarFill, 0, 0, width, kMenuBarHeight);
+    fill_rect(cr, kBarLine, 0, kMenuBarHeight - 1, width, 1);
     for (int i = 0; i < kMenuCount; ++i) {
         bool open = i == w.open_menu;
-        if (open) fill(cr, kLit, l.left[i], 0, l.left[i + 1] - l.left[i], kMenuBarHeight - 1);
+        if (open) fill_rect(cr, kLit, l.left[i], 0, l.left[i + 1] - l.left[i], kMenuBarHeight - 1);
         draw_text(cr, kMenus[i].title, kTextSize, l.left[i] + kTitlePad, 0, kMenuBarHeight - 1, open ? kWhite : kText);
     }
     if (w.open_menu < 0) return;
     const Menu &m = kMenus[w.open_menu];
     int left = l.left[w.open_menu], top = kMenuBarHeight;
-    fill(cr, kBarLine, left, top, kMenuWidth + 1, m.count * kItemHeight + 1);
+    fill_rect(cr, kBarLine, left, top, kMenuWidth + 1, m.count * kItemHeight + 1);
     for (int i = 0; i < m.count; ++i) {
         State st = item_state(w, m.items[i]);
         bool lit = i == w.hot_item && st.enabled;
         int y = top + i * kItemHeight;
-        fill(cr, lit ? kLit : kWhite, left, y, kMenuWidth, kItemHeight);
+        fill_rect(cr, lit ? kLit : kWhite, left, y, kMenuWidth, kItemHeight);
         const vn_rgba &ink = lit ? kWhite : st.enabled ? kText : kGrey;
         if (st.checked) draw_text(cr, "\u2713", kTextSize, left + 4, y, kItemHeight, ink);
         draw_text(cr, m.items[i].label, kTextSize, left + kCheckWidth, y, kItemHeight, ink);
         // The shortcut ends at the right edge.
-        double sw = text_width(m.items[i].shortcut);
+        double sw = text_width(m.items[i].shortcut, kTextSize);
         draw_text(cr, m.items[i].shortcut, kTextSize, left + kMenuWidth - 8 - sw, y, kItemHeight, ink);
     }
 }
