@@ -186,6 +186,13 @@ xdotool mousemove --window "$main" 60 26 click --repeat 2 --delay 80 1
 timeout 10 xdotool search --sync --onlyvisible --name '^foo$' >/dev/null
 expect "reopens where it was" 'window t' 't.window: 40. 60. 400. 300. visible 1 title "foo"'
 
+# [ A menu that would pass the window's right edge opens left of its title, inside it ]
+editor=$(timeout 10 xdotool search --sync --onlyvisible --name '^foo$' | head -1)
+xdotool windowsize "$editor" 300 322
+expect "narrowed" 'window t' 't.window: 40. 60. 300. 300. visible 1 title "foo"'
+xdotool mousemove --window "$editor" 160 11 click 1 mousemove --window "$editor" 120 72 click 1
+expect "File > Close, left of its title" 'window t' "t.window: none"
+
 # [ Closing the last windows ends the run ]
 "$wmclose" "$main"
 await sh -c "! kill -0 $vpid 2>/dev/null" || fail "vorn still runs after its last window closed"

@@ -81,9 +81,15 @@ int title_at(int x, int y) {
     return -1;
 }
 
+// The open menu's left edge: under its title, moved left as far as it must to stay inside
+// the window (a narrow window shows its left part).
+int menu_left(const Window &w) {
+    return std::max(0, std::min(layout().left[w.open_menu], w.width - kMenuWidth - 1));
+}
+
 int item_at(const Window &w, int x, int y) {
     if (w.open_menu < 0) return -1;
-    int left = layout().left[w.open_menu], top = kMenuBarHeight;
+    int left = menu_left(w), top = kMenuBarHeight;
     if (x < left || x >= left + kMenuWidth || y < top) return -1;
     int i = (y - top) / kItemHeight;
     return i < kMenus[w.open_menu].count ? i : -1;
@@ -121,7 +127,7 @@ void menubar_draw(Window &w, cairo_t *cr) {
     }
     if (w.open_menu < 0) return;
     const Menu &m = kMenus[w.open_menu];
-    int left = l.left[w.open_menu], top = kMenuBarHeight;
+    int left = menu_left(w), top = kMenuBarHeight;
     fill_rect(cr, kBarLine, left, top, kMenuWidth + 1, m.count * kItemHeight + 1);
     for (int i = 0; i < m.count; ++i) {
         State st = item_state(w, m.items[i]);
