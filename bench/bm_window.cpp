@@ -6,7 +6,7 @@
 #include "vorn/app/window/window.h"
 #include "vorn/graphics/graphics.h"
 #include "vorn/patcher/patcher.h"
-#include "vorn/patcher/picture.h"
+#include "vorn/patcher/patcherpicture.h"
 #include "vorn/patcher/views.h"
 #include "vorn/runtime/runtime.h"
 

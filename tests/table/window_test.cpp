@@ -6,7 +6,7 @@
 #include "view/grafel.h"
 #include "vorn/files/files.h"
 #include "tests/support/picture.h"
-#include "vorn/patcher/picture.h"
+#include "vorn/patcher/patcherpicture.h"
 #include "vorn/patcher/views.h"
 
 #include <filesystem>

@@ -36,7 +36,7 @@ struct Line {
 // Prints "HEAD: ATOMS" (or "HEAD:" for none) on standard output.
 void print_line(const std::string &head, const std::vector<vn_atom> &atoms);
 
-// [SECTION] Boxes and messages (boxes.cpp)
+// [SECTION] Boxes and messages (script_boxes.cpp)
 void cmd_new(Line &l);
 void cmd_send(Line &l);
 void cmd_in(Line &l);
@@ -48,7 +48,7 @@ void cmd_attr(Line &l);
 void cmd_advance(Line &l);
 void cmd_time(Line &l);
 
-// [SECTION] Files and patchers (patchers.cpp)
+// [SECTION] Files and patchers (script_patchers.cpp)
 void cmd_path(Line &l);
 void cmd_dialog(Line &l);
 void cmd_store(Line &l);
@@ -58,7 +58,7 @@ void cmd_open(Line &l);
 void cmd_close(Line &l);
 void cmd_clipboard(Line &l);
 
-// [SECTION] Views and windows (views.cpp)
+// [SECTION] Views and windows (script_views.cpp)
 void cmd_dblclick(Line &l);
 void cmd_redraws(Line &l);
 void cmd_cursor(Line &l);

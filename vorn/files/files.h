@@ -50,7 +50,7 @@ struct FileUsage {
     std::vector<std::pair<std::string, vn_pathid>> files;
 };
 
-// [SECTION] Message-file text (text.cpp)
+// [SECTION] Message-file text (msgtext.cpp)
 // Messages stored flat: atoms in order, ends[i] is one past the last atom of message i.
 struct Messages {
     std::vector<vn_atom> atoms;

@@ -22,7 +22,7 @@ bool mem_take();
 void console_vline(Level level, vn_object *x, const char *fmt, va_list ap);
 void console_line(Level level, vn_object *x, const char *fmt, ...) VN_PRINTF(3, 4);
 
-// [SECTION] Symbols (symbols.cpp)
+// [SECTION] Symbols (symtable.cpp)
 extern vn_common_symbols *g_syms __attribute__((visibility("hidden")));  // set by the first syms()
 vn_common_symbols &syms_make();
 inline vn_common_symbols &syms() { return g_syms ? *g_syms : syms_make(); }

@@ -19,7 +19,7 @@
 
 #include "vorn/patcher/clipboard.h"
 #include "vorn/patcher/patcherfile.h"
-#include "vorn/patcher/picture.h"
+#include "vorn/patcher/patcherpicture.h"
 #include "vorn/runtime/runtime.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-// boxes.cpp: the script commands of boxes and messages: making, sending, cords, attributes,
+// script_boxes.cpp: the script commands of boxes and messages: making, sending, cords, attributes,
 // and the time messages take.
 #include "vorn/app/commands.h"
 

@@ -1,4 +1,4 @@
-// symbols.cpp: interned symbols, the common-symbols table, random numbers, text helpers.
+// symtable.cpp: interned symbols, the common-symbols table, random numbers, text helpers.
 #include "vorn/runtime/internal.h"
 
 #include <algorithm>

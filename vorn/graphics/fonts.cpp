@@ -1,4 +1,4 @@
-// text.cpp: fonts, text measure and text layouts on Pango.
+// fonts.cpp: fonts, text measure and text layouts on Pango.
 //
 // All text is laid out in one Pango context of the host's own, with fixed font options
 // (grey antialiasing, no hinting, no metric rounding), so that measures do not depend on the

@@ -1,4 +1,4 @@
-// picture.h: patchers and boxes drawn as a window shows them. The headless pictures
+// patcherpicture.h: patchers and boxes drawn as a window shows them. The headless pictures
 // (render, snapshot) and the windowed front end draw through these same functions, so a
 // picture taken without a display has the pixels a window would show.
 #pragma once

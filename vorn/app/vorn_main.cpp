@@ -1,4 +1,4 @@
-// main.cpp: the vorn program. Sets up the host, loads modules, runs a script (or standard
+// vorn_main.cpp: the vorn program. Sets up the host, loads modules, runs a script (or standard
 // input) against a current patcher, and tears down in reverse order of setup.
 #include "vorn/app/modules.h"
 #include "vorn/app/options.h"

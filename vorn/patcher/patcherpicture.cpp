@@ -1,5 +1,5 @@
-// picture.cpp: patchers and boxes drawn as a window shows them, and their PNG pictures.
-#include "vorn/patcher/picture.h"
+// patcherpicture.cpp: patchers and boxes drawn as a window shows them, and their PNG pictures.
+#include "vorn/patcher/patcherpicture.h"
 
 #include "vorn/graphics/graphics.h"
 #include "vorn/patcher/views.h"

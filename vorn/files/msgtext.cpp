@@ -1,4 +1,4 @@
-// text.cpp: the text form of message files: reading with from_chars, writing with to_chars.
+// msgtext.cpp: the text form of message files: reading with from_chars, writing with to_chars.
 //
 // Index of this file:
 // [SECTION] Bytes and numbers

@@ -1,4 +1,4 @@
-// paint.cpp: painting a box through its "paint" method, the paint context that the box asks
+// boxpaint.cpp: painting a box through its "paint" method, the paint context that the box asks
 // its patcher view for, and PNG files.
 #include "vorn/graphics/records.h"
 

@@ -1,10 +1,10 @@
-// views.cpp: the script commands of views and windows: pointer, keys, double-clicks, cursors
+// script_views.cpp: the script commands of views and windows: pointer, keys, double-clicks, cursors
 // and redraws of boxes; the menu commands, rectangle, title and closing of windows that boxes
 // made. The window of box t is named t, the view in it t.view.
 #include "vorn/app/commands.h"
 
 #include "vorn/app/escape.h"
-#include "vorn/patcher/picture.h"
+#include "vorn/patcher/patcherpicture.h"
 #include "vorn/patcher/views.h"
 
 #include <cmath>

@@ -1,4 +1,4 @@
-// patchers.cpp: the script commands of files and patchers: the search path and dialogs,
+// script_patchers.cpp: the script commands of files and patchers: the search path and dialogs,
 // stored values and presets, patcher files and the clipboard.
 #include "vorn/app/commands.h"
 #include "vorn/app/escape.h"
