@@ -1,44 +1,33 @@
 // loop.cpp: the front-end loop of vorn --window: events, then due clocks and deferred calls on
 // real time, then the painting of what asked for a redraw, then the present, then sleep until
 // the next event or clock. It only turns events into host calls and the host's pictures into
-// textures; what a window shows is decided by the host and the modules.
+// textures; what a window shows is decided by the host and the modules. The pointer and keys
+// are input.cpp, standard input stdinreader.cpp, the display display.cpp.
 //
 // Index of this file:
 // [SECTION] State
-// [SECTION] System clipboard
-// [SECTION] Standard input
+// [SECTION] Standard input lines
 // [SECTION] Windows following their views
 // [SECTION] Painting
-// [SECTION] Pointer and keys
+// [SECTION] Events
 // [SECTION] The loop
+// [SECTION] What the other parts ask of the loop
 // [SECTION] The run
 #include "vorn/app/window/frontend.h"
 #include "vorn/app/window/window.h"
 
 #include "vorn/app/options.h"
 
-#include "vorn/patcher/clipboard.h"
 #include "vorn/patcher/patcherfile.h"
 #include "vorn/patcher/patcherpicture.h"
 #include "vorn/runtime/runtime.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <limits>
 #include <memory>
-#include <thread>
 #include <vector>
-
-#include <poll.h>
-#include <unistd.h>
-
-#ifdef VORN_X11
-#include <X11/Xlib.h>
-#endif
 
 namespace vorn {
 namespace {
@@ -62,11 +51,9 @@ bool view_alive(Patcher *p, vn_object *view) {
     return false;
 }
 
-bool alive(const Window &w) { return view_alive(w.patcher, w.view); }
-
 Window *window_of_id(Uint32 id) {
     for (auto &w : g_windows)
-        if (SDL_GetWindowID(w->win) == id) return alive(*w) ? w.get() : nullptr;
+        if (SDL_GetWindowID(w->win) == id) return window_alive(*w) ? w.get() : nullptr;
     return nullptr;
 }
 
@@ -74,72 +61,7 @@ void all_dirty() {
     for (auto &w : g_windows) w->dirty = true;
 }
 
-// [SECTION] System clipboard
-
-bool system_clipboard_get(std::string &out) {
-    char *t = SDL_GetClipboardText();
-    if (!t) return false;
-    out = t;
-    SDL_free(t);
-    return !out.empty();
-}
-
-void system_clipboard_set(const std::string &text) { SDL_SetClipboardText(text.c_str()); }
-
-const ClipboardStore kSystemClipboard{system_clipboard_get, system_clipboard_set};
-
-// [SECTION] Standard input
-
-// Reads standard input on a thread of its own, so the loop can sleep in SDL_WaitEvent: each
-// whole line becomes an event. It never touches the host; the loop runs the lines.
-class StdinReader {
-  public:
-    bool start() {
-        if (pipe(wake_) != 0) return false;
-        thread_ = std::thread([this] { run(); });
-        return true;
-    }
-    ~StdinReader() {
-        if (!thread_.joinable()) return;
-        char c = 0;
-        while (write(wake_[1], &c, 1) < 0 && errno == EINTR) {
-        }
-        thread_.join();
-        close(wake_[0]);
-        close(wake_[1]);
-    }
-
-  private:
-    void push(std::string line) {
-        SDL_Event e{};
-        e.type = g_line_event;
-        e.user.data1 = new std::string(std::move(line));
-        if (SDL_PushEvent(&e) != 1) delete static_cast<std::string *>(e.user.data1);
-    }
-    void run() {
-        std::string buf;
-        char chunk[4096];
-        for (;;) {
-            pollfd p[2] = {{0, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-            if (poll(p, 2, -1) < 0) {
-                if (errno == EINTR) continue;
-                return;
-            }
-            if (p[1].revents) return;
-            ssize_t n = read(0, chunk, sizeof chunk);
-            if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-            if (n <= 0) {
-                if (!buf.empty()) push(buf);
-                return;
-            }
-            buf.append(chunk, (size_t)n);
-            for (size_t nl; (nl = buf.find('\n')) != std::string::npos; buf.erase(0, nl + 1))
-                push(buf.substr(0, nl + 1));
-        }
-    }
-    int wake_[2] = {-1, -1};
-    std::thread thread_;
-};
+// [SECTION] Standard input lines
 
 void run_lines() {
     while (!g_lines.empty() && !g_quit) {
@@ -245,7 +167,7 @@ void keep_current() {
 void windows_sync() {
     keep_current();
     for (size_t i = 0; i < g_windows.size();) {
-        if (alive(*g_windows[i])) {
+        if (window_alive(*g_windows[i])) {
             ++i;
             continue;
         }
@@ -276,167 +198,13 @@ void paint_all() {
         if (w->dirty && w->shown) window_paint(*w);
 }
 
-// [SECTION] Pointer and keys
-
-long modifiers_now() { return (SDL_GetModState() & KMOD_SHIFT) ? VN_MOD_SHIFT : 0; }
-
-// The topmost box at x, y of the content.
-Box *box_at(Window &w, int x, int y) {
-    auto &boxes = w.patcher->boxes;
-    for (auto it = boxes.rbegin(); it != boxes.rend(); ++it) {
-        vn_rect r = box_rect_for_view(it->get(), w.view);
-        if (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height) return it->get();
-    }
-    return nullptr;
-}
-
-// A box kept by its object, if it is still a UI box of this window.
-Box *ui_box_of(Window &w, vn_object *x) {
-    Box *b = x ? box_of_object(x) : nullptr;
-    return b && b->patcher == w.patcher && box_is_ui(b) ? b : nullptr;
-}
-
-void send_pointer(Window &w, Box *b, const char *event, int x, int y) {
-    vn_rect r = box_rect_for_view(b, w.view);
-    box_mouse(b, event, vn_point{x - r.x, y - r.y}, modifiers_now());
-}
-
-SDL_Cursor *system_cursor(long code) {
-    static SDL_Cursor *cache[4] = {};
-    int i;
-    SDL_SystemCursor id;
-    switch (code) {
-        case VN_CURSOR_IBEAM: i = 1, id = SDL_SYSTEM_CURSOR_IBEAM; break;
-        case VN_CURSOR_CROSSHAIR: i = 2, id = SDL_SYSTEM_CURSOR_CROSSHAIR; break;
-        case VN_CURSOR_POINTINGHAND: i = 3, id = SDL_SYSTEM_CURSOR_HAND; break;
-        default: i = 0, id = SDL_SYSTEM_CURSOR_ARROW; break;
-    }
-    if (!cache[i]) cache[i] = SDL_CreateSystemCursor(id);
-    return cache[i];
-}
-
-// The cursor the box under the pointer (or holding it) set last; the arrow elsewhere.
-void show_cursor(Window &w, bool over_bar) {
-    Box *b = over_bar ? nullptr : ui_box_of(w, w.grab ? w.grab : w.hover);
-    long code = b && b->cursor ? b->cursor : VN_CURSOR_ARROW;
-    if (code == w.cursor) return;
-    w.cursor = code;
-    if (SDL_Cursor *c = system_cursor(code)) SDL_SetCursor(c);
-}
-
-// The pointer is over a new box (or none): the old one hears it leave, the new one enter.
-void hover_to(Window &w, Box *b, int x, int y) {
-    vn_object *now = b && box_is_ui(b) ? b->inner : nullptr;
-    if (now == w.hover) return;
-    if (Box *old = ui_box_of(w, w.hover)) box_mouse(old, "leave", vn_point{0, 0}, modifiers_now());
-    w.hover = now;
-    if (now && alive(w))
-        if (Box *nb = ui_box_of(w, now)) send_pointer(w, nb, "enter", x, y);
-}
-
-void on_button(Window &w, const SDL_MouseButtonEvent &e) {
-    if (e.button != SDL_BUTTON_LEFT) return;
-    g_active = &w;
-    int x = e.x, y = e.y - w.bar;
-    if (e.type == SDL_MOUSEBUTTONDOWN) {
-        if (w.bar && menubar_press(w, e.x, e.y)) {
-            w.dirty = true;
-            return;
-        }
-        Box *b = box_at(w, x, y);
-        if (!b) return;
-        if (e.clicks >= 2 && box_dblclick(b)) return;
-        if (!box_is_ui(b)) return;
-        hover_to(w, b, x, y);
-        if (!alive(w) || !ui_box_of(w, b->inner)) return;
-        w.grab = b->inner;
-        send_pointer(w, b, "down", x, y);
-    } else {
-        vn_object *grab = w.grab;
-        w.grab = nullptr;
-        if (Box *b = ui_box_of(w, grab)) send_pointer(w, b, "up", x, y);
-        if (alive(w)) hover_to(w, box_at(w, x, y), x, y);
-    }
-    if (alive(w)) show_cursor(w, false);
-}
-
-void on_motion(Window &w, const SDL_MouseMotionEvent &e) {
-    if (w.open_menu >= 0) {
-        if (menubar_motion(w, e.x, e.y)) w.dirty = true;
-        return;
-    }
-    int x = e.x, y = e.y - w.bar;
-    if (Box *b = ui_box_of(w, w.grab)) {
-        send_pointer(w, b, "drag", x, y);
-    } else {
-        w.grab = nullptr;
-        Box *under = y >= 0 ? box_at(w, x, y) : nullptr;
-        hover_to(w, under, x, y);
-        if (Box *h = alive(w) ? ui_box_of(w, w.hover) : nullptr) send_pointer(w, h, "move", x, y);
-    }
-    if (alive(w)) show_cursor(w, y < 0);
-}
-
-void on_leave(Window &w) {
-    if (w.grab) return;  // the button is still down: the box keeps the pointer
-    hover_to(w, nullptr, 0, 0);
-    if (alive(w)) show_cursor(w, true);
-}
-
-Box *focus_box(Window &w) {
-    Box *b = w.patcher->focus ? box_of_object(w.patcher->focus) : nullptr;
-    return b && b->patcher == w.patcher ? b : nullptr;
-}
-
-// Keys without text of their own, as the characters a script's key names give.
-long key_character(SDL_Keycode k) {
-    switch (k) {
-        case SDLK_BACKSPACE: return 8;
-        case SDLK_DELETE: return 127;
-        case SDLK_RETURN: case SDLK_KP_ENTER: return '\r';
-        case SDLK_TAB: return '\t';
-        case SDLK_ESCAPE: return 27;
-        default: return -1;
-    }
-}
-
-void on_key(Window &w, const SDL_KeyboardEvent &e) {
-    g_active = &w;
-    if (menubar_shortcut(w, e.keysym.sym, e.keysym.mod)) {
-        w.dirty = true;
-        return;
-    }
-    if ((e.keysym.mod & KMOD_CTRL) && e.keysym.sym == SDLK_w) return window_close(w);
-    if (e.keysym.sym == SDLK_ESCAPE && w.open_menu >= 0) {
-        w.open_menu = -1, w.dirty = true;
-        return;
-    }
-    long ch = key_character(e.keysym.sym);
-    if (ch < 0) return;
-    if (Box *b = focus_box(w)) box_key(b, ch, modifiers_now(), ch);
-}
-
-// Text typed: each character to the box with the focus.
-void on_text(Window &w, const char *text) {
-    g_active = &w;
-    auto u = [&](size_t i) { return (unsigned char)text[i]; };
-    for (size_t i = 0; text[i] && alive(w);) {
-        long ch = u(i);
-        size_t n = ch < 0x80 ? 1 : ch < 0xE0 ? 2 : ch < 0xF0 ? 3 : 4;
-        long mask = n == 1 ? 0x7F : n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07;
-        ch &= mask;
-        size_t k = 1;
-        for (; k < n && (u(i + k) & 0xC0) == 0x80; ++k) ch = (ch << 6) | (u(i + k) & 0x3F);
-        i += k;
-        if (Box *b = focus_box(w)) box_key(b, ch, modifiers_now(), ch);
-    }
-}
+// [SECTION] Events
 
 void on_window_event(Window &w, const SDL_WindowEvent &e) {
     switch (e.event) {
         case SDL_WINDOWEVENT_EXPOSED: w.dirty = true; break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: g_active = &w; break;
-        case SDL_WINDOWEVENT_LEAVE: on_leave(w); break;
+        case SDL_WINDOWEVENT_LEAVE: input_leave(w); break;
         case SDL_WINDOWEVENT_CLOSE: window_close(w); break;
         case SDL_WINDOWEVENT_MOVED: {
             vn_rect r{};
@@ -457,7 +225,7 @@ void on_window_event(Window &w, const SDL_WindowEvent &e) {
                 r.width = width, r.height = std::max(height, 1);
                 ActingScope acting(w.view);
                 view_set_rect(w.view, r);
-                if (!alive(w)) break;
+                if (!window_alive(w)) break;
                 patcher_picture_size(w.patcher, w.view, &w.width, &w.height);
                 if (w.width != width || w.height != height) SDL_SetWindowSize(w.win, w.width, w.height + w.bar);
             }
@@ -503,10 +271,10 @@ void handle(const SDL_Event &e, bool modal) {
     }
     switch (e.type) {
         case SDL_WINDOWEVENT: on_window_event(*w, e.window); break;
-        case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: on_button(*w, e.button); break;
-        case SDL_MOUSEMOTION: on_motion(*w, e.motion); break;
-        case SDL_KEYDOWN: on_key(*w, e.key); break;
-        case SDL_TEXTINPUT: on_text(*w, e.text.text); break;
+        case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: input_button(*w, e.button); break;
+        case SDL_MOUSEMOTION: input_motion(*w, e.motion); break;
+        case SDL_KEYDOWN: input_key(*w, e.key); break;
+        case SDL_TEXTINPUT: input_text(*w, e.text.text); break;
         default: break;
     }
 }
@@ -555,22 +323,26 @@ void teardown() {
 
 // [SECTION] What the other parts ask of the loop
 
+bool window_alive(const Window &w) { return view_alive(w.patcher, w.view); }
+
+void window_activate(Window &w) { g_active = &w; }
+
 Window *window_active() {
-    if (g_active && alive(*g_active)) return g_active;
+    if (g_active && window_alive(*g_active)) return g_active;
     return g_windows.empty() ? nullptr : g_windows.front().get();
 }
 
 void modal_loop(bool (*done)()) { frames(kForever, true, done); }
 
 void window_command(Window &w, const char *command) {
-    if (!alive(w)) return;
+    if (!window_alive(w)) return;
     vn_object *view = w.view;
     view_command_run(view, gensym(command));
     all_dirty();
 }
 
 void window_close(Window &w) {
-    if (!alive(w)) return;
+    if (!window_alive(w)) return;
     w.hover = w.grab = nullptr;
     ActingScope acting(w.view);
     patcher_free(w.patcher);
@@ -616,52 +388,6 @@ void window_draw(Window &w, cairo_t *cr) {
 
 // [SECTION] The run
 
-namespace {
-
-// Opens the display: the one SDL_VIDEODRIVER names, else X11 or Wayland where their display is
-// set. SDL would otherwise fall back to drawing off screen, where no one sees a window and the
-// run would never end. False after saying why in one line.
-#ifdef VORN_X11
-// Xlib's own handler ends the process at the first error. The errors a window of ours can meet
-// come from other clients' windows going away under a request (a program that asked for the
-// clipboard and quit before the answer): those are dropped; any other is said and the run
-// goes on.
-int x_error(Display *d, XErrorEvent *e) {
-    if (e->error_code == BadWindow) return 0;
-    char text[256] = "";
-    XGetErrorText(d, e->error_code, text, sizeof text);
-    std::fprintf(stderr, "vorn: X error: %s (request %d)\n", text, (int)e->request_code);
-    return 0;
-}
-#endif
-
-bool opened() {
-#ifdef VORN_X11
-    if (const char *d = SDL_GetCurrentVideoDriver(); d && std::strcmp(d, "x11") == 0) XSetErrorHandler(x_error);
-#endif
-    return true;
-}
-
-bool display_open() {
-    if (std::getenv("SDL_VIDEODRIVER")) {
-        if (SDL_Init(SDL_INIT_VIDEO) == 0) return opened();
-        std::fprintf(stderr, "vorn: --window: no display to open windows on (%s)\n", SDL_GetError());
-        return false;
-    }
-    std::string why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
-    for (const char *driver : {"x11", "wayland"}) {
-        const char *display = std::getenv(std::strcmp(driver, "x11") == 0 ? "DISPLAY" : "WAYLAND_DISPLAY");
-        if (!display || !*display) continue;
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
-        if (SDL_Init(SDL_INIT_VIDEO) == 0) return opened();
-        why = std::string("cannot open ") + display + ": " + SDL_GetError();
-    }
-    std::fprintf(stderr, "vorn: --window: no display to open windows on (%s)\n", why.c_str());
-    return false;
-}
-
-}  // namespace
-
 int windows_run(Script &run, std::FILE *script, const std::string &patcher_file) {
     // The software renderer into the window's own framebuffer (shared memory on X11) draws
     // the same on every machine and needs no GPU: the pixels are the host's already, and a
@@ -683,7 +409,7 @@ int windows_run(Script &run, std::FILE *script, const std::string &patcher_file)
     g_stdin = &in;
     run.wait = wait_ms;
     // Standard input is the script when none is given; its lines run between frames all the same.
-    auto reader = std::make_unique<StdinReader>();
+    auto reader = std::make_unique<StdinReader>(g_line_event);
     if (!reader->start()) std::fprintf(stderr, "vorn: --window: cannot read standard input\n");
 
     if (!patcher_file.empty()) {

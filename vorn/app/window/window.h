@@ -2,6 +2,7 @@
 // its pixels, its pointer state and its menu bar. Internal to vorn/app/window.
 #pragma once
 
+#include "vorn/patcher/clipboard.h"
 #include "vorn/patcher/patcher.h"
 #include "vorn/patcher/views.h"
 
@@ -9,6 +10,7 @@
 #include <cairo.h>
 
 #include <string>
+#include <thread>
 
 namespace vorn {
 
@@ -53,6 +55,11 @@ bool menubar_motion(Window &w, int x, int y);
 bool menubar_shortcut(Window &w, SDL_Keycode key, Uint16 mods);
 
 // [SECTION] What the loop does for the other parts (loop.cpp)
+// True while the window's patcher is open and still shows the window's view: an event may
+// free either, and nothing of the window is touched after that.
+bool window_alive(const Window &w);
+// The window takes the keyboard (it was clicked or typed into).
+void window_activate(Window &w);
 // Runs the window's command by name as its menu would (only when its enabler answers 1).
 void window_command(Window &w, const char *command);
 // The close control: the window's patcher is freed (the owner hears of it first).
@@ -69,6 +76,48 @@ Window *window_active();
 // Runs frames (events, painting; no clocks, deferred calls or commands) until done() answers
 // true or every window is gone: the loop of a modal dialog.
 void modal_loop(bool (*done)());
+
+// [SECTION] Pointer and keys (input.cpp)
+// The events of the pointer and the keyboard in the window, turned into the host's calls on
+// its boxes and its menu bar. The event may free the window's patcher: callers check
+// window_alive before touching the window again.
+void input_button(Window &w, const SDL_MouseButtonEvent &e);
+void input_motion(Window &w, const SDL_MouseMotionEvent &e);
+// The pointer left the window.
+void input_leave(Window &w);
+void input_key(Window &w, const SDL_KeyboardEvent &e);
+// Text typed (UTF-8): each character to the box with the focus.
+void input_text(Window &w, const char *text);
+
+// [SECTION] Standard input (stdinreader.cpp)
+// Reads standard input on a thread of its own, so the loop can sleep in SDL_WaitEvent: each
+// whole line becomes an SDL event of type `event` (data1: a new std::string, which the
+// receiver deletes). It never touches the host; the loop runs the lines. Destroying it wakes
+// the thread from its wait and joins it.
+class StdinReader {
+  public:
+    explicit StdinReader(Uint32 event) : event_(event) {}
+    StdinReader(const StdinReader &) = delete;
+    StdinReader &operator=(const StdinReader &) = delete;
+    ~StdinReader();
+    // Starts the thread; false when it cannot (nothing is read then).
+    bool start();
+
+  private:
+    void push(std::string line);
+    void run();
+    Uint32 event_;
+    int wake_[2] = {-1, -1};
+    std::thread thread_;
+};
+
+// [SECTION] The display (display.cpp)
+// Opens the display: the one SDL_VIDEODRIVER names, else X11 or Wayland where their display is
+// set (SDL would otherwise draw off screen, where no one sees a window and the run would never
+// end), and on X11 puts in the host's error handler. False after saying why in one line.
+bool display_open();
+// The system clipboard, once the display is open.
+extern const ClipboardStore kSystemClipboard;
 
 // [SECTION] File dialog (dialog.cpp)
 // Asks for a file name in the active window; `file` holds the suggestion on the way in.

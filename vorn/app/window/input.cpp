@@ -1,0 +1,171 @@
+// input.cpp: the pointer and the keys of the windowed front end: the box under the pointer
+// hears it enter, move and leave, the box that took the button down hears the drag and the up,
+// the cursor follows the box under the pointer, and keys and typed text go to the box with the
+// focus (or to the menu bar's shortcuts first).
+#include "vorn/app/window/window.h"
+
+#include "vorn/runtime/runtime.h"
+
+namespace vorn {
+namespace {
+
+long modifiers_now() { return (SDL_GetModState() & KMOD_SHIFT) ? VN_MOD_SHIFT : 0; }
+
+// The topmost box at x, y of the content.
+Box *box_at(Window &w, int x, int y) {
+    auto &boxes = w.patcher->boxes;
+    for (auto it = boxes.rbegin(); it != boxes.rend(); ++it) {
+        vn_rect r = box_rect_for_view(it->get(), w.view);
+        if (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height) return it->get();
+    }
+    return nullptr;
+}
+
+// A box kept by its object, if it is still a UI box of this window.
+Box *ui_box_of(Window &w, vn_object *x) {
+    Box *b = x ? box_of_object(x) : nullptr;
+    return b && b->patcher == w.patcher && box_is_ui(b) ? b : nullptr;
+}
+
+void send_pointer(Window &w, Box *b, const char *event, int x, int y) {
+    vn_rect r = box_rect_for_view(b, w.view);
+    box_mouse(b, event, vn_point{x - r.x, y - r.y}, modifiers_now());
+}
+
+SDL_Cursor *system_cursor(long code) {
+    static SDL_Cursor *cache[4] = {};
+    int i;
+    SDL_SystemCursor id;
+    switch (code) {
+        case VN_CURSOR_IBEAM: i = 1, id = SDL_SYSTEM_CURSOR_IBEAM; break;
+        case VN_CURSOR_CROSSHAIR: i = 2, id = SDL_SYSTEM_CURSOR_CROSSHAIR; break;
+        case VN_CURSOR_POINTINGHAND: i = 3, id = SDL_SYSTEM_CURSOR_HAND; break;
+        default: i = 0, id = SDL_SYSTEM_CURSOR_ARROW; break;
+    }
+    if (!cache[i]) cache[i] = SDL_CreateSystemCursor(id);
+    return cache[i];
+}
+
+// The cursor the box under the pointer (or holding it) set last; the arrow elsewhere.
+void show_cursor(Window &w, bool over_bar) {
+    Box *b = over_bar ? nullptr : ui_box_of(w, w.grab ? w.grab : w.hover);
+    long code = b && b->cursor ? b->cursor : VN_CURSOR_ARROW;
+    if (code == w.cursor) return;
+    w.cursor = code;
+    if (SDL_Cursor *c = system_cursor(code)) SDL_SetCursor(c);
+}
+
+// The pointer is over a new box (or none): the old one hears it leave, the new one enter.
+void hover_to(Window &w, Box *b, int x, int y) {
+    vn_object *now = b && box_is_ui(b) ? b->inner : nullptr;
+    if (now == w.hover) return;
+    if (Box *old = ui_box_of(w, w.hover)) box_mouse(old, "leave", vn_point{0, 0}, modifiers_now());
+    w.hover = now;
+    if (now && window_alive(w))
+        if (Box *nb = ui_box_of(w, now)) send_pointer(w, nb, "enter", x, y);
+}
+
+}  // namespace
+
+void input_button(Window &w, const SDL_MouseButtonEvent &e) {
+    if (e.button != SDL_BUTTON_LEFT) return;
+    window_activate(w);
+    int x = e.x, y = e.y - w.bar;
+    if (e.type == SDL_MOUSEBUTTONDOWN) {
+        if (w.bar && menubar_press(w, e.x, e.y)) {
+            w.dirty = true;
+            return;
+        }
+        Box *b = box_at(w, x, y);
+        if (!b) return;
+        if (e.clicks >= 2 && box_dblclick(b)) return;
+        if (!box_is_ui(b)) return;
+        hover_to(w, b, x, y);
+        if (!window_alive(w) || !ui_box_of(w, b->inner)) return;
+        w.grab = b->inner;
+        send_pointer(w, b, "down", x, y);
+    } else {
+        vn_object *grab = w.grab;
+        w.grab = nullptr;
+        if (Box *b = ui_box_of(w, grab)) send_pointer(w, b, "up", x, y);
+        if (window_alive(w)) hover_to(w, box_at(w, x, y), x, y);
+    }
+    if (window_alive(w)) show_cursor(w, false);
+}
+
+void input_motion(Window &w, const SDL_MouseMotionEvent &e) {
+    if (w.open_menu >= 0) {
+        if (menubar_motion(w, e.x, e.y)) w.dirty = true;
+        return;
+    }
+    int x = e.x, y = e.y - w.bar;
+    if (Box *b = ui_box_of(w, w.grab)) {
+        send_pointer(w, b, "drag", x, y);
+    } else {
+        w.grab = nullptr;
+        Box *under = y >= 0 ? box_at(w, x, y) : nullptr;
+        hover_to(w, under, x, y);
+        if (Box *h = window_alive(w) ? ui_box_of(w, w.hover) : nullptr) send_pointer(w, h, "move", x, y);
+    }
+    if (window_alive(w)) show_cursor(w, y < 0);
+}
+
+void input_leave(Window &w) {
+    if (w.grab) return;  // the button is still down: the box keeps the pointer
+    hover_to(w, nullptr, 0, 0);
+    if (window_alive(w)) show_cursor(w, true);
+}
+
+namespace {
+
+Box *focus_box(Window &w) {
+    Box *b = w.patcher->focus ? box_of_object(w.patcher->focus) : nullptr;
+    return b && b->patcher == w.patcher ? b : nullptr;
+}
+
+// Keys without text of their own, as the characters a script's key names give.
+long key_character(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_BACKSPACE: return 8;
+        case SDLK_DELETE: return 127;
+        case SDLK_RETURN: case SDLK_KP_ENTER: return '\r';
+        case SDLK_TAB: return '\t';
+        default: return -1;
+    }
+}
+
+}  // namespace
+
+void input_key(Window &w, const SDL_KeyboardEvent &e) {
+    window_activate(w);
+    if (menubar_shortcut(w, e.keysym.sym, e.keysym.mod)) {
+        w.dirty = true;
+        return;
+    }
+    if ((e.keysym.mod & KMOD_CTRL) && e.keysym.sym == SDLK_w) return window_close(w);
+    if (e.keysym.sym == SDLK_ESCAPE && w.open_menu >= 0) {
+        w.open_menu = -1, w.dirty = true;
+        return;
+    }
+    long ch = key_character(e.keysym.sym);
+    if (ch < 0) return;
+    if (Box *b = focus_box(w)) box_key(b, ch, modifiers_now(), ch);
+}
+
+// Text typed: each character to the box with the focus.
+void input_text(Window &w, const char *text) {
+    window_activate(w);
+    auto u = [&](size_t i) { return (unsigned char)text[i]; };
+    for (size_t i = 0; text[i] && window_alive(w);) {
+        long ch = u(i);
+        size_t n = ch < 0x80 ? 1 : ch < 0xE0 ? 2 : ch < 0xF0 ? 3 : 4;
+        long mask = n == 1 ? 0x7F : n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07;
+        ch &= mask;
+        size_t k = 1;
+        for (; k < n && (u(i + k) & 0xC0) == 0x80; ++k) ch = (ch << 6) | (u(i + k) & 0x3F);
+        i += k;
+        if (Box *b = focus_box(w)) box_key(b, ch, modifiers_now(), ch);
+    }
+}
+
+}  // namespace vorn
