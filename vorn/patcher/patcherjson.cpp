@@ -1,45 +1,25 @@
-// patcherfile.cpp: .vpat files.
-//   {"patcher": {"rect": [l,t,w,h], "boxes": [{"box": {...}}], "lines": [{"source": [id, outlet],
-//    "destination": [id, inlet]}]}}
-// A box dictionary holds id, varname, text, vornclass, patching_rect, the attributes whose
-// class gives them the "save" property, then what the box writes itself.
+// patcherjson.cpp: atoms as JSON and back, and the streaming reader of patcher files: the
+// file is read twice in pieces (once to measure its lists, once to parse it), so that its text
+// is never held whole beside what is read from it.
 //
 // Index of this file:
 // [SECTION] Atoms and JSON
-// [SECTION] Saving
-// [SECTION] Opening
-#include "vorn/patcher/patcherfile.h"
-#include "vorn/patcher/views.h"
-
-#include <nlohmann/json.hpp>
+// [SECTION] The streaming reader
+#include "vorn/patcher/patcherjson.h"
 
 #include <cerrno>
 #include <charconv>
-#include <cstdio>
 #include <cstring>
-#include <limits>
-#include <map>
-#include <unordered_map>
-#include <memory>
-#include <fcntl.h>
 #include <iterator>
+#include <limits>
+#include <memory>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace vorn {
-namespace {
 
-using json = nlohmann::ordered_json;
-using save_fn = void (*)(vn_object *, vn_dictionary *);
-
-struct DictGuard {
-    vn_dictionary *d;
-    ~DictGuard() {
-        if (d) object_free(d);
-    }
-};
-
-vn_common_symbols *syms() { return common_symbols_gettable(); }
 bool is_flag4(vn_class *c) { return (class_getflags(c) & VN_CLASS_FLAG_NEWDICTIONARY) != 0; }
 
 bool has_save(vn_class *c, vn_symbol *attr) {
@@ -57,6 +37,8 @@ json atom_json(const vn_atom &a) {
     default: return json();  // objects do not travel in files
     }
 }
+
+namespace {
 
 bool scalar_atom(const json &j, vn_atom &a) {
     if (j.is_number_integer()) {
@@ -76,6 +58,8 @@ bool scalar_atom(const json &j, vn_atom &a) {
     }
     return true;
 }
+
+}  // namespace
 
 bool json_atoms(const json &j, std::vector<vn_atom> &out) {
     out.clear();
@@ -113,222 +97,7 @@ void dict_rect(vn_dictionary *d, vn_symbol *key, const vn_rect &r) {
     dictionary_appendatoms(d, key, 4, a);
 }
 
-// [SECTION] Saving
-
-// JSON text is UTF-8: the writer puts U+FFFD in place of anything else, so such a symbol
-// reads back changed.
-bool valid_utf8(const char *s) {
-    const auto *p = reinterpret_cast<const unsigned char *>(s);
-    while (*p) {
-        unsigned c = *p++;
-        if (c < 0x80) continue;
-        int more = c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : -1;
-        if (more < 0) return false;
-        unsigned lo = 0x80, hi = 0xBF;  // the second byte's range, narrower after some leads
-        if (c == 0xE0) lo = 0xA0;
-        else if (c == 0xED) hi = 0x9F;  // no surrogates
-        else if (c == 0xF0) lo = 0x90;
-        else if (c == 0xF4) hi = 0x8F;  // nothing past U+10FFFF
-        for (int i = 0; i < more; ++i, ++p) {
-            if (*p < (i ? 0x80u : lo) || *p > (i ? 0xBFu : hi)) return false;
-        }
-    }
-    return true;
-}
-
-bool atoms_utf8(const std::vector<vn_atom> &atoms) {
-    for (const vn_atom &a : atoms)
-        if (a.a_type == VN_ATOM_SYM && !valid_utf8(a.a_w.w_sym->s_name)) return false;
-    return true;
-}
-
-// The box's saved entries, as the patcher file holds them: the host's keys, the attributes
-// with the "save" property, then what the box writes itself. The caller owns the dictionary
-// and frees it with object_free; null when memory runs out.
-vn_dictionary *box_entries(Box *b, const std::string &id) {
-    vn_dictionary *d = dictionary_new();
-    if (!d) return nullptr;
-    dictionary_appendsym(d, gensym("id"), gensym(id.c_str()));
-    if (!b->varname.empty()) dictionary_appendsym(d, gensym("varname"), gensym(b->varname.c_str()));
-    dictionary_appendsym(d, gensym("text"), gensym(b->text.c_str()));
-    dictionary_appendsym(d, gensym("vornclass"), b->cls);
-    dict_rect(d, gensym("patching_rect"), b->rect);
-
-    vn_class *c = object_class(b->inner);
-    for (vn_symbol *attr : class_attr_names(c)) {
-        if (!has_save(c, attr)) continue;
-        long argc = 0;
-        vn_atom *argv = nullptr;
-        vn_err err = object_attr_getvalueof(b->inner, attr, &argc, &argv);
-        if (err == VN_ERR_NONE) dictionary_appendatoms(d, attr, argc, argv);
-        if (argv) sysmem_freeptr(argv);
-    }
-    vn_method m = object_getmethod(b->inner, gensym(is_flag4(c) ? "jsave" : "appendtodictionary"));
-    if (m) reinterpret_cast<save_fn>(m)(b->inner, d);
-    return d;
-}
-
-std::string dump(const json &v) { return v.dump(-1, ' ', false, json::error_handler_t::replace); }
-
-// Text handed to the file in pieces, so that a box of many values is never held as text
-// whole. The first error of the file stops everything after it.
-struct Out {
-    const FilePut &put;
-    std::string buf;
-    int err = 0;
-    explicit Out(const FilePut &p) : put(p) {}
-    void flush() {
-        if (!err && !buf.empty()) err = put(buf.data(), buf.size());
-        buf.clear();
-    }
-    Out &operator<<(const std::string &t) {
-        buf += t;
-        if (buf.size() >= (1u << 20)) flush();
-        return *this;
-    }
-    // One atom as JSON: integers straight from to_chars (as the JSON library writes them),
-    // the rest through the library.
-    void atom(const vn_atom &a) {
-        if (a.a_type == VN_ATOM_INT) {
-            char t[24];
-            buf.append(t, (size_t)(std::to_chars(t, t + sizeof t, a.a_w.w_long).ptr - t));
-        } else {
-            buf += dump(atom_json(a));
-        }
-        if (buf.size() >= (1u << 20)) flush();
-    }
-};
-
-// A box's entries as pretty() writes an object of them at this indent: one atom as a scalar,
-// any other count as a flat array.
-void box_text(vn_dictionary *d, int indent, Out &out) {
-    const std::vector<DictEntry> &entries = dictionary_entries_ref(d);
-    if (entries.empty()) {
-        out << "{}";
-        return;
-    }
-    std::string pad((size_t)indent + 2, ' ');
-    out << "{\n";
-    for (size_t k = 0; k < entries.size(); ++k) {
-        const DictEntry &e = entries[k];
-        out << (k ? ",\n" : "") << pad << dump(json(e.key->s_name)) << ": ";
-        size_t kept = 0;
-        for (const vn_atom &a : e.atoms) kept += a.a_type == VN_ATOM_INT || a.a_type == VN_ATOM_FLOAT || a.a_type == VN_ATOM_SYM;
-        bool list = kept != 1;
-        if (list) out << "[";
-        bool first = true;
-        for (const vn_atom &a : e.atoms) {
-            if (a.a_type != VN_ATOM_INT && a.a_type != VN_ATOM_FLOAT && a.a_type != VN_ATOM_SYM) continue;
-            if (!first) out << ", ";
-            first = false;
-            out.atom(a);
-        }
-        if (list) out << "]";
-    }
-    out << "\n" << std::string((size_t)indent, ' ') << "}";
-}
-
-// Names the entries of a box that the file cannot hold as they are.
-void warn_not_utf8(Box *b, vn_dictionary *d) {
-    std::string changed;
-    for (const DictEntry &e : dictionary_entries_ref(d))
-        if (!atoms_utf8(e.atoms)) changed += (changed.empty() ? "" : ", ") + std::string(e.key->s_name);
-    if (!changed.empty())
-        object_warn(b->inner, "%s: not UTF-8 text; saved with U+FFFD in place of the bad bytes, it reads back changed",
-                    changed.c_str());
-}
-
-// Two-space indents, with arrays of plain values kept on one line so that a rectangle or a
-// list of values reads as one.
-void pretty(const json &j, int indent, std::string &out) {
-    auto dump = [](const json &v) { return v.dump(-1, ' ', false, json::error_handler_t::replace); };
-    std::string pad((size_t)indent + 2, ' ');
-    if (j.is_object()) {
-        if (j.empty()) {
-            out += "{}";
-            return;
-        }
-        out += "{\n";
-        bool first = true;
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            if (!first) out += ",\n";
-            first = false;
-            out += pad + dump(json(it.key())) + ": ";
-            pretty(it.value(), indent + 2, out);
-        }
-        out += "\n" + std::string((size_t)indent, ' ') + "}";
-    } else if (j.is_array()) {
-        bool flat = true;
-        for (const json &e : j) flat = flat && !e.is_structured();
-        if (flat) {
-            out += "[";
-            for (size_t i = 0; i < j.size(); i++) out += (i ? ", " : "") + dump(j[i]);
-            out += "]";
-            return;
-        }
-        out += "[\n";
-        for (size_t i = 0; i < j.size(); i++) {
-            if (i) out += ",\n";
-            out += pad;
-            pretty(j[i], indent + 2, out);
-        }
-        out += "\n" + std::string((size_t)indent, ' ') + "]";
-    } else {
-        out += dump(j);
-    }
-}
-
-}  // namespace
-
-bool patcher_save(Patcher *p, const std::string &path, const std::string &shown) {
-    std::map<vn_object *, std::string> ids;
-    long n = 0;
-    for (auto &b : p->boxes) ids[b->inner] = "obj-" + std::to_string(++n);
-    json lines = json::array();
-    for (auto &b : p->boxes) {
-        for (const Cord &c : object_cords(b->inner)) {
-            auto to = ids.find(c.dst);
-            if (to == ids.end()) continue;  // watch printers and objects outside the patcher
-            lines.push_back(json{{"source", json::array({ids[b->inner], c.outlet})},
-                                 {"destination", json::array({to->second, c.inlet})}});
-        }
-    }
-    // The text pretty() would make of the whole patcher, made box by box: each box's entries
-    // live only while it is written. The writer may ask for the text twice; the console hears
-    // about a box once.
-    bool warned = false;
-    auto content = [&](const FilePut &put) {
-        Out out(put);
-        std::string text;
-        pretty(json::array({p->rect.x, p->rect.y, p->rect.width, p->rect.height}), 4, text);
-        out << "{\n  \"patcher\": {\n    \"rect\": " << text << ",\n    \"boxes\": ";
-        if (p->boxes.empty()) out << "[]";
-        else {
-            out << "[\n";
-            for (size_t i = 0; i < p->boxes.size() && !out.err; ++i) {
-                Box *b = p->boxes[i].get();
-                DictGuard g{box_entries(b, ids[b->inner])};
-                if (!g.d) return ENOMEM;
-                if (!warned) warn_not_utf8(b, g.d);
-                out << (i ? ",\n" : "") << "      {\n        \"box\": ";
-                box_text(g.d, 8, out);
-                out << "\n      }";
-            }
-            out << "\n    ]";
-        }
-        warned = true;
-        text.clear();
-        pretty(lines, 4, text);
-        out << ",\n    \"lines\": " << text << "\n  }\n}\n";
-        out.flush();
-        return out.err;
-    };
-    // The runtime's writer keeps the old file whole on failure and names file and reason.
-    (void)shown;
-    return write_file_atomic(path, content);
-}
-
-// [SECTION] Opening
+// [SECTION] The streaming reader
 
 namespace {
 
@@ -707,190 +476,36 @@ struct PatcherSax {
     }
 };
 
-struct Loader {
-    std::string shown;
-    Patcher *p = nullptr;
-    NameMap ids;  // boxes by the ids the file gives them
-    std::vector<std::vector<vn_atom>> lists;  // the long lists, read as atoms
-
-    void error(const std::string &where, const std::string &text) {
-        console_error("%s: %s: %s", shown.c_str(), where.c_str(), text.c_str());
-    }
-
-    // The saved entries as a dictionary (defaults of a flag-4 class first, never for an
-    // attribute whose value lives outside the box); false when an entry cannot be read back.
-    bool fill(vn_dictionary *d, vn_class *c, const json &bj, const std::string &where) {
-        if (is_flag4(c)) box_new_defaults(c, d, nullptr, false);
-        bool ok = true;
-        for (auto it = bj.begin(); it != bj.end(); ++it) {
-            const json &v = it.value();
-            if (v.is_binary() && v.get_binary().has_subtype() && v.get_binary().subtype() < lists.size()) {
-                // A long list goes into the dictionary as it was read, without a copy.
-                dictionary_put_atoms(d, gensym(it.key().c_str()), std::move(lists[v.get_binary().subtype()]));
-                continue;
-            }
-            std::vector<vn_atom> atoms;
-            if (!json_atoms(v, atoms)) {
-                error(where, "entry \"" + it.key() + "\" is not a number, text or list of them");
-                ok = false;
-                continue;
-            }
-            dictionary_appendatoms(d, gensym(it.key().c_str()), (long)atoms.size(), atoms.data());
-        }
-        return ok;
-    }
-
-    void box(const json &item, size_t index) {
-        std::string where = "box " + std::to_string(index + 1);
-        if (!item.is_object() || !item.contains("box") || !item["box"].is_object()) {
-            error(where, "not a box dictionary");
-            return;
-        }
-        const json &bj = item["box"];
-        std::string id;
-        if (bj.contains("id") && bj["id"].is_string()) where = id = bj["id"].get<std::string>();
-
-        std::string text;
-        if (bj.contains("text") && bj["text"].is_string())
-            text = bj["text"].get<std::string>();
-        else if (bj.contains("vornclass") && bj["vornclass"].is_string())
-            text = bj["vornclass"].get<std::string>();
-        std::vector<std::vector<vn_atom>> msgs;
-        std::string perr;
-        if (!text_to_messages(text, msgs, &perr)) {
-            error(where, "text \"" + text + "\": " + perr);
-            return;
-        }
-        std::vector<vn_atom> atoms = msgs.empty() ? std::vector<vn_atom>{} : msgs[0];
-        if (atoms.empty()) {
-            error(where, "no text");
-            return;
-        }
-        if (atoms[0].a_type != VN_ATOM_SYM) {
-            error(where, "\"" + atom_to_text(atoms[0]) + "\" is not a class name");
-            return;
-        }
-        vn_class *c = class_findbyname(syms()->s_box, atoms[0].a_w.w_sym);
-        if (!c) {
-            error(where, "no class \"" + std::string(atoms[0].a_w.w_sym->s_name) + "\"");
-            return;
-        }
-        vn_rect rect = patcher_next_rect(p);
-        if (bj.contains("patching_rect") && !json_rect(bj["patching_rect"], rect)) {
-            error(where, "patching_rect is not four numbers");
-            rect = patcher_next_rect(p);
-        } else if (rect.width < 0 || rect.height < 0) {
-            error(where, "patching_rect has a width or height below 0");
-            rect = patcher_next_rect(p);
-        }
-        std::string name;
-        if (bj.contains("varname") && bj["varname"].is_string()) name = bj["varname"].get<std::string>();
-        if (!name.empty() && patcher_find(p, name)) {
-            error(where, "the name \"" + name + "\" is already in use; the box has none");
-            name.clear();
-        }
-
-        DictGuard g{dictionary_new()};
-        if (!g.d) {
-            error(where, "out of memory");
-            return;
-        }
-        fill(g.d, c, bj, where);
-        std::string cerr;
-        Box *b = is_flag4(c)
-                     ? box_new_dictionary(p, name, class_nameget(c), atoms_to_boxtext(atoms), g.d,
-                                          rect, &cerr)
-                     : box_new_restored(p, name, atoms, g.d, rect, &cerr);
-        if (!b) {
-            error(where, cerr);
-            return;
-        }
-        if (!is_flag4(c)) {
-            // Saved attributes go in as the inspector would set them, under the event context
-            // that tells the box a patcher is being restored.
-            EventContextScope ctx(VN_EVENT_KIND_PATCHER, VN_EVENT_CODE_RESTORE_ATTRS);
-            // Only the saved attributes are copied out (the values of a table stay where
-            // they are); a setter may change the dictionary, so each is looked up anew.
-            std::vector<vn_symbol *> keys;
-            for (const DictEntry &e : dictionary_entries_ref(g.d))
-                if (has_save(c, e.key)) keys.push_back(e.key);
-            for (vn_symbol *key : keys) {
-                long argc = 0;
-                vn_atom *argv = nullptr;
-                if (!b->inner || dictionary_getatoms(g.d, key, &argc, &argv) != VN_ERR_NONE) continue;
-                std::vector<vn_atom> v(argv, argv + argc);
-                object_attr_setvalueof(b->inner, key, (long)v.size(), v.data());
-            }
-        }
-        if (!id.empty()) {
-            if (ids.find(id))
-                error(id, "the id is used twice; cords reach the first box");
-            else
-                ids.set(id, b);
-        }
-    }
-
-    bool end(const json &j, std::string &id, long &n) {
-        if (!j.is_array() || j.size() != 2 || !j[0].is_string() || !j[1].is_number_integer())
-            return false;
-        id = j[0].get<std::string>();
-        n = j[1].get<long>();
-        return true;
-    }
-
-    void line(const json &item, size_t index) {
-        std::string where = "line " + std::to_string(index + 1);
-        std::string sid, did;
-        long outlet = 0, inlet = 0;
-        if (!item.is_object() || !item.contains("source") || !item.contains("destination") ||
-            !end(item["source"], sid, outlet) || !end(item["destination"], did, inlet)) {
-            error(where, "not a cord: needs \"source\" and \"destination\" as [id, number]");
-            return;
-        }
-        Box *s = ids.find(sid), *d = ids.find(did);
-        if (!s || !d) {
-            error(where, "no box \"" + (!s ? sid : did) + "\"");
-            return;
-        }
-        if (outlet < 0 || outlet >= object_outlet_count(s->inner) || inlet < 0 ||
-            inlet >= object_inlet_count(d->inner) ||
-            connect(s->inner, outlet, d->inner, inlet) != VN_ERR_NONE) {
-            error(where, "cannot connect " + sid + " " + std::to_string(outlet) + " to " + did +
-                             " " + std::to_string(inlet));
-        }
-    }
-};
-
 }  // namespace
 
-Patcher *patcher_open(const std::string &path, const std::string &shown) {
+bool patcher_json_read(const std::string &path, const std::string &shown, json &root,
+                       std::vector<std::vector<vn_atom>> &lists) {
     FileChunks file;
     std::string why;
     if (!file.open(path, &why)) {
         console_error("%s: cannot open: %s", shown.c_str(), why.c_str());
-        return nullptr;
+        return false;
     }
     std::vector<ListShape> shapes;
     if (!measure_lists(file, shapes)) {
         console_error("%s: not a patcher file: nested deeper than %d levels", shown.c_str(), kMaxNesting);
-        return nullptr;
+        return false;
     }
-    Loader ld;
     // With the long lists read by the feed; a file that does not parse is parsed again
     // without, so that the parser's message gives the place in the text as the file has it.
     std::unique_ptr<PatcherSax> sax;
     bool parsed = false;
     for (bool fast : {true, false}) {
         file.rewind();
-        ld.lists.clear();
-        sax = std::make_unique<PatcherSax>(shapes, ld.lists);
-        Feed feed(file, shapes, ld.lists, fast);
+        lists.clear();
+        sax = std::make_unique<PatcherSax>(shapes, lists);
+        Feed feed(file, shapes, lists, fast);
         sax->feed = &feed;
         parsed = json::sax_parse(FileChars(&feed), FileChars(), sax.get());
         if (file.err || feed.changed) {
             console_error("%s: cannot read: %s", shown.c_str(),
                           file.err ? std::strerror(file.err) : "the file changed while it was read");
-            return nullptr;
+            return false;
         }
         sax->feed = nullptr;
         if (feed.pending >= 0) parsed = false;  // a stand-in left over: not where a value goes
@@ -903,41 +518,10 @@ Patcher *patcher_open(const std::string &path, const std::string &shown) {
         size_t tag = what.find("] ");
         console_error("%s: not a patcher file: not JSON: %s", shown.c_str(),
                       tag == std::string::npos ? what.c_str() : what.c_str() + tag + 2);
-        return nullptr;
+        return false;
     }
-    json root = std::move(sax->root);
-    const json *pj = nullptr;
-    if (root.is_object() && root.contains("patcher") && root["patcher"].is_object())
-        pj = &root["patcher"];
-    if (!pj || (pj->contains("boxes") && !(*pj)["boxes"].is_array()) ||
-        (pj->contains("lines") && !(*pj)["lines"].is_array())) {
-        console_error("%s: not a patcher file: needs {\"patcher\": {\"boxes\": [...], \"lines\": [...]}}",
-                      shown.c_str());
-        return nullptr;
-    }
-
-    ld.shown = shown;
-    ld.p = patcher_new();
-    if (!ld.p) {
-        console_error("%s: out of memory", shown.c_str());
-        return nullptr;
-    }
-    if (pj->contains("rect") && !json_rect((*pj)["rect"], ld.p->rect))
-        console_error("%s: rect is not four numbers", shown.c_str());
-    if (pj->contains("boxes")) {
-        // Each box's part of the document goes once the box is made, so the objects of the
-        // boxes after it take its memory: a large patcher stays within what the caches hold.
-        json &boxes = root["patcher"]["boxes"];
-        for (size_t i = 0; i < boxes.size(); i++) {
-            json item = std::move(boxes[i]);
-            ld.box(item, i);
-        }
-    }
-    if (pj->contains("lines")) {
-        const json &lines = (*pj)["lines"];
-        for (size_t i = 0; i < lines.size(); i++) ld.line(lines[i], i);
-    }
-    return ld.p;
+    root = std::move(sax->root);
+    return true;
 }
 
 }  // namespace vorn
