@@ -143,8 +143,12 @@ long tablewindow_paste(tablewindow *x, vn_symbol *) {
         object_error(&x->w_ob, "paste: out of memory for the text; the table is unchanged");
         return 0;
     }
+    if (err != VN_ERR_NONE) {
+        object_error(&x->w_ob, "paste: the clipboard's text could not be read; the table is unchanged");
+        return 0;
+    }
     long size = sysmem_handlesize(text);
-    if (err != VN_ERR_NONE || size <= 0) return 0;  // nothing to paste
+    if (size <= 0) return 0;  // nothing to paste
     // The text ends at its terminating zero, or at the end of the block.
     const char *t = *text;
     long length = static_cast<long>(std::find(t, t + size, '\0') - t);

@@ -81,3 +81,53 @@ TEST(EditCommands, ShortOfMemoryLeavesTableAndClipboardAsTheyWere) {
         EXPECT_GT(refused, 0) << k.command;
     }
 }
+
+namespace {
+
+// A system clipboard whose transfers fail, as a large text between programs can.
+bool failing_get(std::string &out, std::string &why) {
+    out = "stale";
+    why = "the transfer stopped";
+    return false;
+}
+bool failing_set(const std::string &, std::string &why) {
+    why = "the transfer stopped";
+    return false;
+}
+const vorn::ClipboardStore kFailing{failing_get, failing_set};
+
+}  // namespace
+
+TEST(EditCommands, AFailedClipboardTransferIsSaidAndLeavesNothingStale) {
+    Box b("edit_failing @size 6");
+    b.send("set 0 0 1 2 3 4 5");
+    dblclick(b);
+    tablewindow *w = editor(b);
+    ASSERT_NE(w, nullptr);
+    auto *v = reinterpret_cast<grafel *>(w->view);
+    v->selstart = 1;
+    v->selend = 3;
+    vorn::clipboard_set_text("7 8 9");
+    vorn::clipboard_use(&kFailing);
+    {
+        Console console;
+        tablewindow_copy(w, nullptr);
+        vorn::clipboard_use(nullptr);
+        EXPECT_EQ(vorn::clipboard_text(), "") << "the old text stays on the clipboard";
+        EXPECT_EQ(console.lines, (std::vector<std::string>{
+                                     "error clipboard: the clipboard could not take the text: the transfer stopped",
+                                     "error tablewindow: copy: the clipboard could not take the text"}));
+    }
+    vorn::clipboard_use(&kFailing);
+    {
+        Console console;
+        tablewindow_paste(w, nullptr);
+        vorn::clipboard_use(nullptr);
+        EXPECT_EQ(b.values(), (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
+        EXPECT_EQ(vorn::clipboard_text(), "");
+        EXPECT_EQ(console.lines,
+                  (std::vector<std::string>{
+                      "error clipboard: the clipboard's text could not be read: the transfer stopped",
+                      "error tablewindow: paste: the clipboard's text could not be read; the table is unchanged"}));
+    }
+}

@@ -14,22 +14,42 @@ std::string g_clipboard;
 const ClipboardStore *g_store = nullptr;
 vn_class *g_clipboard_class = nullptr;
 
-// Brings g_clipboard up to date with the system clipboard, when a window put one in place.
-void refresh() {
-    if (g_store && !g_store->get(g_clipboard)) g_clipboard.clear();
+// Brings g_clipboard up to date with the system clipboard, when a window put one in place;
+// false, with the reason said against x (when given), when it could not be read.
+bool refresh(vn_object *x = nullptr) {
+    if (!g_store) return true;
+    std::string why;
+    if (g_store->get(g_clipboard, why)) return true;
+    g_clipboard.clear();
+    if (x) object_error(x, "the clipboard's text could not be read: %s", why.c_str());
+    return false;
 }
 
 void *clipboard_new(vn_symbol *, long, vn_atom *) { return object_alloc(g_clipboard_class); }
 
-vn_err clipboard_setdata(vn_object *, long length, long kind, const char *text) {
-    if (kind != VN_CLIPBOARD_TEXT || length < 0 || (length > 0 && !text)) return VN_ERR_BAD_ARG;
-    clipboard_set_text(std::string(text ? text : "", (size_t)length));
-    return VN_ERR_NONE;
+// Sets the text where it lives; false, with the reason in why and nothing of the old text
+// kept, when the system clipboard could not take it.
+bool store_text(std::string text, std::string &why) {
+    g_clipboard = std::move(text);
+    if (!g_store || g_store->set(g_clipboard, why)) return true;
+    g_clipboard.clear();
+    return false;
 }
 
-vn_err clipboard_gettext(vn_object *, vn_handle h, long kind) {
+vn_err clipboard_setdata(vn_object *x, long length, long kind, const char *text) {
+    if (kind != VN_CLIPBOARD_TEXT || length < 0 || (length > 0 && !text)) return VN_ERR_BAD_ARG;
+    std::string why;
+    if (store_text(std::string(text ? text : "", (size_t)length), why)) return VN_ERR_NONE;
+    object_error(x, "the clipboard could not take the text: %s", why.c_str());
+    return VN_ERR_GENERIC;
+}
+
+vn_err clipboard_gettext(vn_object *x, vn_handle h, long kind) {
     if (kind != VN_CLIPBOARD_TEXT || !h) return VN_ERR_BAD_ARG;
-    refresh();
+    if (!refresh(x)) {
+        sysmem_resizehandle(h, 0);
+        return VN_ERR_GENERIC;
+    }
     if (g_clipboard.empty()) return sysmem_resizehandle(h, 0);
     if (g_clipboard.size() >= (size_t)LONG_MAX) return VN_ERR_OUT_OF_MEM;
     if (vn_err e = sysmem_resizehandle(h, (long)g_clipboard.size() + 1); e != VN_ERR_NONE) return e;
@@ -51,8 +71,8 @@ const std::string &clipboard_text() {
 }
 
 void clipboard_set_text(std::string text) {
-    g_clipboard = std::move(text);
-    if (g_store) g_store->set(g_clipboard);
+    std::string why;
+    if (!store_text(std::move(text), why)) console_error("clipboard: the text could not be set: %s", why.c_str());
 }
 
 void clipboard_use(const ClipboardStore *store) { g_store = store; }

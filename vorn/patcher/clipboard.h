@@ -11,9 +11,11 @@ void clipboard_set_text(std::string text);
 
 // Where the text lives: the host's own string (headless), or the system clipboard that a
 // windowed run puts in its place, so other programs see what is copied and paste into us.
+// Each call answers false, with the reason in why, when the transfer failed; the host's own
+// string is then left empty, so that nothing stale is pasted or shown.
 struct ClipboardStore {
-    bool (*get)(std::string &out);     // false when there is no text
-    void (*set)(const std::string &text);
+    bool (*get)(std::string &out, std::string &why);  // out empty: there is no text
+    bool (*set)(const std::string &text, std::string &why);
 };
 void clipboard_use(const ClipboardStore *store);  // null: the host's own string again
 // Registers the clipboard class in "nobox" (views_setup calls it).

@@ -1,6 +1,7 @@
 // display.cpp: the display the windows open on, with the X11 error handler, and the system
 // clipboard it holds.
 #include "vorn/app/window/window.h"
+#include "vorn/app/window/x11clipboard.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,15 +15,34 @@
 namespace vorn {
 namespace {
 
-bool system_clipboard_get(std::string &out) {
-    char *t = SDL_GetClipboardText();
-    if (!t) return false;
-    out = t;
-    SDL_free(t);
-    return !out.empty();
+// On X the host serves and reads the selection itself, so that texts of any size travel whole;
+// elsewhere SDL's clipboard. A failed transfer is also said in the window that asked.
+bool g_own_selection = false;
+
+bool clipboard_failed(const char *what, const std::string &why) {
+    if (Window *w = window_active()) {
+        w->notice = std::string(what) + ": " + why;
+        w->dirty = true;
+    }
+    return false;
 }
 
-void system_clipboard_set(const std::string &text) { SDL_SetClipboardText(text.c_str()); }
+bool system_clipboard_get(std::string &out, std::string &why) {
+    if (g_own_selection)
+        return x11clipboard_get(out, why) || clipboard_failed("Paste failed: the clipboard's text could not be read", why);
+    char *t = SDL_GetClipboardText();
+    out = t ? t : "";
+    SDL_free(t);
+    return true;
+}
+
+bool system_clipboard_set(const std::string &text, std::string &why) {
+    if (g_own_selection)
+        return x11clipboard_set(text, why) || clipboard_failed("Copy failed: the clipboard could not take the text", why);
+    if (SDL_SetClipboardText(text.c_str()) == 0) return true;
+    why = SDL_GetError();
+    return clipboard_failed("Copy failed: the clipboard could not take the text", why);
+}
 
 #ifdef VORN_X11
 // Xlib's own handler ends the process at the first error. The errors a window of ours can meet
@@ -40,7 +60,10 @@ int x_error(Display *d, XErrorEvent *e) {
 
 bool opened() {
 #ifdef VORN_X11
-    if (const char *d = SDL_GetCurrentVideoDriver(); d && std::strcmp(d, "x11") == 0) XSetErrorHandler(x_error);
+    if (const char *d = SDL_GetCurrentVideoDriver(); d && std::strcmp(d, "x11") == 0) {
+        XSetErrorHandler(x_error);
+        g_own_selection = x11clipboard_start();
+    }
 #endif
     return true;
 }
@@ -50,6 +73,9 @@ bool opened() {
 const ClipboardStore kSystemClipboard{system_clipboard_get, system_clipboard_set};
 
 bool display_open() {
+#ifdef VORN_X11
+    XInitThreads();  // the clipboard's connection lives on a thread of its own
+#endif
     if (std::getenv("SDL_VIDEODRIVER")) {
         if (SDL_Init(SDL_INIT_VIDEO) == 0) return opened();
         std::fprintf(stderr, "vorn: --window: no display to open windows on (%s)\n", SDL_GetError());
@@ -65,6 +91,12 @@ bool display_open() {
     }
     std::fprintf(stderr, "vorn: --window: no display to open windows on (%s)\n", why.c_str());
     return false;
+}
+
+void display_close() {
+    x11clipboard_stop();
+    g_own_selection = false;
+    SDL_Quit();
 }
 
 }  // namespace vorn

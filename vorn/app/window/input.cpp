@@ -70,6 +70,7 @@ void hover_to(Window &w, Box *b, int x, int y) {
 void input_button(Window &w, const SDL_MouseButtonEvent &e) {
     if (e.button != SDL_BUTTON_LEFT) return;
     window_activate(w);
+    if (!w.notice.empty()) w.notice.clear(), w.dirty = true;
     int x = e.x, y = e.y - w.bar;
     if (e.type == SDL_MOUSEBUTTONDOWN) {
         if (w.bar && menubar_press(w, e.x, e.y)) {
@@ -138,6 +139,7 @@ long key_character(SDL_Keycode k) {
 
 void input_key(Window &w, const SDL_KeyboardEvent &e) {
     window_activate(w);
+    if (!w.notice.empty()) w.notice.clear(), w.dirty = true;
     if (menubar_shortcut(w, e.keysym.sym, e.keysym.mod)) {
         w.dirty = true;
         return;

@@ -384,6 +384,7 @@ void window_draw(Window &w, cairo_t *cr) {
     cairo_restore(cr);
     if (w.bar) menubar_draw(w, cr);
     if (dialog_showing(w)) dialog_draw(w, cr);
+    if (!w.notice.empty()) notice_draw(w, cr);
 }
 
 // [SECTION] The run
@@ -437,7 +438,7 @@ int windows_run(Script &run, std::FILE *script, const std::string &patcher_file)
     clipboard_use(nullptr);
     set_realtime(false);
     g_stdin = nullptr;
-    SDL_Quit();
+    display_close();
     return run.errors + in.errors > 0 ? 1 : 0;
 }
 

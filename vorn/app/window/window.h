@@ -29,6 +29,7 @@ struct Window {
     std::string title;
     bool shown = true;
     bool dirty = true;              // paint at the next frame
+    std::string notice;             // what just failed (a clipboard transfer), shown until the next click or key
 
     // The pointer. Boxes are kept by their object and found again each time: an event may
     // free them.
@@ -116,8 +117,14 @@ class StdinReader {
 // set (SDL would otherwise draw off screen, where no one sees a window and the run would never
 // end), and on X11 puts in the host's error handler. False after saying why in one line.
 bool display_open();
+// Closes what display_open opened, the clipboard's connection with it.
+void display_close();
 // The system clipboard, once the display is open.
 extern const ClipboardStore kSystemClipboard;
+
+// [SECTION] Notices (notice.cpp)
+// Draws the window's notice in a strip along the bottom of the content.
+void notice_draw(Window &w, cairo_t *cr);
 
 // [SECTION] File dialog (dialog.cpp)
 // Asks for a file name in the active window; `file` holds the suggestion on the way in.
