@@ -43,7 +43,10 @@ bool has_value(commontable *x, long argc, vn_atom *argv, const char *attr) {
     return false;
 }
 
-void attach(commontable *x, tabledata *d) { object_attach_byptr(x->owner, &d->t_ob); }
+void attach(commontable *x, tabledata *d) {
+    object_attach_byptr(x->owner, &d->t_ob);
+    x->seenchanges = d->changes;
+}
 void detach(commontable *x, tabledata *d) { object_detach_byptr(x->owner, &d->t_ob); }
 
 // A size or range is read only from a number that a 32-bit integer holds (a float taken
@@ -285,6 +288,15 @@ void commontable_setdata(commontable *x, tabledata *store) {
 vn_err commontable_notify(commontable *x, vn_object *sender, vn_symbol *msg) {
     vn_common_symbols *cs = module_symbols();
     if (sender != &x->store->t_ob || msg != cs->s_modified) return VN_ERR_NONE;
+    // The stamp tells an edit of the values or size from a notice that only redraws (a range,
+    // a selection). An owner that saves the values with its patcher leaves that patcher with
+    // changes to save, whichever box made the edit.
+    if (x->store->changes != x->seenchanges) {
+        x->seenchanges = x->store->changes;
+        vn_object *patcher = nullptr;
+        if (x->embed && object_obex_lookup(x->owner, cs->s_obex_patcher, &patcher) == VN_ERR_NONE && patcher)
+            jpatcher_set_dirty(patcher, 1);
+    }
     object_notify(x->owner, cs->s_modified, nullptr);
     if (!x->redrawpending) {
         clock_delay(x->redrawclock, x->store->size <= 256 ? 100 : 500);

@@ -28,6 +28,7 @@ struct commontable {
     vn_clock *redrawclock;
     uint8_t editoronload;
     uint8_t setresizes;
+    uint64_t seenchanges;    // the store's change stamp when it last notified (or was bound)
 };
 
 // Creation-argument flag bits.

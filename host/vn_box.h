@@ -139,6 +139,11 @@ vn_err jpatcher_get_rect(vn_object *patcher, vn_rect *rect);
 /* The patcher's first view; null when it has none (a patcher made by code that was never
    sent s_openwindow). Borrowed, valid until the patcher is freed or the window closed. [main] */
 vn_object *jpatcher_get_firstview(vn_object *patcher);
+/* Marks the patcher changed (dirty non-zero: a box's data that the patcher saves changed
+   other than through a saved attribute) or unchanged (0). The host marks boxes made, freed,
+   moved or resized and cords by itself, and clears the mark when the patcher is saved; a
+   patcher made by code keeps no mark. VN_ERR_INVALID_PTR when patcher is no patcher. [main] */
+vn_err jpatcher_set_dirty(vn_object *patcher, long dirty);
 /* Types a box into the patcher: the text (after printf formatting) is "@vornclass CLASS"
    followed by attribute arguments, "@patching_rect X Y W H" among them or not. Answers the
    object the class's creator made, owned by the patcher (freed with it); null when the class

@@ -15,7 +15,7 @@ TEST_F(BoxTest, ATypedBoxStandsWhereItsTextSaysOrAtTheClassDefault) {
         const char *text;
         const char *rect;
     } const kCases[] = {
-        {"uibox", "0. 0. 60. 50."},                                // the class's patching_rect default
+        {"uibox", "100. 100. 60. 50."},  // the class default size, at the margin of an empty patcher
         {"uibox @patching_rect 10 20 30 35", "10. 20. 30. 35."},   // made at that size: no oksize
         {"uibox @level 2 @patching_rect 1.5 2 200 100", "1.5 2. 200. 100."},
     };
@@ -103,6 +103,27 @@ TEST_F(BoxTest, ARectangleSetApartForAViewLeavesThePatchingRect) {
     vn_rect bad{0, 0, 1.0 / 0.0, 10};
     EXPECT_EQ(jbox_set_rect_for_view(b->inner, view, &bad), VN_ERR_BAD_ARG);
     EXPECT_NE(jbox_get_rect_for_view(p->obj, view, &r), VN_ERR_NONE);  // not a UI box
+}
+
+// What the window's title follows: the mark, and a serial that moves only when it turns.
+TEST_F(BoxTest, APatcherIsChangedByItsBoxesAndByTheirOwnCallButNotByAViewsRectangle) {
+    EXPECT_FALSE(vorn::patcher_changed(p));
+    vorn::Box *b = make("b", "uibox @patching_rect 1 2 100 80");
+    EXPECT_TRUE(vorn::patcher_changed(p));
+    uint64_t serial = vorn::patcher_changed_serial();
+    EXPECT_EQ(jpatcher_set_dirty(p->obj, 1), VN_ERR_NONE);
+    EXPECT_EQ(vorn::patcher_changed_serial(), serial);  // changed already
+    EXPECT_EQ(jpatcher_set_dirty(p->obj, 0), VN_ERR_NONE);
+    EXPECT_FALSE(vorn::patcher_changed(p));
+    EXPECT_EQ(vorn::patcher_changed_serial(), serial + 1);
+    vn_rect r{5, 5, 100, 80};
+    ASSERT_EQ(jbox_set_rect_for_view(b->inner, vorn::patcher_firstview(p), &r), VN_ERR_NONE);
+    EXPECT_FALSE(vorn::patcher_changed(p));  // a window's own placing is not saved
+    ASSERT_EQ(jbox_set_rect_for_view(b->inner, nullptr, &r), VN_ERR_NONE);
+    EXPECT_TRUE(vorn::patcher_changed(p));
+    EXPECT_EQ(vorn::patcher_changed_serial(), serial + 2);
+    EXPECT_EQ(jpatcher_set_dirty(b->inner, 1), VN_ERR_INVALID_PTR);  // a box is no patcher
+    EXPECT_EQ(jpatcher_set_dirty(nullptr, 1), VN_ERR_INVALID_PTR);
 }
 
 TEST_F(BoxTest, OnlyAttributesWithThePaintPropertyRedrawTheBox) {

@@ -65,6 +65,11 @@ TEST_F(WindowTest, AWindowIsMadeFromThePatcherDictionaryAndOpensWithOneView) {
     EXPECT_FALSE(vorn::view_visible(view(w)));
     EXPECT_EQ(open(), w);  // a second double-click shows the same window
     EXPECT_TRUE(vorn::view_visible(view(w)));
+    // What a window made by code shows is saved by its maker: its patcher keeps no changes.
+    vorn::Patcher *made = vorn::patcher_of_object(w->patcher);
+    EXPECT_FALSE(vorn::patcher_changed(made));
+    EXPECT_EQ(jpatcher_set_dirty(w->patcher, 1), VN_ERR_NONE);
+    EXPECT_FALSE(vorn::patcher_changed(made));
 }
 
 TEST_F(WindowTest, ResizingKeepsTheConstraintAndTellsTheOwner) {

@@ -57,6 +57,7 @@ void cmd_save(Line &l);
 void cmd_open(Line &l);
 void cmd_close(Line &l);
 void cmd_clipboard(Line &l);
+void cmd_changed(Line &l);  // changed: whether the current patcher has changes not saved
 
 // [SECTION] Views and windows (script_views.cpp)
 void cmd_dblclick(Line &l);

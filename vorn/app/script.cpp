@@ -141,6 +141,7 @@ const Command kCommands[] = {
     // the run itself
     {"help", cmd_help, false, "help [COMMAND]", "list the commands, or show one"},
     {"quit", cmd_quit, false, "quit", "end the run, as the end of the script does"},
+    {"changed", cmd_changed, false, "changed", "print changed: 1 when the patcher has changes not saved"},
 };
 
 const Command *find_command(const std::string &name) {

@@ -32,12 +32,12 @@ void connect_or_not(Line &l, bool on) {
     if (n < 0 || n >= object_inlet_count(b->inner))
         return l.error("%s has no inlet %ld", bn.c_str(), n);
     if (on) {
-        vn_err e = connect(a->inner, k, b->inner, n);
+        vn_err e = box_connect(a, k, b, n);
         if (e == VN_ERR_DUPLICATE)
             l.error("%s %ld is already connected to %s %ld", an.c_str(), k, bn.c_str(), n);
         else if (e != VN_ERR_NONE)
             l.error("cannot connect %s %ld to %s %ld (%d)", an.c_str(), k, bn.c_str(), n, (int)e);
-    } else if (disconnect(a->inner, k, b->inner, n) != VN_ERR_NONE) {
+    } else if (box_disconnect(a, k, b, n) != VN_ERR_NONE) {
         l.error("%s %ld is not connected to %s %ld", an.c_str(), k, bn.c_str(), n);
     }
 }
@@ -72,7 +72,7 @@ bool box_rect_attr(Line &l, Box *b, vn_symbol *attr) {
     vn_atom a[4];
     rect_to_atoms(vn_rect{v[0], v[1], v[2], v[3]}, a);
     if (box_is_ui(b)) object_attr_setvalueof(b->inner, attr, 4, a);
-    else b->rect = vn_rect{v[0], v[1], v[2], v[3]};
+    else box_set_rect(b, vn_rect{v[0], v[1], v[2], v[3]});
     return true;
 }
 

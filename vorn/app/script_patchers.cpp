@@ -75,6 +75,11 @@ void cmd_close(Line &l) {
     patcher_set_current(patcher_new());
 }
 
+void cmd_changed(Line &l) {
+    if (!l.args.empty()) return l.usage("changed");
+    std::printf("changed: %d\n", patcher_changed(patcher_current()) ? 1 : 0);
+}
+
 // The rest of the line after "set" and its spaces is the text; in double quotes it is read
 // with C escapes, so that line feeds can be put on the clipboard.
 void cmd_clipboard(Line &l) {

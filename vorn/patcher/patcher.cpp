@@ -33,6 +33,7 @@ vn_class *g_patcherbox_class = nullptr;
 
 std::vector<std::unique_ptr<Patcher>> g_patchers;  // in creation order
 Patcher *g_current = nullptr;
+uint64_t g_changed_serial = 0;
 
 vn_common_symbols *syms() { return common_symbols_gettable(); }
 
@@ -61,6 +62,7 @@ void patcher_rec_free(vn_object *x) {
     if (!p) return;
     object_notify(x, syms()->s_free, nullptr);
     object_detach_clients(x);
+    p->going = true;
     while (!p->boxes.empty()) box_free(p->boxes.back().get());
     while (!p->views.empty()) {
         vn_object *v = p->views.back()->obj;
@@ -210,6 +212,16 @@ Patcher *patcher_of_object(vn_object *obj) {
 
 // [SECTION] Open patchers
 
+bool patcher_changed(const Patcher *p) { return p && p->changed; }
+
+void patcher_set_changed(Patcher *p, bool changed) {
+    if (!p || p->by_code || p->going || p->changed == changed) return;
+    p->changed = changed;
+    ++g_changed_serial;
+}
+
+uint64_t patcher_changed_serial() { return g_changed_serial; }
+
 Patcher *patcher_new() {
     Patcher *p = patcher_make();
     if (!p) return nullptr;
@@ -256,8 +268,29 @@ Box *box_of_object(vn_object *x) {
     return nullptr;
 }
 
-vn_rect patcher_next_rect(Patcher *p) {
-    return vn_rect{100, 100 + 30.0 * (double)p->stacked, 120, 22};
+// Boxes typed into a patcher always stood from 100 100 down, 8 pixels apart; the margin and
+// the gap keep that.
+constexpr double kPlaceMargin = 100, kPlaceGap = 8;
+constexpr vn_rect kTextBoxRect{0, 0, 120, 22};
+
+vn_rect patcher_place(Patcher *p, vn_class *c) {
+    vn_rect r = kTextBoxRect;
+    std::vector<vn_atom> v;
+    vn_rect dflt;
+    if (c && class_attr_property(c, gensym("patching_rect"), gensym("default"), v) &&
+        atoms_to_rect((long)v.size(), v.data(), dflt))
+        r = dflt;
+    r.x = kPlaceMargin;
+    r.y = kPlaceMargin;
+    bool any = false;
+    double bottom = 0;
+    for (auto &b : p->boxes) {
+        double y = b->rect.y + b->rect.height;
+        if (!any || y > bottom) bottom = y;
+        any = true;
+    }
+    if (any) r.y = bottom + kPlaceGap;
+    return r;
 }
 
 bool atoms_to_rect(long argc, const vn_atom *argv, vn_rect &r, bool any_size) {
@@ -342,9 +375,9 @@ Box *box_create(Patcher *p, const std::string &name, vn_class *c, const std::str
     object_obex_store(b->inner, syms()->s_obex_box, b->wrapper);
     object_obex_store(b->inner, syms()->s_obex_patcher, p->obj);
     if (!name.empty()) object_set_scriptname(b->inner, name);
-    p->stacked++;
     if (!name.empty()) p->names.set(name, b.get());
     p->boxes.push_back(std::move(b));
+    patcher_set_changed(p, true);
     return p->boxes.back().get();
 }
 
@@ -429,7 +462,7 @@ Box *box_new_text(Patcher *p, const std::string &name, const std::vector<vn_atom
                   std::string *error) {
     vn_class *c = box_class(atoms, error);
     if (!c) return nullptr;
-    vn_rect rect = patcher_next_rect(p);
+    vn_rect rect = patcher_place(p, c);
     std::vector<vn_atom> args(atoms.begin() + 1, atoms.end());
     if (!(class_getflags(c) & VN_CLASS_FLAG_NEWDICTIONARY)) {
         std::vector<vn_atom> typed = atoms;
@@ -474,10 +507,13 @@ Box *box_new_text(Patcher *p, const std::string &name, const std::vector<vn_atom
         std::vector<vn_atom> v = e.atoms;
         ok = ok && dictionary_appendatoms(g.d, e.key, (long)v.size(), v.data()) == VN_ERR_NONE;
     }
+    // Without a rectangle of its own the box stands where patcher_place puts it, not at the
+    // class default's corner, over the boxes there.
     long rn = 0;
     vn_atom *rv = nullptr;
-    if (dictionary_getatoms(g.d, pr, &rn, &rv) != VN_ERR_NONE || !atoms_to_rect(rn, rv, rect)) {
-        rect = patcher_next_rect(p);
+    if (!dictionary_hasentry(named.d, pr) || dictionary_getatoms(g.d, pr, &rn, &rv) != VN_ERR_NONE ||
+        !atoms_to_rect(rn, rv, rect)) {
+        rect = patcher_place(p, c);
         vn_atom r[4];
         rect_to_atoms(rect, r);
         ok = ok && dictionary_appendatoms(g.d, pr, 4, r) == VN_ERR_NONE;
@@ -516,6 +552,20 @@ void box_free(Box *b) {
     auto it = std::find_if(p->boxes.rbegin(), p->boxes.rend(),
                            [b](const std::unique_ptr<Box> &q) { return q.get() == b; });
     if (it != p->boxes.rend()) p->boxes.erase(std::next(it).base());
+    patcher_set_changed(p, true);
+}
+
+// A cord to a box of another patcher is saved by neither, so it changes neither.
+vn_err box_connect(Box *a, long k, Box *b, long n) {
+    vn_err e = connect(a->inner, k, b->inner, n);
+    if (e == VN_ERR_NONE && a->patcher == b->patcher) patcher_set_changed(a->patcher, true);
+    return e;
+}
+
+vn_err box_disconnect(Box *a, long k, Box *b, long n) {
+    vn_err e = disconnect(a->inner, k, b->inner, n);
+    if (e == VN_ERR_NONE && a->patcher == b->patcher) patcher_set_changed(a->patcher, true);
+    return e;
 }
 
 bool box_watch(Box *b) {

@@ -44,7 +44,6 @@ struct Patcher {
     std::vector<std::unique_ptr<Box>> boxes; // in creation order
     NameMap names;                           // the named boxes, by script name
     vn_rect rect{100, 100, 640, 480};        // that of its window
-    long stacked = 0;                        // boxes placed so far, for default rectangles
     std::vector<std::unique_ptr<View>> views;  // the windows on it; at most one
 
     // Patchers made by code (the patcher class in "nobox")
@@ -55,6 +54,9 @@ struct Patcher {
     long presentation = 0, createowner = 0, locked = 0;
     double minw = 0, minh = 0, maxw = 0, maxh = 0;  // the "window constrain" bounds; 0: none
     vn_object *focus = nullptr;  // the box object that has the key focus
+
+    bool changed = false;  // changes not saved since it was made, opened or saved last
+    bool going = false;    // being freed: its boxes go without counting as changes
 };
 
 // [SECTION] Patchers
@@ -82,6 +84,17 @@ Box *box_of_object(vn_object *x);
 // The "patcherbox" host object's state; null for other objects.
 Box *box_of_wrapper(vn_object *wrapper);
 
+// [SECTION] Changes
+// A patcher is changed when a box is made, freed, moved or resized, a cord between two of its
+// boxes made or cut, or a box says that data it saves changed (jpatcher_set_dirty); saving it
+// and opening it leave it unchanged. A patcher made by code (a module's window) keeps none:
+// what it shows is saved by its maker.
+bool patcher_changed(const Patcher *p);
+void patcher_set_changed(Patcher *p, bool changed);
+// Grows each time any patcher turns changed or unchanged, so that a window frame checks one
+// number before it retitles its windows.
+uint64_t patcher_changed_serial();
+
 // [SECTION] Boxes
 // Creates a box by typed text (class name then its arguments) in patcher p, named `name`
 // (empty for none). On failure answers null with the reason in *error (in the user's terms).
@@ -98,11 +111,17 @@ Box *box_new_restored(Patcher *p, const std::string &name, const std::vector<vn_
                       vn_dictionary *d, const vn_rect &rect, std::string *error);
 // Frees the box (its object, its printers, the wrapper) and removes it from its patcher.
 void box_free(Box *b);
+// A patch cord from outlet k of a to inlet n of b, made or cut as its user would: the patcher
+// is changed when both boxes are in it. The codes of connect and disconnect.
+vn_err box_connect(Box *a, long k, Box *b, long n);
+vn_err box_disconnect(Box *a, long k, Box *b, long n);
 // Connects a printer to each outlet of the box: outlet K prints "NAME.K: ATOMS".
 // False when the box is watched already.
 bool box_watch(Box *b);
-// The default rectangle of the next box placed in the patcher.
-vn_rect patcher_next_rect(Patcher *p);
+// The rectangle of a box of class c made without one (by typing or from a file): the class's
+// default size (a text box's when it has none), at the left margin below the lowest box of
+// the patcher, or at the top margin in an empty one; so it covers none of them.
+vn_rect patcher_place(Patcher *p, vn_class *c);
 
 // Four finite numbers as a rectangle (x, y, width, height): what a patcher file can hold. A
 // width or height below 0 is refused unless `any_size`: a window takes it and keeps its own

@@ -77,14 +77,16 @@ struct Loader {
             error(where, "no class \"" + std::string(atoms[0].a_w.w_sym->s_name) + "\"");
             return;
         }
-        vn_rect rect = patcher_next_rect(p);
-        if (bj.contains("patching_rect") && !json_rect(bj["patching_rect"], rect)) {
+        vn_rect rect;
+        bool placed = !bj.contains("patching_rect");
+        if (!placed && !json_rect(bj["patching_rect"], rect)) {
             error(where, "patching_rect is not four numbers");
-            rect = patcher_next_rect(p);
-        } else if (rect.width < 0 || rect.height < 0) {
+            placed = true;
+        } else if (!placed && (rect.width < 0 || rect.height < 0)) {
             error(where, "patching_rect has a width or height below 0");
-            rect = patcher_next_rect(p);
+            placed = true;
         }
+        if (placed) rect = patcher_place(p, c);
         std::string name;
         if (bj.contains("varname") && bj["varname"].is_string()) name = bj["varname"].get<std::string>();
         if (!name.empty() && patcher_find(p, name)) {
@@ -98,6 +100,13 @@ struct Loader {
             return;
         }
         fill(g.d, c, bj, where);
+        if (placed && is_flag4(c)) {
+            // The box reads its rectangle from the dictionary: the place, not the class
+            // default's corner or what the file had there.
+            vn_atom r[4];
+            rect_to_atoms(rect, r);
+            dictionary_appendatoms(g.d, gensym("patching_rect"), 4, r);
+        }
         std::string cerr;
         Box *b = is_flag4(c)
                      ? box_new_dictionary(p, name, class_nameget(c), atoms_to_boxtext(atoms), g.d,
@@ -202,6 +211,8 @@ Patcher *patcher_open(const std::string &path, const std::string &shown) {
         const json &lines = (*pj)["lines"];
         for (size_t i = 0; i < lines.size(); i++) ld.line(lines[i], i);
     }
+    // Made as the file says: nothing in it is a change yet.
+    patcher_set_changed(ld.p, false);
     return ld.p;
 }
 

@@ -225,7 +225,9 @@ bool patcher_save(Patcher *p, const std::string &path, const std::string &shown)
     };
     // The runtime's writer keeps the old file whole on failure and names file and reason.
     (void)shown;
-    return write_file_atomic(path, content);
+    if (!write_file_atomic(path, content)) return false;
+    patcher_set_changed(p, false);
+    return true;
 }
 
 }  // namespace vorn

@@ -132,7 +132,9 @@ vn_rect box_rect_for_view(const Box *b, vn_object *view) {
 
 void box_set_rect(Box *b, vn_rect r) {
     offer_size(b, b->rect, r);
+    bool moved = r.x != b->rect.x || r.y != b->rect.y || !same_size(r, b->rect);
     b->rect = r;
+    if (moved) patcher_set_changed(b->patcher, true);
 }
 
 void box_forget(Box *b) {

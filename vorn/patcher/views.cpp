@@ -337,6 +337,13 @@ VN_EXPORT vn_object *jpatcher_get_firstview(vn_object *patcher) {
     return patcher_firstview(patcher_of_object(patcher));
 }
 
+VN_EXPORT vn_err jpatcher_set_dirty(vn_object *patcher, long dirty) {
+    Patcher *p = patcher_of_object(patcher);
+    if (!p) return VN_ERR_INVALID_PTR;
+    patcher_set_changed(p, dirty != 0);
+    return VN_ERR_NONE;
+}
+
 VN_EXPORT vn_err patcherview_get_rect(vn_object *patcherview, vn_rect *rect) {
     View *v = state_of(patcherview);
     if (!v || !rect) return VN_ERR_INVALID_PTR;
