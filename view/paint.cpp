@@ -189,6 +189,24 @@ bool fill_shadow_pixels(Bars &bars, bool halves, vn_pattern *upper, vn_pattern *
     return true;
 }
 
+// An alpha that the host surely draws with: twice the most that it takes for no colour at all
+// (255 / 65535), so that a fill of it on a surface counts as drawn.
+constexpr double kSurelySeen = 1.0 / 128;
+
+// The two end colours of a shadow's gradient: the point colour at the shadow's alpha, and its
+// blend over the background.
+struct ShadowStops {
+    vn_rgba top, blend;
+};
+ShadowStops shadow_stops(grafel *x) {
+    vn_rgba b = colour(x, "bgcolor");
+    ShadowStops s{colour(x, "pointcolor"), {}};
+    s.top.alpha *= x->shadowalpha;
+    b.alpha = 1 - x->shadowblend;
+    jgraphics_jrgba_overlay(&s.top, &b, &s.blend);
+    return s;
+}
+
 // Shadows and points of the elements that a walk gives, in its order: one fill each for the
 // point, one more for the shadow. But in a view that is not zoomed, every element stands on
 // whole pixel columns of its own, so no pixel is touched by two elements and the order among
@@ -228,6 +246,14 @@ void drawbars_with(Walk walk, bool batch, grafel *x, vn_graphics *g, const vn_rg
         });
     };
 
+    auto one = [&](const Bar &b) {
+        if (shadows) {
+            jgraphics_set_source(g, b.below ? lower.get() : upper.get());
+            jgraphics_rectangle_fill_fast(g, b.x, b.shadowtop, b.w, b.shadowheight);
+            jgraphics_set_source_jrgba(g, pointcolor);
+        }
+        jgraphics_rectangle_fill_fast(g, b.x, b.y - ph, b.w, ph);
+    };
     if (batch && shadows && x->zoomx == 1.0 && x->zoomy == 1.0) {
         double end = -INFINITY;
         bars([&](const Bar &b) {
@@ -238,24 +264,46 @@ void drawbars_with(Walk walk, bool batch, grafel *x, vn_graphics *g, const vn_rg
         batch = false;
     }
     if (!batch) {
-        bars([&](const Bar &b) {
-            if (shadows) {
-                jgraphics_set_source(g, b.below ? lower.get() : upper.get());
-                jgraphics_rectangle_fill_fast(g, b.x, b.shadowtop, b.w, b.shadowheight);
-                jgraphics_set_source_jrgba(g, pointcolor);
-            }
-            jgraphics_rectangle_fill_fast(g, b.x, b.y - ph, b.w, ph);
-        });
+        bars(one);
         return;
     }
-    if (fill_shadow_pixels(bars, halves, upper.get(), lower.get(), g, w, h)) {
+    // The first fill that reaches a surface still clear is composited another way than those
+    // after it, and rounds the pixels it covers in part differently. So the elements are drawn
+    // one by one, in their order, until one of them surely reached the surface; the others
+    // follow the shared way, on a surface that is no longer clear in either picture.
+    const long width = surface_side(w), height = surface_side(h);
+    auto reaches = [&](double alpha, double bx, double bw, double top, double bottom) {
+        const double across = std::min(bx + bw, double(width)) - std::max(bx, 0.0);
+        const double down = std::min(bottom, double(height)) - std::max(top, 0.0);
+        return alpha >= kSurelySeen && across > 0 && down > 0;
+    };
+    double shadowseen = 0;
+    if (shadows) {
+        const ShadowStops stops = shadow_stops(x);
+        shadowseen = std::max(stops.top.alpha, stops.blend.alpha);
+    }
+    int64_t alone = 0;
+    bool reached = false;
+    bars([&](const Bar &b) {
+        if (reached) return;
+        one(b);
+        ++alone;
+        reached = reaches(pointcolor->alpha, b.x, b.w, b.y - ph, b.y) ||
+                  reaches(shadowseen, b.x, b.w, b.shadowlo(), b.shadowhi());
+    });
+    auto rest = [&](auto &&each) {
+        int64_t k = 0;
+        bars([&](const Bar &b) {
+            if (k++ >= alone) each(b);
+        });
+    };
+    if (fill_shadow_pixels(rest, halves, upper.get(), lower.get(), g, w, h)) {
         // What is left: the row each end of a shadow covers in part, or the one row of a
         // shadow that begins and ends inside it. Rows outside the box show nothing.
-        const double height = static_cast<double>(surface_side(h));
-        fill_shadow_paths(bars, halves, upper.get(), lower.get(), g, [&](const Bar &b) {
+        fill_shadow_paths(rest, halves, upper.get(), lower.get(), g, [&](const Bar &b) {
             const double lo = b.shadowlo(), hi = b.shadowhi();
             auto part = [&](double a, double z) {
-                if (a < z && z > 0 && a < height) jgraphics_rectangle(g, b.x, a, b.w, z - a);
+                if (a < z && z > 0 && a < double(height)) jgraphics_rectangle(g, b.x, a, b.w, z - a);
             };
             if (std::ceil(lo) > std::floor(hi)) {
                 part(lo, hi);
@@ -265,12 +313,12 @@ void drawbars_with(Walk walk, bool batch, grafel *x, vn_graphics *g, const vn_rg
             }
         });
     } else {
-        fill_shadow_paths(bars, halves, upper.get(), lower.get(), g, [&](const Bar &b) {
+        fill_shadow_paths(rest, halves, upper.get(), lower.get(), g, [&](const Bar &b) {
             jgraphics_rectangle(g, b.x, b.shadowlo(), b.w, b.shadowhi() - b.shadowlo());
         });
     }
     jgraphics_set_source_jrgba(g, pointcolor);
-    bars([&](const Bar &b) { jgraphics_rectangle_fill_fast(g, b.x, b.y - ph, b.w, ph); });
+    rest([&](const Bar &b) { jgraphics_rectangle_fill_fast(g, b.x, b.y - ph, b.w, ph); });
 }
 
 }  // namespace
@@ -339,13 +387,9 @@ void grafel_drawbars_literal(grafel *x, vn_graphics *g, const vn_rgba *pointcolo
 }
 
 vn_pattern *grafel_shadowpattern(grafel *x, double y, double height, int orientation) {
-    vn_rgba b = colour(x, "bgcolor");
-    vn_rgba p = colour(x, "pointcolor");
+    const ShadowStops stops = shadow_stops(x);
+    const vn_rgba &p = stops.top, &m = stops.blend;
     vn_pattern *pat = jgraphics_pattern_create_linear(0, y, 0, y + height);
-    p.alpha *= x->shadowalpha;
-    b.alpha = 1 - x->shadowblend;
-    vn_rgba m{};
-    jgraphics_jrgba_overlay(&p, &b, &m);
     auto stop = [pat](double offset, const vn_rgba &c) {
         jgraphics_pattern_add_color_stop_rgba(pat, offset, c.red, c.green, c.blue, c.alpha);
     };

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -32,6 +33,21 @@ testpic::Picture bars(const View &v, bool literal) {
     jgraphics_destroy(g);
     jgraphics_surface_destroy(s);
     return p;
+}
+
+// Compares the two pictures of the view's bars; answers whether they show anything at all.
+bool same_bars(const View &v) {
+    testpic::Picture fast = bars(v, false);
+    testpic::Picture literal = bars(v, true);
+    EXPECT_EQ(fast.pixels.size(), literal.pixels.size());
+    if (fast.pixels.size() == literal.pixels.size() && fast.pixels != literal.pixels) {
+        size_t k = 0;
+        while (fast.pixels[k] == literal.pixels[k]) ++k;
+        ADD_FAILURE() << "first difference at " << k % fast.width << ", " << k / fast.width << ": "
+                      << fast.pixels[k] << " against " << literal.pixels[k];
+    }
+    return std::any_of(literal.pixels.begin(), literal.pixels.end(),
+                       [](const testpic::Rgba8 &p) { return p.a != 0; });
 }
 
 struct Case {
@@ -73,17 +89,7 @@ bool check(const Case &c, std::mt19937_64 &rng) {
     const int32_t lo = c.issigned ? -c.range - c.range / 8 : -c.range / 8;
     std::uniform_int_distribution<int32_t> value(lo, c.range + c.range / 8);
     for (int32_t i = 0; i < c.n; ++i) v.store()->values[i] = value(rng);
-    testpic::Picture fast = bars(v, false);
-    testpic::Picture literal = bars(v, true);
-    EXPECT_EQ(fast.pixels.size(), literal.pixels.size());
-    if (fast.pixels.size() == literal.pixels.size() && fast.pixels != literal.pixels) {
-        size_t k = 0;
-        while (fast.pixels[k] == literal.pixels[k]) ++k;
-        ADD_FAILURE() << "first difference at " << k % fast.width << ", " << k / fast.width << ": "
-                      << fast.pixels[k] << " against " << literal.pixels[k];
-    }
-    return std::any_of(literal.pixels.begin(), literal.pixels.end(),
-                       [](const testpic::Rgba8 &p) { return p.a != 0; });
+    return same_bars(v);
 }
 
 TEST(PaintDiff, BigTables) {
@@ -128,3 +134,42 @@ TEST(PaintDiff, RandomTables) {
 }
 
 }  // namespace
+
+// The first fill that reaches a surface still clear is composited another way than the fills
+// after it, and rounds a pixel it covers in part differently; so the element whose fill comes
+// first must be the same in both pictures. Each case has it cover rows in part: the point of a
+// nearly clear colour, the top row of a shadow, or a point after elements that draw nothing
+// inside the box.
+TEST(PaintDiff, FirstFillOnAClearSurface) {
+    struct Fixed {
+        const char *what;
+        double w, h;
+        int32_t range;
+        bool issigned;
+        std::vector<int32_t> values;
+        vn_rgba point;
+        double shadowalpha, shadowblend, shadowproportion;
+    };
+    const Fixed kCases[] = {
+        // what the paint harness found: the first element's point, half of each of two rows
+        {"faint point", 55.5, 95, 2257, true, {0, 0, 0, 1128, 0}, {1, 0, 16 / 255.0, 1 / 255.0}, 1, 1, 1},
+        {"shadow's top row", 40, 50, 100, false, {37, 80, 5, 60}, {0.2, 0.4, 0.6, 0.3}, 0.5, 0.3, 0.4},
+        // two elements below the box draw nothing inside it; the third's shadow has no height
+        {"after values below the box", 40, 50.5, 100, false, {-50, -50, 0, 60}, {0.2, 0.4, 0.6, 1 / 255.0}, 0.5, 0.3, 0.4},
+    };
+    for (const Fixed &c : kCases) {
+        SCOPED_TRACE(c.what);
+        View v(grafel_args(c.w, c.h,
+                           "@size " + std::to_string(c.values.size()) + " @range " +
+                               std::to_string(c.range) + " @signed " + (c.issigned ? "1" : "0")));
+        grafel *x = v.x();
+        painttest::put(v, c.values);
+        const vn_rgba bg{1, 1, 1, 1};
+        object_attr_setjrgba(v.obj(), gensym("pointcolor"), &c.point);
+        object_attr_setjrgba(v.obj(), gensym("bgcolor"), &bg);
+        x->shadowalpha = c.shadowalpha;
+        x->shadowblend = c.shadowblend;
+        x->shadowproportion = c.shadowproportion;
+        EXPECT_TRUE(same_bars(v));
+    }
+}
