@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -41,6 +43,39 @@ TEST(Memory, BlocksKnowTheirSizeAndResizesKeepTheBytes) {
     sysmem_freeptr(nullptr);
     sysmem_freehandle(nullptr);
     EXPECT_EQ(vorn::mem_live_blocks(), live);
+}
+
+// Resident memory of the process in bytes, as the system counts it.
+long long resident_bytes() {
+    long long pages = 0, resident = 0;
+    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%lld %lld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * sysconf(_SC_PAGE_SIZE);
+}
+
+// A table grown from a few values to a gigabyte holds zeros past its old end, as a cleared
+// resize promises, but takes memory only for the pages written since: a file that asks for a
+// huge table costs nothing until its values are set.
+TEST(Memory, ClearedBlocksGrownLargeTakePagesOnlyWhenWritten) {
+    char *p = sysmem_newptrclear(64);
+    ASSERT_NE(p, nullptr);
+    std::memcpy(p, "keep", 4);
+    const long big = 1L << 30;
+    const long long before = resident_bytes();
+    p = sysmem_resizeptrclear(p, big);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(sysmem_ptrsize(p), big);
+    EXPECT_LT(resident_bytes() - before, 64LL << 20);
+    EXPECT_EQ(std::memcmp(p, "keep", 4), 0);
+    for (long at : {4L, 63L, 64L, 4096L, big / 2 + 7, big - 1}) EXPECT_EQ(p[at], 0) << at;
+    p[big - 1] = 9;
+    char *q = sysmem_resizeptrclear(p, big + 4096);  // a little more: the new bytes cleared
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q[big - 1], 9);
+    EXPECT_EQ(q[big + 4095], 0);
+    sysmem_freeptr(q);
 }
 
 TEST(Memory, FailedResizesKeepTheOldBlock) {

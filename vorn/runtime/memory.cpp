@@ -2,6 +2,7 @@
 #include "vorn/runtime/internal.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 namespace vorn {
@@ -24,6 +25,9 @@ long long total_limit() {
     }
     return g_total;
 }
+
+// Growth from which a cleared resize takes fresh zeroed memory (below, it clears in place).
+constexpr long kZeroedGrowth = 1L << 20;
 
 constexpr uint64_t kPtrMagic = 0x56504f494e544552ull;  // marks a live sysmem pointer
 constexpr uint64_t kHandleMagic = 0x5648414e444c4521ull;
@@ -68,6 +72,19 @@ char *raw_resize(void *p, long size, bool clear) {
     long old = (long)h->size;
     if (too_big(size, (long long)size - old)) return nullptr;
     if (!mem_take()) return nullptr;
+    // A block that grows by more than it holds, with the new bytes cleared, moves into one
+    // that the system hands out zeroed: its pages are taken when first written, where clearing
+    // them in place would take every one at once. Copying the old bytes costs less than
+    // clearing the new ones would.
+    if (clear && size - old > old && size - old >= kZeroedGrowth) {
+        auto *n = static_cast<PtrHeader *>(std::calloc(1, sizeof(PtrHeader) + (size_t)size));
+        if (!n) return nullptr;
+        std::memcpy(n, h, sizeof(PtrHeader) + (size_t)old);
+        std::free(h);
+        n->size = size;
+        g_live_bytes += (long long)size - old;
+        return reinterpret_cast<char *>(n + 1);
+    }
     auto *n = static_cast<PtrHeader *>(std::realloc(h, sizeof(PtrHeader) + (size_t)size));
     if (!n) return nullptr;
     n->size = size;
