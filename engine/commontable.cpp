@@ -36,13 +36,6 @@ vn_err get_long(long *argc, vn_atom **argv, vn_int v) {
     return VN_ERR_NONE;
 }
 
-// Attribute writes without a value change nothing; the user learns why.
-bool has_value(commontable *x, long argc, vn_atom *argv, const char *attr) {
-    if (argc >= 1 && argv) return true;
-    object_error(x->owner, "%s: missing value", attr);
-    return false;
-}
-
 void attach(commontable *x, tabledata *d) {
     object_attach_byptr(x->owner, &d->t_ob);
     x->seenchanges = d->changes;
@@ -197,7 +190,7 @@ commontable_args commontable_parseargs(long argc, vn_atom *argv, vn_object *erro
     return a;
 }
 
-bool commontable_new(commontable *x, long argc, vn_atom *argv) {
+bool commontable_new(commontable *x, long argc, vn_atom *argv, vn_clock_fn redrawtick) {
     commontable_args a = commontable_parseargs(argc, argv, x->owner);
     bool created = false;
     tabledata *d = tabledata_new(a.name, a.size, x->owner, &created);
@@ -225,7 +218,7 @@ bool commontable_new(commontable *x, long argc, vn_atom *argv) {
     x->embed = (a.flags & COMMONTABLE_FLAG_EMBED) ? 1 : 0;
     x->box = nullptr;
     object_obex_lookup(x->owner, module_symbols()->s_obex_box, &x->box);
-    x->redrawclock = clock_new(x->owner, commontable_redrawtick);
+    x->redrawclock = clock_new(x->owner, redrawtick);
     x->redrawpending = 0;
     x->editoronload = (a.flags & COMMONTABLE_FLAG_EDITORONLOAD) ? 1 : 0;
     if (d && created) {
@@ -298,18 +291,19 @@ vn_err commontable_notify(commontable *x, vn_object *sender, vn_symbol *msg) {
             jpatcher_set_dirty(patcher, 1);
     }
     object_notify(x->owner, cs->s_modified, nullptr);
-    if (!x->redrawpending) {
-        clock_delay(x->redrawclock, x->store->size <= 256 ? 100 : 500);
-        x->redrawpending = 1;
-    }
+    commontable_scheduleredraw(x);
     return VN_ERR_NONE;
 }
 
-void commontable_redrawtick(vn_object *owner) {
-    vn_object *box = nullptr;
-    module_call<vn_object *>(owner, g_words.geteditbox, &box);
-    if (box) jbox_redraw(reinterpret_cast<vn_box *>(box));
-    module_call<void>(owner, g_words.clearclkset, nullptr);
+void commontable_scheduleredraw(commontable *x) {
+    if (x->redrawpending) return;
+    clock_delay(x->redrawclock, x->store->size <= 256 ? 100 : 500);
+    x->redrawpending = 1;
+}
+
+void commontable_redraw(commontable *x) {
+    if (x->editbox) jbox_redraw(reinterpret_cast<vn_box *>(x->editbox));
+    x->redrawpending = 0;
 }
 
 // [SECTION] writes the view and the saved dictionary make
@@ -394,7 +388,7 @@ vn_err commontable_getsize(commontable *x, long *argc, vn_atom **argv) {
 }
 
 vn_err commontable_setsize(commontable *x, long argc, vn_atom *argv) {
-    if (!has_value(x, argc, argv, "size")) return VN_ERR_BAD_ARG;
+    if (!commontable_hasvalue(x, argc, argv, "size")) return VN_ERR_BAD_ARG;
     int32_t n;
     if (!int32_value(x->owner, "size", argv, &n)) return VN_ERR_BAD_ARG;
     if (n <= 2) n = 2;
@@ -409,7 +403,7 @@ vn_err commontable_getrange(commontable *x, long *argc, vn_atom **argv) {
 }
 
 vn_err commontable_setrange(commontable *x, long argc, vn_atom *argv) {
-    if (!has_value(x, argc, argv, "range")) return VN_ERR_BAD_ARG;
+    if (!commontable_hasvalue(x, argc, argv, "range")) return VN_ERR_BAD_ARG;
     int32_t r;
     if (!int32_value(x->owner, "range", argv, &r)) return VN_ERR_BAD_ARG;
     commontable_tabrange(x, r);
@@ -422,34 +416,11 @@ void commontable_tabrange(commontable *x, vn_int n) {
     tabledata_notify_unchanged(x->store);
 }
 
-vn_err commontable_getsigned(commontable *x, long *argc, vn_atom **argv) {
-    return get_long(argc, argv, x->store->issigned);
-}
+vn_err commontable_getbyte(uint8_t v, long *argc, vn_atom **argv) { return get_long(argc, argv, v); }
 
-vn_err commontable_setsigned(commontable *x, long argc, vn_atom *argv) {
-    if (!has_value(x, argc, argv, "signed")) return VN_ERR_BAD_ARG;
-    x->store->issigned = static_cast<uint8_t>(atom_getlong(argv));
-    tabledata_notify_unchanged(x->store);
-    return VN_ERR_NONE;
-}
-
-vn_err commontable_getnotename(commontable *x, long *argc, vn_atom **argv) {
-    return get_long(argc, argv, x->store->notename);
-}
-
-vn_err commontable_setnotename(commontable *x, long argc, vn_atom *argv) {
-    if (!has_value(x, argc, argv, "notename")) return VN_ERR_BAD_ARG;
-    x->store->notename = static_cast<uint8_t>(atom_getlong(argv));
-    tabledata_notify_unchanged(x->store);
-    return VN_ERR_NONE;
-}
-
-vn_err commontable_getsetresizes(commontable *x, long *argc, vn_atom **argv) {
-    return get_long(argc, argv, x->setresizes);
-}
-
-vn_err commontable_setsetresizes(commontable *x, long argc, vn_atom *argv) {
-    if (!has_value(x, argc, argv, "setresizes")) return VN_ERR_BAD_ARG;
-    x->setresizes = static_cast<uint8_t>(atom_getlong(argv));
-    return VN_ERR_NONE;
+// Attribute writes without a value change nothing; the user learns why.
+bool commontable_hasvalue(commontable *x, long argc, vn_atom *argv, const char *attr) {
+    if (argc >= 1 && argv) return true;
+    object_error(x->owner, "%s: missing value", attr);
+    return false;
 }

@@ -5,38 +5,43 @@
 #include "host/vn.h"
 #include "storage/tabledata.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 struct commontable {
     tabledata *store;        // never null while the owner lives (see commontable_new)
     vn_outlet *valueoutlet;  // left outlet: values, indexes, sizes
     vn_outlet *bangoutlet;   // right outlet: bang after a mouse edit
     vn_object *box;          // the owner's box in its patcher ("#B"); file read errors go there
-    vn_object *editbox;      // what the deferred redraw redraws (answered by "geteditbox")
+    vn_object *editbox;      // what the deferred redraw redraws; null: nothing (answered by
+                             // "geteditbox")
     vn_object *attrowner;    // whose `size` attribute `set` touches
     uint8_t inpending;       // a right-inlet value waits for the next index
-    int32_t cursor;
-    uint8_t loadmode;
+    int32_t cursor;          // where next, prev and goto stand
+    uint8_t loadmode;        // each int is stored at loadindex, which then moves on
     uint8_t cursorhold;      // set by goto: the next next/prev stays put once
-    uint8_t embed;
-    uint8_t redrawpending;
-    int32_t invalue;
-    int32_t loadindex;
+    uint8_t embed;           // attribute: the values are saved with the patcher
+    uint8_t redrawpending;   // the redraw clock is set; later changes wait for it
+    int32_t invalue;         // the waiting right-inlet value
+    int32_t loadindex;       // the next index load mode writes
     uint8_t edited;          // the view changed values since the last mouse-down
     vn_object *owner;        // the table or view embedding this record
     int32_t editorrect[4];   // left, top, width, height
-    vn_clock *redrawclock;
-    uint8_t editoronload;
-    uint8_t setresizes;
+    vn_clock *redrawclock;   // fires the coalesced redraw; the owner's, freed with the record
+    uint8_t editoronload;    // open the editor window once the box is made
+    uint8_t setresizes;      // attribute: `set` resizes the table to what it writes
     uint64_t seenchanges;    // the store's change stamp when it last notified (or was bound)
 };
 
-// Creation-argument flag bits.
+// Creation-argument flag bits. The value 4 is no flag: the packed creation number may carry
+// it, and it changes nothing.
 enum : int32_t {
-    COMMONTABLE_FLAG_EDITORONLOAD = 1,
-    COMMONTABLE_FLAG_SIGNED = 2,
-    COMMONTABLE_FLAG_NOTENAME = 8,
-    COMMONTABLE_FLAG_EMBED = 16,
+    COMMONTABLE_FLAG_EDITORONLOAD = 1 << 0,
+    COMMONTABLE_FLAG_SIGNED = 1 << 1,
+    COMMONTABLE_FLAG_NOTENAME = 1 << 3,
+    COMMONTABLE_FLAG_EMBED = 1 << 4,
 };
 
 // An integer argument as the table takes it: its low 32 bits, as a signed value.
@@ -58,11 +63,18 @@ commontable_args commontable_parseargs(long argc, vn_atom *argv, vn_object *erro
 // set first. False when no store could be had, not even a private one (the console says so):
 // the owner then frees itself and is not made, so that no owner lives without a store and
 // nothing else checks for one.
-[[nodiscard]] bool commontable_new(commontable *x, long argc, vn_atom *argv);
+// redrawtick is what the redraw clock calls with the owner: the owner's adapter to
+// commontable_redraw (commontable_owner<...>::redrawtick).
+[[nodiscard]] bool commontable_new(commontable *x, long argc, vn_atom *argv, vn_clock_fn redrawtick);
 void commontable_refer(commontable *x, vn_symbol *name, bool warn, bool check);
 void commontable_setdata(commontable *x, tabledata *store);
 vn_err commontable_notify(commontable *x, vn_object *sender, vn_symbol *msg);
-void commontable_redrawtick(vn_object *owner);
+// The redraw after a change, coalesced: while one is pending nothing more is scheduled;
+// larger tables wait longer.
+void commontable_scheduleredraw(commontable *x);
+// What the redraw clock does when it fires: redraws the edit box, if any, and lets the next
+// change schedule again. The clock calls it through the owner's adapter (engine/register.h).
+void commontable_redraw(commontable *x);
 void commontable_free(commontable *x);
 void commontable_settabledata(commontable *x, long argc, vn_atom *argv);
 void commontable_setpoint(commontable *x, int64_t index, int32_t value, bool notify);
@@ -80,14 +92,40 @@ vn_err commontable_getrange(commontable *x, long *argc, vn_atom **argv);
 vn_err commontable_setrange(commontable *x, long argc, vn_atom *argv);
 // The range message: n's low 32 bits, at least 2, then the views refresh.
 void commontable_tabrange(commontable *x, vn_int n);
-vn_err commontable_getsigned(commontable *x, long *argc, vn_atom **argv);
-vn_err commontable_setsigned(commontable *x, long argc, vn_atom *argv);
-vn_err commontable_getnotename(commontable *x, long *argc, vn_atom **argv);
-vn_err commontable_setnotename(commontable *x, long argc, vn_atom *argv);
-vn_err commontable_getsetresizes(commontable *x, long *argc, vn_atom **argv);
-vn_err commontable_setsetresizes(commontable *x, long argc, vn_atom *argv);
 vn_err commontable_getfilename(commontable *x, long *argc, vn_atom **argv);
 vn_err commontable_setfilename(commontable *x, long argc, vn_atom *argv);
+
+// The on-off attributes, one pair over the byte each keeps: a store's byte (signed, notename)
+// says how every view on the table shows the values, so the views hear of a change; the
+// engine's own (setresizes) concerns this box alone. A write takes the low 8 bits.
+template <auto Field>
+uint8_t &commontable_flag(commontable *x) {
+    if constexpr (std::is_same_v<decltype(Field), uint8_t tabledata::*>)
+        return x->store->*Field;
+    else
+        return x->*Field;
+}
+// The attribute's name as a template argument, for what the console says of it.
+template <size_t N>
+struct commontable_attrname {
+    char text[N];
+    constexpr commontable_attrname(const char (&s)[N]) { std::copy_n(s, N, text); }
+};
+vn_err commontable_getbyte(uint8_t v, long *argc, vn_atom **argv);
+// False, with the reason on the console, when an attribute write brings no value.
+bool commontable_hasvalue(commontable *x, long argc, vn_atom *argv, const char *attr);
+template <auto Field>
+vn_err commontable_getflag(commontable *x, long *argc, vn_atom **argv) {
+    return commontable_getbyte(commontable_flag<Field>(x), argc, argv);
+}
+template <auto Field, commontable_attrname Attr>
+vn_err commontable_setflag(commontable *x, long argc, vn_atom *argv) {
+    if (!commontable_hasvalue(x, argc, argv, Attr.text)) return VN_ERR_BAD_ARG;
+    commontable_flag<Field>(x) = static_cast<uint8_t>(atom_getlong(argv));
+    if constexpr (std::is_same_v<decltype(Field), uint8_t tabledata::*>)
+        tabledata_notify_unchanged(x->store);
+    return VN_ERR_NONE;
+}
 
 // [SECTION] value messages
 void commontable_int(commontable *x, vn_int n);

@@ -70,17 +70,21 @@
     X(GETVALUEOF, "getvalueof", commontable_getvalueof, host)      \
     X(ASSIST, "assist", commontable_assist, host)                  \
     X(INLETINFO, "inletinfo", commontable_inletinfo, host)         \
-    X(FILEUSAGE, "fileusage", commontable_fileusage, host)
+    X(FILEUSAGE, "fileusage", commontable_fileusage, host)         \
+    X(SETVALUEOF, "setvalueof", commontable_setvalueofmessage, host) \
+    X(CLEARCLKSET, "clearclkset", commontable_clearclkset, host)   \
+    X(GETEDITBOX, "geteditbox", commontable_geteditbox, host)      \
+    X(GETEDITBANG, "geteditbang", commontable_geteditbang, host)
 
 // Every attribute the engine serves: id, name, type, attribute flags, then either the engine
-// field it reads and writes (FIELD) or its getter and setter (ACCESSORS; a null getter makes
-// the attribute unreadable by code).
-#define COMMONTABLE_ATTRS(FIELD, ACCESSORS)                                                    \
+// field it reads and writes (FIELD), its getter and setter (ACCESSORS; a null getter makes
+// the attribute unreadable by code), or the record and byte of an on-off attribute (FLAG:
+// commontable_getflag and commontable_setflag over that byte).
+#define COMMONTABLE_ATTRS(FIELD, ACCESSORS, FLAG)                                              \
     FIELD(EMBED, "embed", s_char, 0, embed)                                                    \
-    ACCESSORS(NOTENAME, "notename", s_char, 0, commontable_getnotename, commontable_setnotename) \
-    ACCESSORS(SIGNED, "signed", s_char, 0, commontable_getsigned, commontable_setsigned)       \
-    ACCESSORS(SETRESIZES, "setresizes", s_char, 0, commontable_getsetresizes,                  \
-              commontable_setsetresizes)                                                       \
+    FLAG(NOTENAME, "notename", s_char, 0, tabledata, notename)                                 \
+    FLAG(SIGNED, "signed", s_char, 0, tabledata, issigned)                                     \
+    FLAG(SETRESIZES, "setresizes", s_char, 0, commontable, setresizes)                         \
     ACCESSORS(TABLE_DATA, "table_data", s_atom, VN_ATTR_GET_OPAQUE | VN_ATTR_GET_OPAQUE_USER,  \
               nullptr, commontable_settabledata)                                               \
     ACCESSORS(SIZE, "size", s_long, 0, commontable_getsize, commontable_setsize)               \
@@ -93,7 +97,7 @@ enum commontable_message : int { COMMONTABLE_MESSAGES(COMMONTABLE_MESSAGE_ID) CT
 #undef COMMONTABLE_MESSAGE_ID
 
 #define COMMONTABLE_ATTR_ID(id, ...) CT_ATTR_##id,
-enum commontable_attr : int { COMMONTABLE_ATTRS(COMMONTABLE_ATTR_ID, COMMONTABLE_ATTR_ID) CT_ATTR_COUNT };
+enum commontable_attr : int { COMMONTABLE_ATTRS(COMMONTABLE_ATTR_ID, COMMONTABLE_ATTR_ID, COMMONTABLE_ATTR_ID) CT_ATTR_COUNT };
 #undef COMMONTABLE_ATTR_ID
 
 // The engine operations in the shape of their messages.
@@ -101,6 +105,14 @@ enum commontable_attr : int { COMMONTABLE_ATTRS(COMMONTABLE_ATTR_ID, COMMONTABLE
 void commontable_setmessage(commontable *x, long argc, vn_atom *argv);
 // "refer": warns of a name that something else holds, and checks the name.
 void commontable_refermessage(commontable *x, vn_symbol *name);
+// "setvalueof": the host's stored values are written, then every box on the table hears
+// "values_restored". A write that found no memory changed nothing; the host learns it.
+vn_err commontable_setvalueofmessage(commontable *x, long argc, vn_atom *argv);
+// The owner's hooks that other objects call: "clearclkset" lets the next change schedule a
+// redraw; "geteditbox" answers the box the redraw redraws, "geteditbang" the right outlet.
+void commontable_clearclkset(commontable *x);
+vn_object *commontable_geteditbox(commontable *x);
+vn_outlet *commontable_geteditbang(commontable *x);
 
 // [SECTION] The adapters, for an owner record whose member Engine is its engine record
 
@@ -177,6 +189,8 @@ struct commontable_owner {
         return entries;
     }
     static const reg_message &message(commontable_message id) { return messages()[id]; }
+    // What the engine's redraw clock calls with the owner (commontable_new).
+    static void redrawtick(vn_object *x) { commontable_redraw(commontable_detail::engine_of<Owner, Engine>(x)); }
     // By name; null when the engine has no such message.
     static const reg_message *message(const char *name) {
         for (const reg_message &m : messages())
@@ -193,10 +207,17 @@ struct commontable_owner {
     reg_attr{name, &vn_common_symbols::type, flags,                                            \
              commontable_detail::getter<Owner, Engine, get>(),                                 \
              &commontable_detail::set_call<Owner, Engine, set>, -1},
-        static const reg_attr entries[] = {
-            COMMONTABLE_ATTRS(COMMONTABLE_ATTR_FIELD, COMMONTABLE_ATTR_ACCESSORS)};
+#define COMMONTABLE_ATTR_FLAG(id, name, type, flags, record, field)                            \
+    reg_attr{name, &vn_common_symbols::type, flags,                                            \
+             &commontable_detail::get_call<Owner, Engine, commontable_getflag<&record::field>>, \
+             &commontable_detail::set_call<Owner, Engine,                                      \
+                                           commontable_setflag<&record::field, name>>,         \
+             -1},
+        static const reg_attr entries[] = {COMMONTABLE_ATTRS(
+            COMMONTABLE_ATTR_FIELD, COMMONTABLE_ATTR_ACCESSORS, COMMONTABLE_ATTR_FLAG)};
 #undef COMMONTABLE_ATTR_FIELD
 #undef COMMONTABLE_ATTR_ACCESSORS
+#undef COMMONTABLE_ATTR_FLAG
         return entries;
     }
     static const reg_attr &attr(commontable_attr id) { return attrs()[id]; }

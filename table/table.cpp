@@ -23,9 +23,6 @@ int32_t clamp32(vn_int v) {
 }
 
 void table_flags(table *, vn_symbol *, long, vn_atom *) {}
-void table_clearclkset(table *x) { x->t.redrawpending = 0; }
-vn_object *table_geteditbox(table *x) { return x->t.editbox; }
-vn_outlet *table_geteditbang(table *x) { return x->t.bangoutlet; }
 
 void deferred_dblclick(vn_object *x, vn_symbol *, long, vn_atom *) {
     table_dblclick(reinterpret_cast<table *>(x));
@@ -63,7 +60,7 @@ void *table_new(vn_symbol *, long argc, vn_atom *argv) {
     if (!x) return nullptr;
     x->t.owner = &x->t_ob;
     x->editor = nullptr;
-    if (!commontable_new(&x->t, argc, argv)) {
+    if (!commontable_new(&x->t, argc, argv, commontable_owner<table, &table::t>::redrawtick)) {
         // Out of memory even for a private table (the engine said so).
         object_free(&x->t_ob);
         return nullptr;
@@ -173,12 +170,6 @@ void table_appendtodictionary(table *x, vn_dictionary *d) {
     dictionary_appendatoms(d, gensym("editor_rect"), 4, rect);
 }
 
-vn_err table_setvalueof(table *x, long argc, vn_atom *argv) {
-    vn_err err = commontable_setvalueof(&x->t, argc, argv);
-    object_notify(&x->t.store->t_ob, module_symbols()->s_values_restored, nullptr);
-    return err;
-}
-
 // [SECTION] registration
 
 vn_class *g_table_class;
@@ -228,14 +219,14 @@ void table_classinit() {
         eng::message(CT_MSG_CANCEL),
         reg_message_of<table_flags>("flags"),
         eng::message(CT_MSG_GETVALUEOF),
-        reg_message_of<table_setvalueof, host>("setvalueof"),
+        eng::message(CT_MSG_SETVALUEOF),
         eng::message(CT_MSG_ASSIST),
         reg_message_of<table_notify, host>("notify"),
         reg_message_of<table_getdata, host>("getdata"),
         reg_message_of<table_appendtodictionary, host>("appendtodictionary"),
-        reg_message_of<table_clearclkset, host>("clearclkset"),
-        reg_message_of<table_geteditbox, host>("geteditbox"),
-        reg_message_of<table_geteditbang, host>("geteditbang"),
+        eng::message(CT_MSG_CLEARCLKSET),
+        eng::message(CT_MSG_GETEDITBOX),
+        eng::message(CT_MSG_GETEDITBANG),
         eng::message(CT_MSG_INLETINFO),
         reg_message_of<table_tabrange>("tabrange"),
         eng::message(CT_MSG_FILEUSAGE),

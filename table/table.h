@@ -42,4 +42,3 @@ vn_object *table_getdata(table *x);
 
 // [SECTION] persistence
 void table_appendtodictionary(table *x, vn_dictionary *d);
-vn_err table_setvalueof(table *x, long argc, vn_atom *argv);

@@ -19,13 +19,7 @@ namespace {
 
 vn_object *self(grafel *x) { return &x->j_box.b_ob; }
 
-// The deferred redraw after a change, coalesced: while one is pending nothing more is
-// scheduled; larger tables wait longer.
-void schedule_redraw(grafel *x) {
-    if (x->t.redrawpending) return;
-    clock_delay(x->t.redrawclock, x->t.store->size <= 256 ? 100 : 500);
-    x->t.redrawpending = 1;
-}
+using eng = commontable_owner<grafel, &grafel::t>;
 
 }  // namespace
 
@@ -52,7 +46,7 @@ void *grafel_new(vn_symbol *, long argc, vn_atom *argv) {
     if (dictionary_getsym(d, g_symcache.name, &name) != VN_ERR_NONE || !name) name = empty_symbol();
     vn_atom a;
     atom_setsym(&a, name);
-    if (!commontable_new(&x->t, 1, &a)) {
+    if (!commontable_new(&x->t, 1, &a, eng::redrawtick)) {
         // Not even a private table could be had (the engine said so): no view without one.
         object_free(self(x));
         return nullptr;
@@ -108,7 +102,7 @@ vn_err grafel_notify(grafel *x, vn_symbol *sendername, vn_symbol *msg, vn_object
         if (sender == &x->t.store->t_ob) grafel_history_watch(x);
     }
     if (msg == g_words.editbang && x->t.bangoutlet) outlet_bang(x->t.bangoutlet);
-    if (msg == cs->s_values_restored) schedule_redraw(x);
+    if (msg == cs->s_values_restored) commontable_scheduleredraw(&x->t);
     return jbox_notify(&x->j_box, sendername, msg, sender, data);
 }
 
@@ -144,10 +138,6 @@ vn_err grafel_settool(grafel *x, vn_object *, long argc, vn_atom *argv) {
     return VN_ERR_NONE;
 }
 
-vn_object *grafel_geteditbox(grafel *x) { return x->t.editbox; }
-vn_outlet *grafel_geteditbang(grafel *x) { return x->t.bangoutlet; }
-void grafel_clearclkset(grafel *x) { x->t.redrawpending = 0; }
-void grafel_fileusage(grafel *x, void *collector) { commontable_fileusage(&x->t, collector); }
 
 // [SECTION] persistence
 
@@ -155,22 +145,9 @@ void grafel_jsave(grafel *x, vn_dictionary *d) {
     if (x->t.embed) commontable_appendtodictionary(&x->t, d);
 }
 
-vn_err grafel_getvalueof(grafel *x, long *argc, vn_atom **argv) {
-    return commontable_getvalueof(&x->t, argc, argv);
-}
-
-vn_err grafel_setvalueof(grafel *x, long argc, vn_atom *argv) {
-    vn_err e = commontable_setvalueof(&x->t, argc, argv);
-    object_notify(&x->t.store->t_ob, module_symbols()->s_values_restored, nullptr);
-    // A write that found no memory changed nothing; the host learns it, as from a table box.
-    return e;
-}
-
 // [SECTION] registration
 
 namespace {
-
-using eng = commontable_owner<grafel, &grafel::t>;
 
 // The five colours: four doubles each, set through the host's colour setter, read from the
 // record.
@@ -410,13 +387,13 @@ void grafel_classinit() {
         eng::message(CT_MSG_ASSIST),
         reg_message_of<grafel_notify, host>("notify"),
         reg_message_of<grafel_canzoomout, host>("canzoomout"),
-        reg_message_of<grafel_clearclkset, host>("clearclkset"),
-        reg_message_of<grafel_geteditbox, host>("geteditbox"),
-        reg_message_of<grafel_geteditbang, host>("geteditbang"),
+        eng::message(CT_MSG_CLEARCLKSET),
+        eng::message(CT_MSG_GETEDITBOX),
+        eng::message(CT_MSG_GETEDITBANG),
         eng::message(CT_MSG_INLETINFO),
-        reg_message_of<grafel_getvalueof, host>("getvalueof"),
-        reg_message_of<grafel_setvalueof, host>("setvalueof"),
-        reg_message_of<grafel_fileusage, host>("fileusage"),
+        eng::message(CT_MSG_GETVALUEOF),
+        eng::message(CT_MSG_SETVALUEOF),
+        eng::message(CT_MSG_FILEUSAGE),
         reg_message_of<grafel_undo>("undo"),
         reg_message_of<grafel_redo>("redo"),
     };

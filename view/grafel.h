@@ -68,15 +68,9 @@ long grafel_oksize(grafel *x, vn_rect *newrect);
 void grafel_refer(grafel *x, vn_symbol *name);
 void grafel_setdata(grafel *x, tabledata *store);
 vn_err grafel_settool(grafel *x, vn_object *attr, long argc, vn_atom *argv);
-vn_object *grafel_geteditbox(grafel *x);
-vn_outlet *grafel_geteditbang(grafel *x);
-void grafel_clearclkset(grafel *x);
-void grafel_fileusage(grafel *x, void *collector);
 
 // [SECTION] persistence
 void grafel_jsave(grafel *x, vn_dictionary *d);
-vn_err grafel_getvalueof(grafel *x, long *argc, vn_atom **argv);
-vn_err grafel_setvalueof(grafel *x, long argc, vn_atom *argv);
 
 // [SECTION] painting (view/paint.cpp)
 void grafel_paint(grafel *x, vn_object *patcherview);

@@ -188,14 +188,14 @@ TEST(Refer, Cases) {
 
     // To an existing table: joins it, the old store goes with its last reference, and every
     // engine on the new store hears of the change.
-    long before = tt(other)->geteditbox_calls;
+    long before = redraws(other);
     send(named, "refer refer_other");
     EXPECT_EQ(store(named), store(other));
     EXPECT_EQ(store(other)->refcount, 2);
     EXPECT_EQ(store(other)->size, 7);
     EXPECT_EQ(sym("refer_named")->s_thing, nullptr);
     vorn::advance(100);
-    EXPECT_EQ(tt(other)->geteditbox_calls, before + 1);
+    EXPECT_EQ(redraws(other), before + 1);
 
     // To the empty symbol: a new private table of the same size; again: nothing.
     send(named, "refer");
@@ -312,11 +312,11 @@ TEST(Attributes, SizeAndRangeFloorsAndRefusals) {
         if (c.error) {
             EXPECT_NE(e, VN_ERR_NONE);
             EXPECT_EQ(con.take(), std::vector<std::string>{c.error});
-            EXPECT_EQ(tt(o)->geteditbox_calls, 0);  // nothing changed, nothing announced
+            EXPECT_EQ(redraws(o), 0);  // nothing changed, nothing announced
         } else {
             EXPECT_EQ(e, VN_ERR_NONE);
             EXPECT_TRUE(con.take().empty());
-            EXPECT_EQ(tt(o)->geteditbox_calls, 1);  // announced in every case: the redraw follows
+            EXPECT_EQ(redraws(o), 1);  // announced in every case: the redraw follows
         }
     }
 }
@@ -375,20 +375,19 @@ TEST(Redraw, OneRedrawPerBurstAt100AndAt500AboveTheBoundary) {
         SCOPED_TRACE(c.text);
         Obj o = table(c.text, "t");
         vorn::advance(1000);
-        tt(o)->geteditbox_calls = tt(o)->clearclkset_calls = 0;
+        reset_redraws(o);
         for (int i = 0; i < 5; ++i) send(o, "list " + std::to_string(i) + " 1");
         vorn::advance(c.delay - 1);
-        EXPECT_EQ(tt(o)->geteditbox_calls, 0);
+        EXPECT_EQ(redraws(o), 0);
         vorn::advance(1);
-        EXPECT_EQ(tt(o)->geteditbox_calls, 1);
-        EXPECT_EQ(tt(o)->clearclkset_calls, 1);
+        EXPECT_EQ(redraws(o), 1);
         EXPECT_EQ(ct(o)->redrawpending, 0);
         vorn::advance(2000);
-        EXPECT_EQ(tt(o)->geteditbox_calls, 1);
+        EXPECT_EQ(redraws(o), 1);
         // A later change schedules the next one.
         send(o, "const 2");
         vorn::advance(c.delay);
-        EXPECT_EQ(tt(o)->geteditbox_calls, 2);
+        EXPECT_EQ(redraws(o), 2);
     }
 }
 
@@ -396,17 +395,20 @@ TEST(Redraw, EveryEngineOnTheStoreRedrawsItsEditBox) {
     Obj a = table("redraw_two", "a");
     Obj b = table("redraw_two", "b");
     Obj box = table("", "editbox");  // any object of the host can be the box to redraw
+    Obj none = table("redraw_two", "none");
     ct(a)->editbox = box.p;
+    ct(none)->editbox = nullptr;  // as a table box without its editor window
     vorn::advance(1000);
-    vorn::box_redraw_count(box.p);
+    for (const Obj *o : {&a, &b, &box, &none}) reset_redraws(*o);
     send(b, "list 0 5");
     send(a, "list 1 5");
+    ASSERT_EQ(ct(none)->redrawpending, 1);
     vorn::advance(100);
-    EXPECT_EQ(tt(a)->geteditbox_calls, 1);
-    EXPECT_EQ(tt(b)->geteditbox_calls, 1);
-    EXPECT_EQ(vorn::box_redraw_count(box.p), 1);  // a's answer; b answers none
-    // A store nobody changed redraws nothing.
-    EXPECT_EQ(tt(box)->geteditbox_calls, 0);
+    EXPECT_EQ(redraws(box), 1);  // a's edit box, and only through a: its own store is unchanged
+    EXPECT_EQ(redraws(a), 0);
+    EXPECT_EQ(redraws(b), 1);
+    EXPECT_EQ(redraws(none), 0);
+    for (const Obj *o : {&a, &b, &none}) EXPECT_EQ(ct(*o)->redrawpending, 0);
     // Notifications from another store or of another kind are not the engine's.
     EXPECT_EQ(commontable_notify(ct(a), &store(box)->t_ob, module_symbols()->s_modified), 0);
     EXPECT_EQ(commontable_notify(ct(a), &store(a)->t_ob, module_symbols()->s_free), 0);
@@ -425,7 +427,7 @@ TEST(Notify, RelaysTheChangeToTheOwnersClients) {
     EXPECT_EQ(heard[0].sender, o.p);
     // The client's own engine ignores it: the sender is not its store.
     vorn::advance(500);
-    EXPECT_EQ(tt(observer)->geteditbox_calls, 0);
+    EXPECT_EQ(redraws(observer), 0);
 }
 
 TEST(Editbang, ReachesEveryBoxOnTheTable) {
@@ -449,13 +451,13 @@ TEST(Setpoint, WritesInsideTheTableAndMarksTheEdit) {
                    Case{-1, true, false}, Case{int64_t{1} << 32, true, false}}) {
         SCOPED_TRACE(c.index);
         ct(o)->edited = 0;
-        tt(o)->geteditbox_calls = 0;
+        reset_redraws(o);
         store(o)->values[2] = store(o)->values[3] = 0;
         commontable_setpoint(ct(o), c.index, 9, c.notify);
         EXPECT_EQ(ct(o)->edited, 1);
         EXPECT_EQ(store(o)->values[2] + store(o)->values[3], c.written ? 9 : 0);
         vorn::advance(100);
-        EXPECT_EQ(tt(o)->geteditbox_calls, c.written && c.notify ? 1 : 0);
+        EXPECT_EQ(redraws(o), c.written && c.notify ? 1 : 0);
     }
 }
 

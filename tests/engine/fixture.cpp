@@ -20,24 +20,16 @@ vn_err tt_notify(testtable *t, vn_symbol *, vn_symbol *msg, vn_object *sender, v
     }
     return VN_ERR_NONE;
 }
-vn_object *tt_geteditbox(testtable *t) {
-    t->geteditbox_calls++;
-    return t->t.editbox;
-}
-void tt_clearclkset(testtable *t) {
-    t->clearclkset_calls++;
-    t->t.redrawpending = 0;
-}
-
 void *tt_new(vn_symbol *, long argc, vn_atom *argv) {
     auto *x = reinterpret_cast<testtable *>(object_alloc(s_testtable));
     if (!x) return nullptr;
     x->notes = new std::vector<testtable::Note>;
     x->t.owner = &x->ob;
-    if (!commontable_new(&x->t, argc, argv)) {
+    if (!commontable_new(&x->t, argc, argv, commontable_owner<testtable, &testtable::t>::redrawtick)) {
         object_free(&x->ob);
         return nullptr;
     }
+    x->t.editbox = &x->ob;
     x->t.attrowner = &x->ob;
     return x;
 }
@@ -47,7 +39,7 @@ void tt_free(testtable *x) {
 }
 
 // The engine's messages and attributes from the engine's own tables, as every owner has them,
-// and the calls an owner answers itself.
+// and the call an owner answers itself.
 void make_testtable() {
     vn_class *c = class_new("testtable", reinterpret_cast<vn_method>(&tt_new),
                             &module_thunk<tt_free>::call, sizeof(testtable), nullptr, 0,
@@ -57,8 +49,6 @@ void make_testtable() {
     reg_add_messages(c, eng::messages());
     const reg_message own[] = {
         reg_message_of<tt_notify, reg_form::host>("notify"),
-        reg_message_of<tt_geteditbox, reg_form::host>("geteditbox"),
-        reg_message_of<tt_clearclkset, reg_form::host>("clearclkset"),
     };
     reg_add_messages(c, own);
     reg_add_attrs(c, eng::attrs());
@@ -132,6 +122,15 @@ struct EngineEnvironment : ::testing::Environment {
 }  // namespace
 
 vn_class *testtable_class() { return s_testtable; }
+
+long redraws(const Obj &o) {
+    tt(o)->redraws += vorn::box_redraw_count(o.p);
+    return tt(o)->redraws;
+}
+void reset_redraws(const Obj &o) {
+    vorn::box_redraw_count(o.p);
+    tt(o)->redraws = 0;
+}
 vn_class *capture_class() { return s_capture; }
 
 std::string Received::text() const {

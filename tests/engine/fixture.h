@@ -19,13 +19,13 @@ namespace enginetest {
 
 // "testtable" in "box": the engine record right after the object header, as the table box
 // and the view have it. It answers every value message by selector with the same argument
-// forms as the table box, the engine attributes, "notify" (data-changed to the engine,
-// "editbang" as a bang on the right outlet), "geteditbox" and "clearclkset".
+// forms as the table box, the engine attributes and hooks, and "notify" (data-changed to the
+// engine, "editbang" as a bang on the right outlet). Its edit box is itself, so that each
+// deferred redraw shows in redraws().
 struct testtable {
     vn_object ob;
     commontable t;
-    long geteditbox_calls;   // one per deferred redraw that reached the owner
-    long clearclkset_calls;
+    long redraws;            // redraws of the box itself so far (see redraws())
     long editbang_count;
     struct Note {
         vn_symbol *msg;
@@ -72,6 +72,9 @@ Obj table(const std::string &text, const std::string &scriptname = "t");
 inline testtable *tt(const Obj &o) { return reinterpret_cast<testtable *>(o.p); }
 inline commontable *ct(const Obj &o) { return &tt(o)->t; }
 inline tabledata *store(const Obj &o) { return ct(o)->store; }
+// The redraws the box itself was asked for since it was made or since reset_redraws.
+long redraws(const Obj &o);
+void reset_redraws(const Obj &o);
 
 // Sends atoms as a message box would (a lone int is "int", a symbol first is the selector)
 // into inlet `inlet` of x.

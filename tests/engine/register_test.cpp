@@ -61,6 +61,8 @@ TEST(EngineRegister, EachMessageHasTheFormOfItsHandler) {
         {CT_MSG_WRITE, "write", {VN_ARG_DEFSYM}},
         {CT_MSG_REFER, "refer", {VN_ARG_SYM}},
         {CT_MSG_GETVALUEOF, "getvalueof", {C}}, {CT_MSG_FILEUSAGE, "fileusage", {C}},
+        {CT_MSG_SETVALUEOF, "setvalueof", {C}}, {CT_MSG_CLEARCLKSET, "clearclkset", {C}},
+        {CT_MSG_GETEDITBOX, "geteditbox", {C}}, {CT_MSG_GETEDITBANG, "geteditbang", {C}},
     };
     for (const auto &k : cases) {
         const reg_message &m = eng::message(k.id);
@@ -77,7 +79,7 @@ TEST(EngineRegister, EachMessageHasTheFormOfItsHandler) {
 TEST(EngineRegister, OwnerClassHasEveryEngineEntryInOrder) {
     std::vector<std::string> want;
     for (const reg_message &m : eng::messages()) want.push_back(m.name);
-    for (const char *own : {"notify", "geteditbox", "clearclkset"}) want.push_back(own);
+    want.push_back("notify");
     std::vector<std::string> got;
     for (vn_symbol *s : vorn::class_method_names(testtable_class())) got.push_back(s->s_name);
     EXPECT_EQ(got, want);

@@ -67,10 +67,10 @@ TEST(IntAndRightInlet, RightInletIsColdAndLoadModeDropsPastTheEnd) {
     EXPECT_EQ(values(store(t.o)), (std::vector<int32_t>{1, 2, 3}));
     // Load mode notifies for every value, also the dropped ones.
     vorn::advance(1000);
-    long before = tt(t.o)->geteditbox_calls;
+    long before = redraws(t.o);
     t.run({"load", "3", "4", "5"});
     vorn::advance(100);
-    EXPECT_EQ(tt(t.o)->geteditbox_calls, before + 1);
+    EXPECT_EQ(redraws(t.o), before + 1);
 }
 
 TEST(Writes, ListSetClearConst) {
@@ -125,7 +125,7 @@ TEST(Writes, SetResizesGrowsAndShrinksAndTouchesSize) {
         Obj observer = table("", "observer");
         ASSERT_EQ(object_attach_byptr(observer.p, o.p), VN_ERR_NONE);
         vorn::advance(1000);
-        long before = tt(o)->geteditbox_calls;
+        long before = redraws(o);
         send(o, c.msg);
         bool touched = false;
         for (auto &n : *tt(observer)->notes)
@@ -139,7 +139,7 @@ TEST(Writes, SetResizesGrowsAndShrinksAndTouchesSize) {
             EXPECT_EQ(values(store(o)), (std::vector<int32_t>{1, 2, 3}));
         }
         vorn::advance(500);
-        EXPECT_EQ(tt(o)->geteditbox_calls, before + 1);
+        EXPECT_EQ(redraws(o), before + 1);
     }
 }
 
