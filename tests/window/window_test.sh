@@ -107,12 +107,21 @@ same_pixels() {
 }
 if await same_pixels; then echo "ok: the screenshot is the snapshot"; else fail "screenshot: $(compare -metric AE "$work/content.png" "$work/snap.png" null: 2>&1) pixels differ from the snapshot"; fi
 
-# [ Save As through the window's own dialog ]
+# [ Save As through the window's own dialog, which stops nothing else ]
+# The prompt's lower edge is a grey line 30 pixels under the menu bar, left of the view.
+prompt_up() { [ "$(import -window "$editor" -crop 1x1+2+52 -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-F]\{6\}')" = "#808080" ]; }
 xdotool windowfocus --sync "$editor" key ctrl+shift+s
+await prompt_up || fail "Save As: no prompt in the editor"
+check "standard input runs while the prompt is open" "$(ask 'time' 'time:' | cut -d' ' -f1)" "time:"
+xdotool windowmove "$editor" 600 100  # off the patcher window's view
+expect "editor aside" 'window t' 't.window: 600. 100. 400. 300. visible 1 title "foo"'
+xdotool mousemove --window "$main" 22 66 click 1
+expect "the patcher window draws while the prompt is open" 'send t 0' "t.0: 112"
+xdotool windowfocus --sync "$editor"
 xdotool type --delay 20 saved.txt
 xdotool key Return
 await test -s "$work/saved.txt" || fail "Save As: saved.txt was not written"
-check "Save As: the table file" "$(head -c 10 "$work/saved.txt" 2>/dev/null)" "table 96 9"
+check "Save As: the table file" "$(head -c 12 "$work/saved.txt" 2>/dev/null)" "table 112 96"
 
 # [ The window manager's close request frees the editor; the box keeps its rectangle ]
 xdotool windowmove "$editor" 40 60
@@ -130,8 +139,16 @@ expect "narrowed" 'window t' 't.window: 40. 60. 300. 300. visible 1 title "foo"'
 xdotool mousemove --window "$editor" 160 11 click 1 mousemove --window "$editor" 120 72 click 1
 expect "File > Close, left of its title" 'window t' "t.window: none"
 
+# [ close leaves no empty window behind: the patcher it makes shows once a box is put in it ]
+echo "close" >&5
+ask 'time' 'time:' >/dev/null
+await sh -c '[ -z "$(xdotool search --onlyvisible --name "^Untitled$")" ]' || fail "close left a window behind"
+echo "new n table bar" >&5
+fresh=$(timeout 10 xdotool search --sync --onlyvisible --name '^Untitled$' | head -1)
+[ -n "$fresh" ] || fail "a box put in the patcher that close made opens no window"
+
 # [ Closing the last windows ends the run ]
-"$wmclose" "$main"
+"$wmclose" "$fresh"
 await sh -c "! kill -0 $vpid 2>/dev/null" || fail "vorn still runs after its last window closed"
 wait "$vpid"; status=$?
 vpid=""

@@ -72,7 +72,9 @@ void cmd_open(Line &l) {
 void cmd_close(Line &l) {
     if (!l.args.empty()) return l.usage("close");
     patcher_free(patcher_current());
-    patcher_set_current(patcher_new());
+    Patcher *p = patcher_new();
+    if (p) p->windowless = true;  // an empty window left behind would only be closed again
+    patcher_set_current(p);
 }
 
 void cmd_changed(Line &l) {

@@ -26,6 +26,18 @@ void dialog_clear();
 // the default path) on the way out. False when the user cancelled.
 using DialogAsker = bool (*)(bool save, std::string &file);
 void dialog_set_asker(DialogAsker ask);  // null: back to the queue alone
+// Windowed runs can also ask without waiting: the asker shows the question in a window and
+// answers later, from the loop, with the chosen file (absolute), or never when the user
+// cancels. dialog_ask_later is false when no such asker is set or an answer is queued (the
+// queue answers first): the caller then asks the waiting way.
+using DialogAnswer = std::function<void(const std::string &file)>;
+using DialogLaterAsker = bool (*)(bool save, const std::string &suggested, DialogAnswer answer);
+void dialog_set_later_asker(DialogLaterAsker ask);  // null: every dialog waits
+bool dialog_ask_later(bool save, const std::string &suggested, DialogAnswer answer);
+// The bare name (at most VN_MAX_PATH_CHARS with its end) and folder of a file chosen for
+// saving; with the console told against the acting object, VN_ERR_NOT_FOUND when its folder
+// does not exist and VN_ERR_BAD_ARG when the name is too long.
+vn_err dialog_settle_save(const std::string &file, char *name, vn_pathid *path);
 // Writes a whole file atomically: an unnamed file in the folder, made durable, then linked in
 // place of the old one (a named temporary renamed over it where the file system has no
 // unnamed files). A link is written through to its target. Anything but a regular file, and

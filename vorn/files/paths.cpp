@@ -119,9 +119,38 @@ void dialog_clear() { answers().clear(); }
 
 namespace {
 DialogAsker g_asker = nullptr;
+DialogLaterAsker g_later = nullptr;
+
+std::string absolute_answer(const std::string &f) {
+    std::string full = f[0] == '/' ? f : path_folder(path_getdefault()) + "/" + f;
+    return fs::path(full).lexically_normal().string();
+}
 }  // namespace
 
 void dialog_set_asker(DialogAsker ask) { g_asker = ask; }
+void dialog_set_later_asker(DialogLaterAsker ask) { g_later = ask; }
+
+bool dialog_ask_later(bool save, const std::string &suggested, DialogAnswer answer) {
+    if (!g_later || !answers().empty()) return false;
+    return g_later(save, suggested, [answer = std::move(answer)](const std::string &f) {
+        if (!f.empty()) answer(absolute_answer(f));
+    });
+}
+
+vn_err dialog_settle_save(const std::string &file, char *name, vn_pathid *path) {
+    fs::path p(file);
+    std::error_code ec;
+    if (!fs::is_directory(p.parent_path(), ec)) {
+        console_line(Level::error, acting_object(), "save: no such folder \"%s\"",
+                     p.parent_path().string().c_str());
+        return VN_ERR_NOT_FOUND;
+    }
+    if (!settle(file, name, path, nullptr)) {
+        console_line(Level::error, acting_object(), "save: name too long \"%s\"", file.c_str());
+        return VN_ERR_BAD_ARG;
+    }
+    return VN_ERR_NONE;
+}
 
 }  // namespace vorn
 
@@ -136,8 +165,7 @@ bool next_answer(std::string &file, bool save, const char *suggested) {
     if (q.empty() && g_asker) {
         std::string f(suggested, name_len(suggested));
         if (!g_asker(save, f) || f.empty()) return false;
-        if (f[0] != '/') f = path_folder(path_getdefault()) + "/" + f;
-        file = fs::path(f).lexically_normal().string();
+        file = absolute_answer(f);
         return true;
     }
     if (q.empty()) {
@@ -240,17 +268,7 @@ VN_EXPORT vn_err saveasdialog_extended(char *name, vn_pathid *path, vn_fourcc *t
     if (!name) return VN_ERR_BAD_ARG;
     std::string file;
     if (!next_answer(file, true, name)) return VN_ERR_CANCELLED;
-    fs::path p(file);
-    std::error_code ec;
-    if (!fs::is_directory(p.parent_path(), ec)) {
-        console_line(Level::error, acting_object(), "save: no such folder \"%s\"",
-                     p.parent_path().string().c_str());
-        return VN_ERR_NOT_FOUND;
-    }
-    if (!settle(file, name, path, nullptr)) {
-        console_line(Level::error, acting_object(), "save: name too long \"%s\"", file.c_str());
-        return VN_ERR_BAD_ARG;
-    }
+    if (vn_err e = dialog_settle_save(file, name, path); e != VN_ERR_NONE) return e;
     if (type) *type = numtypes > 0 && typelist ? typelist[0] : VN_FILETYPE_TEXT;
     return VN_ERR_NONE;
 }

@@ -198,8 +198,26 @@ bool view_exists(vn_object *view) {
 
 bool is_save_command(vn_symbol *cmd) { return cmd == gensym("windsave") || cmd == gensym("windsaveas"); }
 
+// Hands the chosen file to the owner's "saveto", as a save dialog does: a name given without
+// an extension gets the default one. The window saves there next time without asking.
+void save_chosen(View *v, vn_object *owner, std::string chosen, vn_pathid path, const char *ext) {
+    auto saveto = owner_method<SavetoFn>(owner, "saveto");
+    if (!saveto) return;
+    if (ext[0] && chosen.find('.') == std::string::npos) {
+        chosen += ext[0] == '.' ? ext : std::string(".") + ext;
+        if (chosen.size() >= VN_MAX_PATH_CHARS) {
+            object_error(owner, "cannot save: the file name is too long");
+            return;
+        }
+    }
+    v->savename = chosen;
+    v->savepath = path;
+    saveto(owner, chosen.c_str(), path);
+}
+
 // The host's part of the save commands: a file from the save dialog (or the last one saved
-// to), handed to the owner's "saveto".
+// to), handed to the owner's "saveto". In a window the dialog asks without waiting: the
+// answer comes from the loop later, when the view and its owner may be gone.
 void window_save(View *v, vn_object *owner, bool ask) {
     auto saveto = owner_method<SavetoFn>(owner, "saveto");
     if (!saveto) {
@@ -217,6 +235,21 @@ void window_save(View *v, vn_object *owner, bool ask) {
     if (auto defext = owner_method<DefextFn>(owner, "getdefext")) defext(owner, ext);
     ext[VN_DEFEXT_MAX - 1] = '\0';
     std::string suggestion = view_title(v->obj) + ext;
+    vn_object *view = v->obj;
+    std::string extension = ext;
+    auto later = [view, owner, extension](const std::string &file) {
+        View *now = view_exists(view) ? state_of(view) : nullptr;
+        if (!now || view_command_owner(view) != owner) return;
+        ActingScope acting(owner);
+        char name[VN_MAX_PATH_CHARS];
+        vn_pathid path = 0;
+        if (dialog_settle_save(file, name, &path) != VN_ERR_NONE) return;
+        save_chosen(now, owner, name, path, extension.c_str());
+    };
+    if (dialog_ask_later(true, suggestion, later)) {
+        sysmem_freeptr(types);
+        return;
+    }
     char name[VN_MAX_PATH_CHARS];
     std::snprintf(name, sizeof name, "%s", suggestion.c_str());
     vn_pathid path = 0;
@@ -224,18 +257,7 @@ void window_save(View *v, vn_object *owner, bool ask) {
     vn_err e = saveasdialog_extended(name, &path, &type, types, types ? count : 0);
     sysmem_freeptr(types);
     if (e != VN_ERR_NONE) return;
-    // As a save dialog does: a name given without an extension gets the default one.
-    std::string chosen = name;
-    if (ext[0] && chosen.find('.') == std::string::npos) {
-        chosen += ext[0] == '.' ? ext : std::string(".") + ext;
-        if (chosen.size() >= VN_MAX_PATH_CHARS) {
-            object_error(owner, "cannot save: the file name is too long");
-            return;
-        }
-    }
-    v->savename = chosen;
-    v->savepath = path;
-    saveto(owner, chosen.c_str(), path);
+    save_chosen(v, owner, name, path, ext);
 }
 
 }  // namespace

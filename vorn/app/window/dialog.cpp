@@ -1,12 +1,16 @@
 // dialog.cpp: the host's own file dialog in a window: a line over the window that asked,
 // with a text field holding the suggested name. Return takes the name (a relative one lies
-// in the default path), Escape or closing the window cancels. The command that asked waits
-// in a modal loop meanwhile, as it would for any system dialog.
+// in the default path), Escape or closing the window cancels. The window's own Save As asks
+// without waiting: the prompt belongs to its window, and everything else goes on (other
+// windows, clocks, standard input) until the answer is handed over from the loop. A module
+// that asks in the middle of a message waits in a modal loop, as it would for any system
+// dialog: its call is still on the stack.
 #include "vorn/app/window/window.h"
 
 #include "vorn/graphics/graphics.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace vorn {
 namespace {
@@ -17,8 +21,10 @@ struct FileDialog {
     bool fresh = true;        // the suggestion is still selected: typing replaces it
     int answer = 0;           // 0 waiting, 1 taken, -1 cancelled
     Window *window = nullptr; // where it shows
+    DialogAnswer later;       // set when it asks without waiting: gets the name once taken
 };
 FileDialog *g_dialog = nullptr;
+std::unique_ptr<FileDialog> g_later;  // the dialog that asks without waiting, while it shows
 
 constexpr double kTextSize = 12;
 constexpr int kHeight = 30;
@@ -55,6 +61,29 @@ bool dialog_ask(bool save, std::string &file) {
     file = d.text;
     return true;
 }
+
+bool dialog_ask_in_window(bool save, const std::string &suggested, DialogAnswer answer) {
+    Window *w = window_active();
+    if (!w || g_dialog) return false;
+    g_later = std::make_unique<FileDialog>();
+    g_later->save = save;
+    g_later->text = suggested;
+    g_later->window = w;
+    g_later->later = std::move(answer);
+    g_dialog = g_later.get();
+    w->dirty = true;
+    return true;
+}
+
+void dialog_settle() {
+    if (!g_later || g_later->answer == 0) return;
+    std::unique_ptr<FileDialog> d = std::move(g_later);
+    g_dialog = nullptr;
+    if (Window *w = window_active()) w->dirty = true;
+    if (d->answer == 1 && !d->text.empty()) d->later(d->text);
+}
+
+bool dialog_asks_later(const Window &w) { return g_later && g_later->window == &w; }
 
 bool dialog_showing(const Window &w) { return g_dialog && g_dialog->window == &w; }
 

@@ -177,7 +177,8 @@ void windows_sync() {
     }
     for (Patcher *p : patchers_open()) {
         vn_object *view = patcher_firstview(p);
-        if (!view) continue;
+        if (!view || (p->windowless && p->boxes.empty())) continue;
+        p->windowless = false;
         bool have = std::any_of(g_windows.begin(), g_windows.end(),
                                 [&](const std::unique_ptr<Window> &w) { return w->view == view; });
         if (!have && !window_create(p, view)) patcher_free(p);  // a window it cannot have
@@ -189,6 +190,13 @@ void windows_sync() {
             for (auto &b : w->patcher->boxes)
                 if (box_take_unpainted(b->inner)) w->dirty = true;
     }
+}
+
+// The current patcher was made by close and waits for its first box (standard input may put
+// one in it): the run goes on without a window.
+bool awaiting_box() {
+    Patcher *p = patcher_current();
+    return p && p->windowless && p->boxes.empty();
 }
 
 // [SECTION] Painting
@@ -258,10 +266,13 @@ void handle(const SDL_Event &e, bool modal) {
     }
     Window *w = window_of_id(id);
     if (!w) return;
-    if (modal) {
-        // A dialog is up: it takes the keys; windows still repaint and close.
+    // A dialog that waits takes every key; one that does not takes the keys of its own window,
+    // which still moves and resizes; other windows go on. Closing the dialog's window cancels.
+    bool asking = !modal && dialog_asks_later(*w);
+    if (modal || asking) {
         if (e.type == SDL_WINDOWEVENT) {
             if (e.window.event == SDL_WINDOWEVENT_CLOSE && dialog_showing(*w)) return dialog_cancel();
+            if (asking) return on_window_event(*w, e.window);
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED) w->dirty = true;
             return;
         }
@@ -289,7 +300,7 @@ void frames(double until, bool modal, bool (*done)()) {
     for (;;) {
         windows_sync();
         if (g_quit || (done && done())) break;
-        if ((g_depth == 1 || modal) && g_windows.empty()) break;
+        if ((g_depth == 1 || modal) && g_windows.empty() && !awaiting_box()) break;
         paint_all();
         double left = until - (double)SDL_GetTicks64();
         if (left <= 0) break;
@@ -302,6 +313,7 @@ void frames(double until, bool modal, bool (*done)()) {
             while (SDL_PollEvent(&e)) handle(e, modal);
         }
         if (!modal) {
+            dialog_settle();
             advance(0);
             if (g_depth == 1) run_lines();
         }
@@ -346,6 +358,9 @@ void window_close(Window &w) {
     w.hover = w.grab = nullptr;
     ActingScope acting(w.view);
     patcher_free(w.patcher);
+    // The user closed the last window: the run ends, even with a patcher waiting for a box.
+    if (std::none_of(g_windows.begin(), g_windows.end(), [](const std::unique_ptr<Window> &o) { return window_alive(*o); }))
+        g_quit = true;
 }
 
 void window_paint(Window &w) {
@@ -401,6 +416,7 @@ int windows_run(Script &run, std::FILE *script, const std::string &patcher_file)
     set_realtime(true);
     clipboard_use(&kSystemClipboard);
     dialog_set_asker(dialog_ask);
+    dialog_set_later_asker(dialog_ask_in_window);
     SDL_StartTextInput();
 
     Script in;
@@ -434,6 +450,7 @@ int windows_run(Script &run, std::FILE *script, const std::string &patcher_file)
     reader.reset();
     teardown();
     SDL_StopTextInput();
+    dialog_set_later_asker(nullptr);
     dialog_set_asker(nullptr);
     clipboard_use(nullptr);
     set_realtime(false);

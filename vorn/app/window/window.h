@@ -2,6 +2,7 @@
 // its pixels, its pointer state and its menu bar. Internal to vorn/app/window.
 #pragma once
 
+#include "vorn/files/files.h"
 #include "vorn/patcher/clipboard.h"
 #include "vorn/patcher/patcher.h"
 #include "vorn/patcher/views.h"
@@ -130,6 +131,15 @@ void notice_draw(Window &w, cairo_t *cr);
 // Asks for a file name in the active window; `file` holds the suggestion on the way in.
 // False when cancelled. Runs a modal loop until answered.
 bool dialog_ask(bool save, std::string &file);
+// Asks in the active window without waiting: answer gets the name from the loop (through
+// dialog_settle) once the user takes it, and is dropped when cancelled. False when there is
+// no window or a dialog is up already.
+bool dialog_ask_in_window(bool save, const std::string &suggested, DialogAnswer answer);
+// Hands a dialog that asked without waiting its answer, once given; the loop calls it between
+// events, where no command is on the stack.
+void dialog_settle();
+// True while the window shows a dialog that asked without waiting.
+bool dialog_asks_later(const Window &w);
 // While a dialog is up: draws it over the window that asked, and takes every key and text.
 bool dialog_showing(const Window &w);
 void dialog_draw(Window &w, cairo_t *cr);
