@@ -8,6 +8,7 @@ cd "$work" || exit 2
 printf 'new r table @size 4\nwatch r\nsend r set 0 1 1 1 1\nsend r bang\nsend r bang\nsend r bang\n' > rand.vorn
 printf 'new p print\nsend p ok\n' > ok.vorn
 fail=0
+usage='usage: vorn [OPTIONS] [SCRIPT | FILE.vpat]; see vorn --help'
 
 # words | status | stream | the first line of that stream
 cases=(
@@ -43,9 +44,10 @@ for c in "${cases[@]}"; do
     echo "  expected it to start with: \"$first\""
     fail=1
   fi
-  # A usage error shows the usage on standard error and nothing on standard output.
-  if [ "$status" -eq 2 ] && { [ -s out ] || ! grep -q '^usage: vorn' err; }; then
-    echo "vorn $words: the usage belongs on standard error alone"; fail=1
+  # A usage error says why, then one line of usage, on standard error; nothing on standard
+  # output, and not the whole help.
+  if [ "$status" -eq 2 ] && { [ -s out ] || [ "$(wc -l <err)" -ne 2 ] || [ "$(sed -n 2p err)" != "$usage" ]; }; then
+    echo "vorn $words: expected the reason and \"$usage\" on standard error alone, got:"; cat err; fail=1
   fi
 done
 

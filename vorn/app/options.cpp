@@ -55,15 +55,13 @@ void full_usage(std::FILE *out) {
     commands_help(out);
 }
 
-// A mistake on the command line: what it was, then the usage and the options (the commands
-// are left to --help).
+// A mistake on the command line: what it was, and one line of usage that points to --help
+// (the whole text would bury the reason).
 int usage_error(const char *fmt, const char *arg) {
     std::fprintf(stderr, "vorn: ");
     std::fprintf(stderr, fmt, arg);
     std::fprintf(stderr, "\n");
-    std::fputs(kUsage, stderr);
-    std::fputs("\n", stderr);
-    std::fputs(kOptions, stderr);
+    std::fputs("usage: vorn [OPTIONS] [SCRIPT | FILE.vpat]; see vorn --help\n", stderr);
     return 2;
 }
 
