@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The prompt: standard input at a terminal gets "vorn> ", line editing and a history; quit ends
-# the run. The terminal is a pseudo-terminal made by script(1); without it the test is skipped.
+# The prompt: standard input at a terminal gets "vorn> ", line editing, a history and Tab
+# completion; quit ends the run. The terminal is a pseudo-terminal made by script(1); without it the test is skipped.
 # Usage: prompt_test.sh VORN
 set -u
 vorn=$1
@@ -17,4 +17,14 @@ grep -q '^vorn> ' out || { echo "no prompt"; fail=1; }
 [ "$(grep -c '^print: hi$' out)" -eq 2 ] || { echo "the history did not bring the line back"; fail=1; }
 ! grep -q '^print: never$' out || { echo "a line after quit ran"; fail=1; }
 [ "$fail" -eq 0 ] || cat -v out
+
+# Tab completes a command's name, a box's name, its messages and attributes, and class names
+# after help; each line then runs as completed.
+printf 'new hcomp table @size 4\nwat\thc\t\nsend hcomp len\t\nattr hcomp siz\t\nhelp gra\t\nquit\n' |
+  script -qec "$vorn" /dev/null | tr -d '\r' >tab
+for want in '^hcomp\.0: 4$' '^hcomp\.size: 4$' '^class grafel$'; do
+  grep -q "$want" tab || { echo "Tab did not complete to what prints $want"; fail=1; }
+done
+! grep -q 'no attribute\|no box\|unknown command' tab || { echo "a completed line was refused"; fail=1; }
+[ "$fail" -eq 0 ] || cat -v tab
 exit $fail

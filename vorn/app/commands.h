@@ -36,6 +36,16 @@ struct Line {
 // Prints "HEAD: ATOMS" (or "HEAD:" for none) on standard output.
 void print_line(const std::string &head, const std::vector<vn_atom> &atoms);
 
+// [SECTION] The help of classes and windows (script_help.cpp)
+// Prints the messages of the box class of that name with their argument forms, and its
+// attributes with their types and labels; false when there is no such class.
+bool help_class(const std::string &name);
+// Prints the commands of each window that a box opened, as `menu` takes them.
+void help_menu();
+// The attributes the help and `attr NAME` show: the class's own, in the order of
+// registration, but for those kept only so that old patchers load (the "obsolete" property).
+std::vector<vn_symbol *> shown_attrs(vn_class *c);
+
 // [SECTION] Boxes and messages (script_boxes.cpp)
 void cmd_new(Line &l);
 void cmd_send(Line &l);

@@ -5,7 +5,9 @@
 #include "vorn/app/script.h"
 
 #include "vorn/app/commands.h"
+#include "vorn/app/completion.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <cstdlib>
@@ -105,8 +107,8 @@ const Command kCommands[] = {
     {"connect", cmd_connect, false, "connect A K B N", "a cord from outlet K of A to inlet N of B"},
     {"disconnect", cmd_disconnect, false, "disconnect A K B N", "remove that cord"},
     {"delete", cmd_delete, false, "delete NAME", "free the box"},
-    {"attr", cmd_attr, false, "attr NAME ATTR [VALUES...]",
-     "print NAME.ATTR: VALUES, or set it as an inspector"},
+    {"attr", cmd_attr, false, "attr NAME [ATTR [VALUES...]]",
+     "print NAME.ATTR: VALUES (all without ATTR), or set it"},
     {"advance", cmd_advance, false, "advance MS", "move time on MS, firing clocks and deferred calls"},
     {"time", cmd_time, false, "time", "print time: MS"},
     // files and patchers
@@ -139,7 +141,8 @@ const Command kCommands[] = {
     {"window", cmd_window, false, "window NAME [ACTION...]",
      "print NAME's window, or size W H, move L T, close, snapshot F"},
     // the run itself
-    {"help", cmd_help, false, "help [COMMAND]", "list the commands, or show one"},
+    {"help", cmd_help, false, "help [COMMAND | CLASS | menu]",
+     "list the commands, show one, a class, or the windows' menus"},
     {"quit", cmd_quit, false, "quit", "end the run, as the end of the script does"},
     {"changed", cmd_changed, false, "changed", "print changed: 1 when the patcher has changes not saved"},
 };
@@ -150,12 +153,18 @@ const Command *find_command(const std::string &name) {
     return nullptr;
 }
 
+// A command first: its name is what a script line starts with; then a box class.
 void cmd_help(Line &l) {
-    if (l.args.size() > 1) return l.usage("help [COMMAND]");
+    if (l.args.size() > 1) return l.usage("help [COMMAND | CLASS | menu]");
     if (l.args.empty()) return commands_help(stdout);
-    const Command *c = find_command(l.text(0));
-    if (!c) return l.error("help: no command \"%s\"", l.text(0).c_str());
-    std::printf("usage: %s\n  %s\n", c->usage, c->summary);
+    std::string topic = l.text(0);
+    if (const Command *c = find_command(topic)) {
+        std::printf("usage: %s\n  %s\n", c->usage, c->summary);
+        // What the command takes for COMMAND, window by window.
+        if (topic == "menu") help_menu();
+        return;
+    }
+    if (!help_class(topic)) l.error("help: no command or class \"%s\"", topic.c_str());
 }
 
 void cmd_quit(Line &l) {
@@ -206,7 +215,30 @@ void Script::run_stream(std::FILE *in) {
     std::free(buf);
 }
 
+namespace {
+
+std::vector<std::string> g_matches;  // what Tab offers for the word at the cursor
+
+char *next_match(const char *, int state) {
+    static size_t i;
+    if (state == 0) i = 0;
+    return i < g_matches.size() ? strdup(g_matches[i++].c_str()) : nullptr;
+}
+
+// Words are separated by white space alone: box names hold dots, attribute arguments an @.
+char **complete(const char *text, int, int end) {
+    rl_attempted_completion_over = 1;  // no file names in place of nothing
+    g_matches = complete_words(std::string(rl_line_buffer, (size_t)std::max(end, 0)));
+    return g_matches.empty() ? nullptr : rl_completion_matches(text, next_match);
+}
+
+char g_word_breaks[] = " \t";
+
+}  // namespace
+
 void Script::run_prompt() {
+    rl_attempted_completion_function = complete;
+    rl_completer_word_break_characters = g_word_breaks;
     long lineno = 0;
     while (!quit) {
         char *line = readline("vorn> ");
@@ -218,6 +250,12 @@ void Script::run_prompt() {
         std::fflush(stdout);
     }
     if (!quit) std::fputs("\n", stdout);  // the end of input leaves the cursor after the prompt
+}
+
+std::vector<std::string> command_names() {
+    std::vector<std::string> out;
+    for (const Command &c : kCommands) out.emplace_back(c.name);
+    return out;
 }
 
 void commands_help(std::FILE *out) {

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace vorn {
 
@@ -26,5 +27,7 @@ struct Script {
 
 // Lists the script commands, one line each.
 void commands_help(std::FILE *out);
+// The script commands' names, in the order the help lists them.
+std::vector<std::string> command_names();
 
 }  // namespace vorn

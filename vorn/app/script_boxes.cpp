@@ -4,6 +4,7 @@
 
 #include "vorn/patcher/views.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -76,6 +77,34 @@ bool box_rect_attr(Line &l, Box *b, vn_symbol *attr) {
     return true;
 }
 
+vn_err attr_value(Box *b, vn_symbol *attr, std::vector<vn_atom> &v) {
+    long argc = 0;
+    vn_atom *argv = nullptr;
+    vn_err e = object_attr_getvalueof(b->inner, attr, &argc, &argv);
+    if (e == VN_ERR_NONE && argv && argc > 0) v.assign(argv, argv + argc);
+    if (argv) sysmem_freeptr(argv);
+    return e;
+}
+
+// Every attribute the box shows, as `attr NAME ATTR` prints each: the box's patching_rect
+// first when the host keeps it for the box, then what the class shows in the order of
+// registration, leaving out what cannot be read.
+void list_attrs(const std::string &name, Box *b) {
+    vn_class *c = object_class(b->inner);
+    std::vector<vn_symbol *> attrs = shown_attrs(c);
+    vn_symbol *rect = gensym("patching_rect");
+    if (std::find(attrs.begin(), attrs.end(), rect) == attrs.end()) {
+        std::vector<vn_atom> v(4);
+        rect_to_atoms(b->rect, v.data());
+        print_line(name + ".patching_rect", v);
+    }
+    for (vn_symbol *attr : attrs) {
+        if (class_attr_flags(c, attr) & (VN_ATTR_GET_OPAQUE | VN_ATTR_GET_OPAQUE_USER)) continue;
+        std::vector<vn_atom> v;
+        if (attr_value(b, attr, v) == VN_ERR_NONE) print_line(name + "." + attr->s_name, v);
+    }
+}
+
 }  // namespace
 
 void cmd_new(Line &l) {
@@ -115,9 +144,10 @@ void cmd_delete(Line &l) {
 }
 
 void cmd_attr(Line &l) {
-    if (l.args.size() < 2) return l.usage("attr NAME ATTR [VALUES...]");
+    if (l.args.empty()) return l.usage("attr NAME [ATTR [VALUES...]]");
     Box *b = l.box(0);
     if (!b) return;
+    if (l.args.size() == 1) return list_attrs(l.text(0), b);
     std::string name = l.text(0), an = l.text(1);
     vn_symbol *attr = gensym(an.c_str());
     // patching_rect belongs to the box, whatever its class: the host checks what is asked.
@@ -127,12 +157,8 @@ void cmd_attr(Line &l) {
     if (l.args.size() == 2) {
         if (flags & (VN_ATTR_GET_OPAQUE | VN_ATTR_GET_OPAQUE_USER))
             return l.error("attribute \"%s\" of %s is not readable", an.c_str(), name.c_str());
-        long argc = 0;
-        vn_atom *argv = nullptr;
-        vn_err e = object_attr_getvalueof(b->inner, attr, &argc, &argv);
         std::vector<vn_atom> v;
-        if (e == VN_ERR_NONE && argv && argc > 0) v.assign(argv, argv + argc);
-        if (argv) sysmem_freeptr(argv);
+        vn_err e = attr_value(b, attr, v);
         if (e == VN_ERR_NOT_FOUND) return l.error("%s has no attribute \"%s\"", name.c_str(), an.c_str());
         if (e != VN_ERR_NONE)
             return l.error("attribute \"%s\" of %s is not readable", an.c_str(), name.c_str());

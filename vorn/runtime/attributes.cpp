@@ -294,6 +294,12 @@ long class_attr_flags(vn_class *c, vn_symbol *attr) {
     return a ? a->flags : -1;
 }
 
+vn_symbol *class_attr_type(vn_class *c, vn_symbol *attr, long *count) {
+    AttrRec *a = class_attr_find(c, attr);
+    if (count) *count = a && a->is_array ? a->size : 0;
+    return a ? a->type : nullptr;
+}
+
 }  // namespace vorn
 
 using namespace vorn;

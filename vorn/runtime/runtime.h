@@ -55,6 +55,9 @@ bool class_attr_property(vn_class *c, vn_symbol *attr, vn_symbol *prop, std::vec
 // A property added to a method with object_addattr_parse ("undocumented", "label").
 bool class_method_property(vn_class *c, vn_symbol *sel, vn_symbol *prop, std::vector<vn_atom> &out);
 long class_attr_flags(vn_class *c, vn_symbol *attr);  // -1 when absent
+// The attribute's type ("long", "symbol", "float64", ...), null when absent; *count gets the
+// largest count of an array attribute, 0 for one of a single value.
+vn_symbol *class_attr_type(vn_class *c, vn_symbol *attr, long *count);
 std::vector<vn_class *> classes_in(vn_symbol *name_space);  // in registration order
 // For vorn's own classes that pass on whatever reaches them (printers, receivers): a method of
 // the VN_ARG_GIMME type that takes every selector the class has no method for. Module classes
