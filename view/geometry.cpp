@@ -137,6 +137,7 @@ void grafel_valuewindow(const grafel *x, const grafel_frame &f, int32_t *lo, int
 // [SECTION] zoom and scrolling
 
 void grafel_zoom(grafel *x, vn_symbol *sel, long, vn_atom *) {
+    const grafel_zoomstate before = grafel_zoomstate_of(x);
     struct step {
         const char *name;
         double fx, fy;
@@ -160,6 +161,7 @@ void grafel_zoom(grafel *x, vn_symbol *sel, long, vn_atom *) {
     }
     clamp_axis(x->zoomx, x->offsetx);
     clamp_axis(x->zoomy, x->offsety);
+    grafel_zoom_pushed(x, before);
     jbox_redraw(&x->j_box);
 }
 
@@ -190,3 +192,57 @@ void grafel_scroll(grafel *x, double dx, double dy) {
 }
 
 long grafel_canzoomout(grafel *x) { return zoomed(x) ? 1 : 0; }
+
+// [SECTION] zooming back
+
+grafel_zoomstate grafel_zoomstate_of(const grafel *x) {
+    return grafel_zoomstate{x->zoomx, x->zoomy, x->offsetx, x->offsety};
+}
+
+void grafel_zoom_pushed(grafel *x, const grafel_zoomstate &before) {
+    if (before.zoomx == x->zoomx && before.zoomy == x->zoomy && before.offsetx == x->offsetx &&
+        before.offsety == x->offsety)
+        return;
+    if (x->zoomcount == GRAFEL_ZOOM_BACK) {
+        std::move(x->zooms + 1, x->zooms + GRAFEL_ZOOM_BACK, x->zooms);
+        x->zoomcount--;
+    }
+    x->zooms[x->zoomcount++] = before;
+}
+
+void grafel_zoomselection(grafel *x) {
+    const int64_t n = x->t.store->size;
+    const int64_t s = std::clamp<int64_t>(x->selstart, 0, n), e = std::clamp<int64_t>(x->selend, s, n);
+    if (x->selstart < 0 || s == e) {
+        object_error(&x->j_box.b_ob, "zoomselection: nothing is selected");
+        return;
+    }
+    const grafel_zoomstate before = grafel_zoomstate_of(x);
+    x->zoomx = double(n) / double(e - s);
+    x->offsetx = -double(s) / double(n);
+    clamp_axis(x->zoomx, x->offsetx);
+    grafel_zoom_pushed(x, before);
+    jbox_redraw(&x->j_box);
+}
+
+void grafel_zoomfit(grafel *x) {
+    const grafel_zoomstate before = grafel_zoomstate_of(x);
+    x->zoomx = x->zoomy = 1.0;
+    x->offsetx = x->offsety = 0.0;
+    grafel_zoom_pushed(x, before);
+    jbox_redraw(&x->j_box);
+}
+
+void grafel_zoomback(grafel *x) {
+    if (x->zoomcount == 0) return;
+    const grafel_zoomstate &z = x->zooms[--x->zoomcount];
+    x->zoomx = z.zoomx;
+    x->zoomy = z.zoomy;
+    x->offsetx = z.offsetx;
+    x->offsety = z.offsety;
+    clamp_axis(x->zoomx, x->offsetx);
+    clamp_axis(x->zoomy, x->offsety);
+    jbox_redraw(&x->j_box);
+}
+
+long grafel_canzoomback(grafel *x) { return x->zoomcount > 0 ? 1 : 0; }

@@ -60,3 +60,19 @@ void grafel_offset(grafel *x, vn_symbol *sel, long argc, vn_atom *argv);
 void grafel_scroll(grafel *x, double dx, double dy);
 // 1 while either axis is zoomed in.
 long grafel_canzoomout(grafel *x);
+
+// [SECTION] zooming back
+// Every zoom change that the zoom messages, their keys, the hand and the zoom commands make
+// pushes the zoom as it was on the view's stack (GRAFEL_ZOOM_BACK deep, the oldest dropped);
+// "zoomback" takes the last one off. The stack is not saved.
+grafel_zoomstate grafel_zoomstate_of(const grafel *x);
+// Pushes `before` when the zoom or an offset is no longer what it was. [main]
+void grafel_zoom_pushed(grafel *x, const grafel_zoomstate &before);
+// "zoomselection": the selected run fills the view's width from its left edge (zoomx the size
+// over the run's length, offsetx minus its start over the size, through the axis's clamp).
+// "zoomfit": zoom 1 on both axes. "zoomback": the zoom before the last change. Then redraw.
+void grafel_zoomselection(grafel *x);
+void grafel_zoomfit(grafel *x);
+void grafel_zoomback(grafel *x);
+// 1 while the stack holds a zoom to go back to.
+long grafel_canzoomback(grafel *x);

@@ -5,6 +5,7 @@
 
 #include "view/geometry.h"
 #include "view/history.h"
+#include "view/operations.h"
 
 #include "engine/register.h"
 #include "support/methods.h"
@@ -41,6 +42,13 @@ void *grafel_new(vn_symbol *, long argc, vn_atom *argv) {
     x->buttondown = 0;
     x->history = grafel_history{};
     x->readonly = 0;
+    x->hoverindex = -1;
+    x->nudge = grafel_nudgerun{};
+    x->zoomcount = 0;
+    x->grabbed = grafel_zoomstate{};
+    x->entryopen = 0;
+    x->entryindex = -1;
+    x->entry[0] = '\0';
 
     vn_symbol *name = nullptr;
     if (dictionary_getsym(d, g_symcache.name, &name) != VN_ERR_NONE || !name) name = empty_symbol();
@@ -396,6 +404,22 @@ void grafel_classinit() {
         eng::message(CT_MSG_FILEUSAGE),
         reg_message_of<grafel_undo>("undo"),
         reg_message_of<grafel_redo>("redo"),
+        reg_message_of<grafel_operation>("reverse"),
+        reg_message_of<grafel_operation>("rotate"),
+        reg_message_of<grafel_operation>("shift"),
+        reg_message_of<grafel_operation>("scale"),
+        reg_message_of<grafel_operation>("quantize"),
+        reg_message_of<grafel_operation>("fill"),
+        reg_message_of<grafel_operation>("invert"),
+        reg_message_of<grafel_operation>("normalize"),
+        reg_message_of<grafel_operation>("randomize"),
+        reg_message_of<grafel_operation>("ramp"),
+        reg_message_of<grafel_operation>("smooth"),
+        reg_message_of<grafel_setvalues>("setvalues"),
+        reg_message_of<grafel_zoomselection>("zoomselection"),
+        reg_message_of<grafel_zoomfit>("zoomfit"),
+        reg_message_of<grafel_zoomback>("zoomback"),
+        reg_message_of<grafel_canzoomback, host>("canzoomback"),
     };
     reg_add_messages(c, messages);
     reg_add_message_props(c, kMessageProps);

@@ -22,6 +22,23 @@ enum : int32_t {
 
 // Size of the position hint's buffer, its terminating zero included.
 constexpr int GRAFEL_HINT_CHARS = 64;
+// Characters a number typed into the view may have: a sign and the digits of any int64.
+constexpr int GRAFEL_ENTRY_CHARS = 20;
+// Zooms that "zoomback" can go back through; the oldest go first.
+constexpr int GRAFEL_ZOOM_BACK = 32;
+
+// The zoom and the scroll offsets of both axes, as the zoom-back stack keeps them.
+struct grafel_zoomstate {
+    double zoomx, zoomy, offsetx, offsety;
+};
+
+// The last arrow-key nudge: the key, the table's stamp after it, and its run. A nudge of the
+// same key on the same run with the stamp unchanged grows that step instead of making one.
+struct grafel_nudgerun {
+    long key;
+    uint64_t stamp;
+    int64_t start, count;
+};
 
 struct grafel {
     vn_box j_box;            // first inlet points to the view itself
@@ -52,6 +69,14 @@ struct grafel {
     double shadowproportion; // 0 to 1
     grafel_history history;  // undo and redo of the user's edits (view/history.h)
     int32_t readonly;        // attribute: the pointer and the editor never write
+    int32_t hoverindex;      // the index under the pointer while it is over the view, else -1
+    grafel_nudgerun nudge;
+    grafel_zoomstate zooms[GRAFEL_ZOOM_BACK];  // zoom-back stack, oldest first; not saved
+    grafel_zoomstate grabbed;  // the zoom when the hand took hold (zoomx 0: not held)
+    int32_t zoomcount;
+    int32_t entryopen;       // a number is being typed into the view
+    int32_t entryindex;      // the index it sets when nothing is selected; -1 for the selection
+    char entry[GRAFEL_ENTRY_CHARS + 1];  // the characters typed, terminated
 };
 
 // Registers "grafel" in "box" and keeps it in g_grafel_class, for the creator.

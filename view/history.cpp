@@ -296,6 +296,31 @@ vn_err grafel_history_replace(grafel *x, int64_t start, int64_t end, long n, con
                       [&] { return tabledata_replace(x->t.store, start, end, n, values); });
 }
 
+// [SECTION] operations on a run
+
+int32_t *grafel_history_runblock(grafel *x, int64_t n) {
+    grafel_history_endstroke(x);
+    if (n > GRAFEL_HISTORY_BYTES / 4) {
+        lost(x, "this edit is too large to undo");
+        return nullptr;
+    }
+    int32_t *block = new_values(n);
+    if (!block) lost(x, "out of memory while recording the edit");
+    return block;
+}
+
+void grafel_history_keeprun(grafel *x, int64_t start, int64_t n, int32_t *block, const int32_t sel[2]) {
+    push(x, grafel_step{static_cast<int32_t>(start), static_cast<int32_t>(n), static_cast<int32_t>(n),
+                        block, {sel[0], sel[1]}, block});
+}
+
+bool grafel_history_lastrun(grafel *x, int64_t start, int64_t n) {
+    grafel_history *h = &x->history;
+    if (!fresh(x) || h->count == 0 || h->pos != h->count) return false;
+    const grafel_step &s = h->steps[h->count - 1];
+    return s.start == start && s.now == n && s.kept == n;
+}
+
 // [SECTION] taking steps back and forward
 
 namespace {

@@ -1,6 +1,6 @@
 // history.h: the view's undo and redo of its user's edits. A step is one pencil or line
-// stroke (mouse down to mouse up) or one cut, paste or clear of the editor window around the
-// view. A step keeps only what it changed: a run of indexes and the values the run held on the
+// stroke (mouse down to mouse up), one cut, paste or clear of the editor window around the
+// view, or one operation on a run (view/operations.h). A step keeps only what it changed: a run of indexes and the values the run held on the
 // other side of the step, so taking it back and forward costs what the edit cost.
 //
 // The history is valid for the table exactly as the view's own edits left it. Every change of
@@ -87,6 +87,20 @@ void grafel_history_endstroke(grafel *x);
 // neither table nor history. [main]
 vn_err grafel_history_remove(grafel *x, int64_t start, int64_t end);
 vn_err grafel_history_replace(grafel *x, int64_t start, int64_t end, long n, const int32_t *values);
+
+// [SECTION] operations on a run
+
+// Inside a scope, before an operation rewrites the n values of a run in place (the size
+// stays): a block for the run's old values, which becomes the step with grafel_history_keeprun.
+// Null when the history cannot keep them (the run is too large, or memory ran out: the whole
+// history goes, with a console warning); the operation is then done without a step. [main]
+int32_t *grafel_history_runblock(grafel *x, int64_t n);
+// The run from `start` holds its new values and `block` (from grafel_history_runblock) the old
+// ones: one step, with the selection as it was before. The history owns the block. [main]
+void grafel_history_keeprun(grafel *x, int64_t start, int64_t n, int32_t *block, const int32_t sel[2]);
+// Whether the newest step is one of the same run of n values from `start`, with nothing to
+// redo and no change since: an edit that may grow that step instead of making one. [main]
+bool grafel_history_lastrun(grafel *x, int64_t start, int64_t n);
 
 // [SECTION] taking steps back and forward
 

@@ -177,6 +177,7 @@ void grafel_mousedown(grafel *x, vn_object *pv, vn_point pt, long modifiers) {
     x->t.edited = 0;
     pointer p = convert(x, pv, pt);
     int32_t i = p.index();
+    x->hoverindex = i;
     bool mod = modifiers & kModifier;
     // A stroke that never saw its mouse up ends here.
     grafel_history_endstroke(x);
@@ -221,7 +222,10 @@ void grafel_mousedown(grafel *x, vn_object *pv, vn_point pt, long modifiers) {
         setcursor(x, pv);
         break;
     }
-    case GRAFEL_TOOL_HAND: setcursor(x, pv); break;
+    case GRAFEL_TOOL_HAND:
+        x->grabbed = grafel_zoomstate_of(x);
+        setcursor(x, pv);
+        break;
     default: break;
     }
     jbox_redraw(&x->j_box);
@@ -234,6 +238,7 @@ void grafel_mousedrag(grafel *x, vn_object *pv, vn_point pt, long modifiers) {
     x->hover = 1;
     pointer p = convert(x, pv, pt);
     int32_t t = p.index();
+    x->hoverindex = t;
     switch (x->tool) {
     case GRAFEL_TOOL_HAND:
         x->hintvisible = 0;
@@ -317,11 +322,15 @@ void grafel_mouseup(grafel *x, vn_object *pv, vn_point pt, long) {
         jbox_redraw(&x->j_box);
     else if (x->tool == GRAFEL_TOOL_SELECT)
         object_notify(self(x), g_words.selectionupdated, nullptr);
+    else if (x->tool == GRAFEL_TOOL_HAND && x->grabbed.zoomx > 0)
+        grafel_zoom_pushed(x, x->grabbed);
+    x->grabbed = grafel_zoomstate{};
 }
 
 void grafel_mouseenter(grafel *x, vn_object *pv, vn_point pt, long modifiers) {
     pointer p = convert(x, pv, pt);
     x->hover = 1;
+    x->hoverindex = p.index();
     if (draws(x)) {
         x->lastx = p.x;
         x->lasty = p.y;
@@ -337,6 +346,7 @@ void grafel_mousemove(grafel *x, vn_object *pv, vn_point pt, long modifiers) {
     bool previewed = x->linepreview;
     x->hover = 1;
     pointer p = convert(x, pv, pt);
+    x->hoverindex = p.index();
     if (draws(x)) {
         x->lastx = p.x;
         x->lasty = p.y;
@@ -353,6 +363,7 @@ void grafel_mousemove(grafel *x, vn_object *pv, vn_point pt, long modifiers) {
 
 void grafel_mouseleave(grafel *x, vn_object *pv, vn_point, long) {
     x->hover = 0;
+    x->hoverindex = -1;
     x->buttondown = 0;
     setcursor(x, pv);
     x->linepreview = 0;

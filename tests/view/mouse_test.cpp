@@ -259,40 +259,10 @@ TEST(ViewMouse, AStaleAnchorAfterTheTableShrank) {
     EXPECT_EQ(v.x()->lastindex, 1);
 }
 
-namespace {
-
-// Counts the data-changed notifications of the store it is attached to.
-struct counter {
-    vn_object ob;
-    long changes;
-};
-vn_class *counter_class() {
-    static vn_class *c = [] {
-        vn_class *k = class_new("viewtest_counter",
-                                reinterpret_cast<vn_method>(+[](vn_symbol *, long, vn_atom *) -> void * {
-                                    return object_alloc(counter_class());
-                                }),
-                                nullptr, sizeof(counter), nullptr, 0, VN_ARG_GIMME, VN_ARG_END);
-        auto notify = +[](vn_object *x, vn_symbol *, vn_symbol *msg, vn_object *, void *) -> vn_err {
-            if (msg == module_symbols()->s_modified) reinterpret_cast<counter *>(x)->changes++;
-            return VN_ERR_NONE;
-        };
-        class_addmethod(k, reinterpret_cast<vn_method>(notify), "notify", VN_ARG_CANT, VN_ARG_END);
-        class_register(module_symbols()->s_nobox, k);
-        return k;
-    }();
-    return c;
-}
-
-}  // namespace
-
 TEST(ViewMouse, OneNotificationPerSegmentWhateverItsLength) {
     View v("@name ns_t @size 4096");
-    counter_class();
-    vn_object *c = object_new_typed(module_symbols()->s_nobox, gensym("viewtest_counter"), 0, nullptr);
-    ASSERT_NE(c, nullptr);
-    ASSERT_EQ(object_attach_byptr(c, &v.store()->t_ob), VN_ERR_NONE);
-    auto changes = [&] { return std::exchange(reinterpret_cast<counter *>(c)->changes, 0); };
+    Changes counted(v.store());
+    auto changes = [&] { return counted.take(); };
     v.send("linetool");
     v.mouse("mousedown", 159, 10);  // a segment across every index
     EXPECT_EQ(changes(), 1);
@@ -304,6 +274,4 @@ TEST(ViewMouse, OneNotificationPerSegmentWhateverItsLength) {
     v.mouse("mousedrag", 150, 20);  // the segment, then the drag's own
     EXPECT_EQ(changes(), 2);
     v.mouse("mouseup", 150, 20);
-    object_detach_byptr(c, &v.store()->t_ob);
-    object_free(c);
 }

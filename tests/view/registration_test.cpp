@@ -49,7 +49,11 @@ TEST(ViewRegistration, MessagesInOrderWithTheirForms) {
         "zoom_in", "zoom_out", "zoom_x_in", "zoom_x_out", "zoom_y_in", "zoom_y_out", "offset",
         "refer", "setdata", "jsave", "read", "write", "load", "normal", "send", "preset",
         "assist", "notify", "canzoomout", "clearclkset", "geteditbox", "geteditbang",
-        "inletinfo", "getvalueof", "setvalueof", "fileusage", "undo", "redo"};
+        "inletinfo", "getvalueof", "setvalueof", "fileusage", "undo", "redo",
+        // the operations on the selection and the zoom back, after everything that was there
+        "reverse", "rotate", "shift", "scale", "quantize", "fill", "invert", "normalize",
+        "randomize", "ramp", "smooth", "setvalues", "zoomselection", "zoomfit", "zoomback",
+        "canzoomback"};
     std::vector<std::string> got;
     for (vn_symbol *s : vorn::class_method_names(g_grafel_class)) got.push_back(s->s_name);
     EXPECT_EQ(got, expected);
@@ -66,7 +70,8 @@ TEST(ViewRegistration, MessagesInOrderWithTheirForms) {
         {"offset", {G}},     {"refer", {VN_ARG_SYM}}, {"setdata", {C}},   {"jsave", {C}},
         {"read", {VN_ARG_DEFSYM}}, {"write", {VN_ARG_DEFSYM}}, {"send", {G}}, {"preset", {}},
         {"notify", {C}},     {"canzoomout", {C}}, {"getvalueof", {C}},    {"fileusage", {C}},
-        {"undo", {}},        {"redo", {}},
+        {"undo", {}},        {"redo", {}},        {"reverse", {G}},       {"smooth", {G}},
+        {"setvalues", {G}},  {"zoomselection", {}}, {"zoomback", {}},    {"canzoomback", {C}},
     };
     for (const auto &k : cases)
         EXPECT_EQ(vorn::class_method_forms(g_grafel_class, gensym(k.msg)), k.forms) << k.msg;

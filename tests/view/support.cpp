@@ -3,6 +3,8 @@
 
 #include "module/main.h"
 
+#include <utility>
+
 namespace viewtest {
 namespace {
 
@@ -76,5 +78,45 @@ long View::keyfilter(long character) const {
     long code = 0, mods = 0;
     return m ? reinterpret_cast<keyfilter_fn>(m)(obj(), patcherview(), &code, &mods, &character) : -99;
 }
+
+namespace {
+
+struct counter {
+    vn_object ob;
+    long changes;
+};
+vn_class *counter_class() {
+    static vn_class *c = [] {
+        vn_class *k = class_new("viewtest_counter",
+                                reinterpret_cast<vn_method>(+[](vn_symbol *, long, vn_atom *) -> void * {
+                                    return object_alloc(counter_class());
+                                }),
+                                nullptr, sizeof(counter), nullptr, 0, VN_ARG_GIMME, VN_ARG_END);
+        auto notify = +[](vn_object *x, vn_symbol *, vn_symbol *msg, vn_object *, void *) -> vn_err {
+            if (msg == module_symbols()->s_modified) reinterpret_cast<counter *>(x)->changes++;
+            return VN_ERR_NONE;
+        };
+        class_addmethod(k, reinterpret_cast<vn_method>(notify), "notify", VN_ARG_CANT, VN_ARG_END);
+        class_register(module_symbols()->s_nobox, k);
+        return k;
+    }();
+    return c;
+}
+
+}  // namespace
+
+Changes::Changes(tabledata *store) : store_(store) {
+    counter_class();
+    counter_ = object_new_typed(module_symbols()->s_nobox, gensym("viewtest_counter"), 0, nullptr);
+    EXPECT_NE(counter_, nullptr);
+    if (counter_) reinterpret_cast<counter *>(counter_)->changes = 0;
+    EXPECT_EQ(object_attach_byptr(counter_, &store_->t_ob), VN_ERR_NONE);
+}
+Changes::~Changes() {
+    if (!counter_) return;
+    object_detach_byptr(counter_, &store_->t_ob);
+    object_free(counter_);
+}
+long Changes::take() { return counter_ ? std::exchange(reinterpret_cast<counter *>(counter_)->changes, 0) : 0; }
 
 }  // namespace viewtest

@@ -56,4 +56,18 @@ struct View : Box {
     long redraws() const { return vorn::box_redraw_count(obj()); }
 };
 
+// Counts the data-changed notifications of a store while it lives.
+class Changes {
+  public:
+    explicit Changes(tabledata *store);
+    ~Changes();
+    Changes(const Changes &) = delete;
+    Changes &operator=(const Changes &) = delete;
+    long take();  // the count since the last take
+
+  private:
+    vn_object *counter_;
+    tabledata *store_;
+};
+
 }  // namespace viewtest

@@ -1,0 +1,77 @@
+// operations.h: the operations on the selected run of a view (the whole table when nothing is
+// selected): reverse, rotate, shift, scale, quantize, fill, invert, normalize, randomize, ramp
+// and smooth, each a message of the view and a step of its history; the values typed into the
+// view and the arrow keys' nudges go through the same road.
+//
+// Every operation is written once, as a pass over a plain run of values that leaves the run's
+// old values in a second block (the history's copy of the step) while it writes the new ones:
+// the run is read once, whatever the operation, so that an operation on a million values costs
+// about what filling them costs. Results are worked out in 64 bits (128 where a product can
+// pass them) and saturated to 32 bits; roundings go to the nearest, halves away from zero.
+#pragma once
+
+#include "view/grafel.h"
+
+#include <cstdint>
+
+enum class grafel_op : int32_t {
+    reverse,
+    rotate,     // k places toward higher indexes, wrapping inside the run
+    shift,      // add k
+    scale,      // multiply by f
+    quantize,   // to the nearest multiple of k (not 0)
+    fill,       // every value k
+    invert,     // r - 1 - v unsigned, -v signed
+    normalize,  // the run's smallest and largest to lo and hi
+    randomize,  // uniform over lo .. hi
+    ramp,       // a straight line from the first value to the last
+    smooth,     // the mean of the 2k + 1 neighbours that lie in the run
+    nudge,      // add k, clamped to lo .. hi, never against k's direction (the arrow keys)
+};
+
+// What an operation reads besides the run: its argument (k or f) and the table's value range
+// lo .. hi (0 .. r - 1, or -r .. r for a signed table, r the range).
+struct grafel_op_args {
+    int64_t k;
+    double f;
+    int64_t lo, hi;
+    bool issigned;
+    long (*random)();  // 15 random bits a call (the host's rerand), for randomize
+};
+
+// [SECTION] the arithmetic
+
+// Rewrites run[0 .. n) as the operation does; keep[0 .. n) receives the values the run held
+// before (keep may be null for the operations that read nothing but the value they rewrite:
+// shift, scale, quantize, fill, invert, normalize, randomize and nudge). The blocks do not
+// overlap. A run of one is left as it is by reverse, rotate, ramp and smooth.
+void grafel_op_run(grafel_op op, int32_t *run, int32_t *keep, int64_t n, const grafel_op_args &a);
+
+// Whether the operation can change a run of n values with these arguments at all; an
+// operation that cannot records no step and sends nothing.
+bool grafel_op_changes(grafel_op op, const int32_t *run, int64_t n, const grafel_op_args &a);
+
+// The arguments of op on the view's table, its value range filled in.
+grafel_op_args grafel_op_args_of(const grafel *x, int64_t k, double f);
+
+// [SECTION] on the view
+
+// The run the operations work on: the selection clipped to the table, else the whole table.
+void grafel_op_span(const grafel *x, int64_t *start, int64_t *end);
+
+// Does op on [start, end) of the view's table as one step of its history (undo and redo give
+// back exactly), with the data-changed notification once and one "editbang"; the selection
+// stays. A read-only view refuses with a console line naming `name`. False when nothing was
+// done. [main]
+bool grafel_operate(grafel *x, grafel_op op, int64_t start, int64_t end, const grafel_op_args &a,
+                    const char *name);
+
+// The messages "reverse", "rotate [K]", "shift D", "scale F", "quantize STEP", "fill V",
+// "invert", "normalize", "randomize", "ramp", "smooth [N]", on the selected run. [main]
+void grafel_operation(grafel *x, vn_symbol *sel, long argc, vn_atom *argv);
+// "setvalues V": the selected values (or, with no selection, the index under the pointer while
+// it is over the view, else the whole table) set to V as "fill" sets them. [main]
+void grafel_setvalues(grafel *x, vn_symbol *sel, long argc, vn_atom *argv);
+// The arrow keys Up and Down: every selected value moves by `by` (one undo step for each run of
+// the same key pressed in a row, `key` naming it). Nothing without a selection. [main]
+void grafel_nudge(grafel *x, long key, int64_t by);
