@@ -88,6 +88,30 @@ void BM_FillBaseline(benchmark::State &state) {
 }
 BENCHMARK(BM_FillBaseline)->Arg(1048576);
 
+// An operation on n selected values, the history's copy of the run included: each is a step
+// of its own, and the history lets the oldest go as they pile up past its limit.
+void BM_Operation(benchmark::State &state, const char *message, long arg) {
+    int64_t n = state.range(0);
+    View v(n);
+    for (int64_t i = 0; i < n; ++i) v.x()->t.store->values[i] = static_cast<int32_t>((i * 7919) % 128);
+    v.x()->selstart = 0;
+    v.x()->selend = static_cast<int32_t>(n);
+    vn_symbol *sel = gensym(message);
+    vn_atom a;
+    atom_setlong(&a, arg);
+    for (auto _ : state) {
+        object_method_typed(v.b->inner, sel, arg ? 1 : 0, &a, nullptr);
+        benchmark::DoNotOptimize(v.x()->t.store->values);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK_CAPTURE(BM_Operation, reverse, "reverse", 0)->Arg(1048576);
+BENCHMARK_CAPTURE(BM_Operation, rotate, "rotate", 1000)->Arg(1048576);
+BENCHMARK_CAPTURE(BM_Operation, shift, "shift", 3)->Arg(1048576);
+BENCHMARK_CAPTURE(BM_Operation, smooth, "smooth", 0)->Arg(1048576);
+BENCHMARK_CAPTURE(BM_Operation, ramp, "ramp", 0)->Arg(1048576);
+
 // Drags between two neighbouring indexes in the middle of the table, each storing the
 // pointer's value; the redraw clock runs now and then so that nothing piles up.
 void BM_PencilDrag(benchmark::State &state) {

@@ -298,14 +298,53 @@ vn_err grafel_history_replace(grafel *x, int64_t start, int64_t end, long n, con
 
 // [SECTION] operations on a run
 
-int32_t *grafel_history_runblock(grafel *x, int64_t n) {
+namespace {
+
+// Makes room for a new step of n values before it is recorded, as push would after: what could
+// be redone goes, then the oldest steps while the limits would not hold. The block of a step
+// that goes and holds exactly n values is handed back for the new step, so that a run of
+// operations on one large selection reuses its memory instead of asking for fresh pages.
+int32_t *make_room(grafel *x, int64_t n) {
+    grafel_history *h = &x->history;
+    for (int i = h->pos; i < h->count; ++i) {
+        h->bytes -= int64_t{h->steps[i].kept} * 4;
+        free_step(h->steps[i]);
+    }
+    h->count = h->pos;
+    int32_t *reuse = nullptr;
+    while (h->count > 0 && (h->count >= GRAFEL_HISTORY_STEPS || h->bytes + n * 4 > GRAFEL_HISTORY_BYTES)) {
+        grafel_step &old = h->steps[0];
+        h->bytes -= int64_t{old.kept} * 4;
+        if (!reuse && old.block && old.values == old.block && old.kept == n &&
+            sysmem_ptrsize(old.block) == n * static_cast<long>(sizeof(int32_t))) {
+            reuse = old.block;
+            old = grafel_step{};
+        } else {
+            free_step(old);
+        }
+        std::move(h->steps + 1, h->steps + h->count, h->steps);
+        h->count--;
+        h->pos = h->count;
+    }
+    return reuse;
+}
+
+}  // namespace
+
+int32_t *grafel_history_runcopy(grafel *x, int64_t start, int64_t n) {
     grafel_history_endstroke(x);
     if (n > GRAFEL_HISTORY_BYTES / 4) {
         lost(x, "this edit is too large to undo");
         return nullptr;
     }
-    int32_t *block = new_values(n);
-    if (!block) lost(x, "out of memory while recording the edit");
+    int32_t *block = make_room(x, n);
+    if (!block) block = new_values(n);
+    if (!block) {
+        lost(x, "out of memory while recording the edit");
+        return nullptr;
+    }
+    const int32_t *run = x->t.store->values + start;
+    keep_values(run, run + n, block);
     return block;
 }
 

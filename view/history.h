@@ -90,12 +90,12 @@ vn_err grafel_history_replace(grafel *x, int64_t start, int64_t end, long n, con
 
 // [SECTION] operations on a run
 
-// Inside a scope, before an operation rewrites the n values of a run in place (the size
-// stays): a block for the run's old values, which becomes the step with grafel_history_keeprun.
-// Null when the history cannot keep them (the run is too large, or memory ran out: the whole
-// history goes, with a console warning); the operation is then done without a step. [main]
-int32_t *grafel_history_runblock(grafel *x, int64_t n);
-// The run from `start` holds its new values and `block` (from grafel_history_runblock) the old
+// Inside a scope, before an operation rewrites the n values from `start` in place (the size
+// stays): a copy of them, which becomes the step with grafel_history_keeprun. Null when the
+// history cannot keep them (the run is too large, or memory ran out: the whole history goes,
+// with a console warning); the operation is then done without a step. [main]
+int32_t *grafel_history_runcopy(grafel *x, int64_t start, int64_t n);
+// The run from `start` holds its new values and `block` (from grafel_history_runcopy) the old
 // ones: one step, with the selection as it was before. The history owns the block. [main]
 void grafel_history_keeprun(grafel *x, int64_t start, int64_t n, int32_t *block, const int32_t sel[2]);
 // Whether the newest step is one of the same run of n values from `start`, with nothing to

@@ -10,6 +10,9 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -23,66 +26,41 @@ int32_t sat32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, IN
 constexpr int64_t kFar = int64_t{1} << 33;
 int64_t tame(int64_t d) { return std::clamp(d, -kFar, kFar); }
 
-// Nonnegative a over c > 0, to the nearest, halves up: floor((2a + c) / 2c), for a below 2^62.
-// Most divisions of a pass share one divisor: for it the quotient is estimated in double,
-// exact to within one while the numerator stays below 2^52, and corrected; any other divisor
-// divides outright.
-struct rounding_divisor {
-    uint64_t c;
-    double inv;
-    bool estimate;
-    rounding_divisor(uint64_t common, uint64_t largest)
-        : c(common), inv(1.0 / double(2 * common)), estimate(largest < (uint64_t{1} << 51)) {}
-    uint64_t operator()(uint64_t a, uint64_t by) const {
-        uint64_t num = 2 * a + by;
-        if (by != c || !estimate) return num / (2 * by);
-        auto q = static_cast<int64_t>(double(num) * inv);
-        int64_t r = static_cast<int64_t>(num) - q * static_cast<int64_t>(2 * c);
-        if (r < 0) --q;
-        else if (r >= static_cast<int64_t>(2 * c)) ++q;
-        return static_cast<uint64_t>(q);
-    }
-};
-
-// Halves away from zero, for a signed numerator.
-int64_t round_div(int64_t sum, uint64_t c, const rounding_divisor &by) {
-    uint64_t a = sum < 0 ? 0 - static_cast<uint64_t>(sum) : static_cast<uint64_t>(sum);
-    auto q = static_cast<int64_t>(by(a, c));
-    return sum < 0 ? -q : q;
-}
-
-// Each value through f; the old ones into keep when it is given.
+// Each value through f, in place.
 template <class F>
-void each(int32_t *run, int32_t *keep, int64_t n, F f) {
-    if (keep) {
-        for (int64_t i = 0; i < n; ++i) {
-            int32_t v = run[i];
-            keep[i] = v;
-            run[i] = f(v);
-        }
-    } else {
-        for (int64_t i = 0; i < n; ++i) run[i] = f(run[i]);
-    }
+void each(int32_t *run, int64_t n, F f) {
+    for (int64_t i = 0; i < n; ++i) run[i] = f(run[i]);
 }
 
-void reverse(int32_t *run, int32_t *keep, int64_t n) {
-    for (int64_t i = 0, j = n - 1; i < j; ++i, --j) {
-        int32_t a = run[i], b = run[j];
-        keep[i] = a;
-        keep[j] = b;
-        run[i] = b;
-        run[j] = a;
+// v + d for d within int32, saturating, in 32-bit lanes: overflow is the sum's sign differing
+// from both v's and d's, and then the end on v's side.
+void shift32(int32_t *run, int64_t n, int32_t d) {
+    for (int64_t i = 0; i < n; ++i) {
+        int32_t v = run[i];
+        auto r = static_cast<int32_t>(static_cast<uint32_t>(v) + static_cast<uint32_t>(d));
+        int32_t end = (v >> 31) ^ INT32_MAX;
+        run[i] = ((v ^ r) & (d ^ r)) < 0 ? end : r;
     }
-    if (n & 1) keep[n / 2] = run[n / 2];
 }
 
 int64_t rotation(int64_t k, int64_t n) { return n > 0 ? ((k % n) + n) % n : 0; }
 
-void rotate(int32_t *run, int32_t *keep, int64_t n, int64_t k) {
+// new[(i + k) mod n] = old[i]: the longer part slides along the run, the shorter comes from
+// the old copy when there is one.
+void rotate(int32_t *run, int64_t n, int64_t k, const int32_t *old) {
     k = rotation(k, n);
-    std::memcpy(keep, run, static_cast<size_t>(n) * sizeof(int32_t));
-    std::memcpy(run + k, keep, static_cast<size_t>(n - k) * sizeof(int32_t));
-    std::memcpy(run, keep + (n - k), static_cast<size_t>(k) * sizeof(int32_t));
+    if (!old) {
+        std::rotate(run, run + (n - k), run + n);
+        return;
+    }
+    auto bytes = [](int64_t c) { return static_cast<size_t>(c) * sizeof(int32_t); };
+    if (k <= n - k) {
+        std::memmove(run + k, run, bytes(n - k));
+        std::memcpy(run, old + (n - k), bytes(k));
+    } else {
+        std::memmove(run, run + (n - k), bytes(k));
+        std::memcpy(run + k, old, bytes(n - k));
+    }
 }
 
 // Round half away from zero of v * f, saturated.
@@ -118,122 +96,202 @@ int32_t random_value(const grafel_op_args &a) {
     }
 }
 
-void normalize(int32_t *run, int32_t *keep, int64_t n, const grafel_op_args &a) {
+void normalize(int32_t *run, int64_t n, const grafel_op_args &a) {
     auto [mn, mx] = std::minmax_element(run, run + n);
     int64_t m = *mn, range = int64_t{*mx} - m, out = a.hi - a.lo;
-    if (range == 0) {
-        if (keep) std::memcpy(keep, run, static_cast<size_t>(n) * sizeof(int32_t));
-        return;
-    }
+    if (range == 0) return;
     // lo + (v - m) * out / range, to the nearest: the product passes 64 bits only for ranges
     // near the ends of int32.
     uint64_t ur = uint64_t(range), uo = uint64_t(out);
     if (u128(ur) * uo < (u128(1) << 62)) {
-        each(run, keep, n, [&](int32_t v) {
+        each(run, n, [&](int32_t v) {
             uint64_t num = uint64_t(v - m) * uo * 2 + ur;
             return static_cast<int32_t>(a.lo + static_cast<int64_t>(num / (2 * ur)));
         });
         return;
     }
-    each(run, keep, n, [&](int32_t v) {
+    each(run, n, [&](int32_t v) {
         u128 num = u128(uint64_t(v - m)) * uo * 2 + ur;
         return static_cast<int32_t>(a.lo + static_cast<int64_t>(num / (u128(ur) * 2)));
     });
 }
 
-// value k = a + (b - a) * k / (n - 1), to the nearest: the quotient and remainder of
-// 2|b - a| k + (n - 1) over 2 (n - 1) are carried from one index to the next, exact.
-void ramp(int32_t *run, int32_t *keep, int64_t n) {
-    int64_t first = run[0], last = run[n - 1];
-    int64_t d = last - first;
-    uint64_t ad = static_cast<uint64_t>(d < 0 ? -d : d);
-    uint64_t span = static_cast<uint64_t>(n - 1), div = 2 * span;
-    uint64_t stepq = 2 * ad / div, stepr = 2 * ad % div;
-    uint64_t q = 0, r = span;
-    int64_t sign = d < 0 ? -1 : 1;
-    for (int64_t i = 0; i < n; ++i) {
-        keep[i] = run[i];
-        run[i] = static_cast<int32_t>(first + sign * static_cast<int64_t>(q));
-        q += stepq;
-        r += stepr;
-        if (r >= div) {
-            r -= div;
-            ++q;
+// value k = a + (b - a) * k / (n - 1), the quotient to the nearest: that is a + sign * q_k with
+// q_k = floor((2|b - a| k + (n - 1)) / 2 (n - 1)), whose quotient and remainder are carried
+// from index to index, exact. Eight interleaved lanes, each eight indexes a stride, keep the
+// carries from waiting on one another; the values are carried in unsigned lanes, where a
+// stride past the run's end may wrap without harm.
+void ramp(int32_t *run, int64_t n) {
+    const int64_t first = run[0], d = int64_t{run[n - 1]} - first;
+    const uint64_t ad = static_cast<uint64_t>(d < 0 ? -d : d);
+    const uint64_t span = static_cast<uint64_t>(n - 1), div = 2 * span;
+    const uint32_t sign = d < 0 ? ~uint32_t{0} : 1;
+    auto at = [&](uint64_t k, uint32_t &r) {  // the value at k, and its remainder
+        u128 num = u128(2 * ad) * k + span;
+        r = static_cast<uint32_t>(num % div);
+        return static_cast<uint32_t>(first) + sign * static_cast<uint32_t>(static_cast<uint64_t>(num / div));
+    };
+    constexpr int kLanes = 8;
+    uint32_t val[kLanes], rem[kLanes];
+    for (int j = 0; j < kLanes; ++j) val[j] = at(static_cast<uint64_t>(j), rem[j]);
+    const u128 stride = u128(2 * ad) * kLanes;
+    const auto stepq = static_cast<uint32_t>(static_cast<uint64_t>(stride / div));
+    const auto stepr = static_cast<uint32_t>(static_cast<uint64_t>(stride % div));
+    // rem + stepr, less div where that reaches div (then one more for the value): the sum may
+    // wrap in 32 bits, the difference is exact since the true remainder lies below div.
+    const auto wrap = static_cast<uint32_t>(div - stepr);
+    const auto div32 = static_cast<uint32_t>(div);
+    int64_t k = 0;
+#if defined(__SSE2__)
+    {
+        const __m128i bias = _mm_set1_epi32(INT32_MIN), limit = _mm_set1_epi32(static_cast<int32_t>((wrap - 1) ^ 0x80000000u));
+        const __m128i vr = _mm_set1_epi32(static_cast<int32_t>(stepr)), vd = _mm_set1_epi32(static_cast<int32_t>(div32));
+        const __m128i vq = _mm_set1_epi32(static_cast<int32_t>(sign * stepq)), vs = _mm_set1_epi32(static_cast<int32_t>(sign));
+        auto load = [](const uint32_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); };
+        __m128i v0 = load(val), v1 = load(val + 4), r0 = load(rem), r1 = load(rem + 4);
+        auto step = [&](__m128i &v, __m128i &r) {
+            __m128i carry = _mm_cmpgt_epi32(_mm_xor_si128(r, bias), limit);  // r >= wrap, unsigned
+            r = _mm_sub_epi32(_mm_add_epi32(r, vr), _mm_and_si128(carry, vd));
+            v = _mm_add_epi32(_mm_add_epi32(v, vq), _mm_and_si128(carry, vs));
+        };
+        for (; k + kLanes <= n; k += kLanes) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(run + k), v0);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(run + k + 4), v1);
+            step(v0, r0);
+            step(v1, r1);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(val), v0);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(val + 4), v1);
+    }
+#else
+    for (; k + kLanes <= n; k += kLanes) {
+        for (int j = 0; j < kLanes; ++j) {
+            run[k + j] = static_cast<int32_t>(val[j]);
+            uint32_t carry = rem[j] >= wrap ? 1 : 0;
+            rem[j] = rem[j] + stepr - (carry ? div32 : 0);
+            val[j] += sign * (stepq + carry);
         }
     }
+#endif
+    for (int j = 0; k + j < n; ++j) run[k + j] = static_cast<int32_t>(val[j]);
 }
 
-// The window [i - w, i + w] within the run, its sum carried along: each old value is read
-// from the run once, just before the window first takes it in, and kept; the value leaving
-// the window is read back from the kept copy, since the run there holds a mean already.
-void smooth(int32_t *run, int32_t *keep, int64_t n, int64_t w) {
+// The mean of old values [lo, hi) of the run, to the nearest, halves away from zero, from a
+// sum that is exact in double: below 2^21 values the quotient lies at least 1/2c from any
+// half it is not, far beyond the division's error, so the rounding of the double is exact.
+int32_t mean(double sum, int64_t count) {
+    double t = sum / double(count);
+    return static_cast<int32_t>(t + (t < 0 ? -0.5 : 0.5));
+}
+
+// The window [i - w, i + w] within the run, a block of indexes at a time: the block's old
+// values and the w on either side are copied out first (those before it kept from the block
+// before, which already holds means), so the run is rewritten in place with a buffer of the
+// block's size. Within a block the sums are differences of running sums; for w = 1 and away
+// from the ends the three values are added outright, which the compiler does in vectors.
+constexpr int64_t kBlock = 4096;
+int64_t smooth_room(int64_t n, int64_t w) { return kBlock + 2 * std::min(w, n); }
+long smooth_bytes(int64_t n, int64_t w) {
+    int64_t room = smooth_room(n, w);
+    return static_cast<long>((w == 1 ? 0 : (room + 1) * sizeof(int64_t)) + room * sizeof(int32_t));
+}
+void smooth(int32_t *run, int64_t n, int64_t w, char *work) {
+    const int64_t room = smooth_room(n, w);
+    auto *sums = reinterpret_cast<int64_t *>(work);
+    auto *buf = reinterpret_cast<int32_t *>(work + (w == 1 ? 0 : (room + 1) * sizeof(int64_t)));
     w = std::min(w, n);
-    // The largest sum: every value in the window at the far end of int32.
-    uint64_t common = uint64_t(std::min(2 * w + 1, n));
-    rounding_divisor by(common, common << 31);
-    int64_t sum = 0;
-    for (int64_t j = 0; j < w && j < n; ++j) {
-        keep[j] = run[j];
-        sum += run[j];
-    }
-    for (int64_t i = 0; i < n; ++i) {
-        if (i + w < n) {
-            int32_t v = run[i + w];
-            keep[i + w] = v;
-            sum += v;
+    // Sums of up to 2^21 int32 values are exact in double; wider windows divide in integers.
+    const bool exact = 2 * w + 1 < (int64_t{1} << 21);
+    int64_t held = 0;  // old values before the block, at buf[0 .. held)
+    for (int64_t c = 0; c < n; c += kBlock) {
+        const int64_t e = std::min(c + kBlock, n), lo = c - held, hi = std::min(e + w, n);
+        std::memcpy(buf + held, run + c, static_cast<size_t>(hi - c) * sizeof(int32_t));
+        const int32_t *old = buf - lo;  // old[i] for i in [lo, hi)
+        int64_t i = c;
+        if (w == 1) {
+            const int64_t mid = std::min(e, n - 1);
+            if (i == 0) run[i++] = mean(double(old[0]) + old[1], 2);
+            constexpr double third = 1.0 / 3.0;
+            for (; i < mid; ++i) {
+                double t = (double(old[i - 1]) + double(old[i]) + double(old[i + 1])) * third;
+                run[i] = static_cast<int32_t>(t + (t < 0 ? -0.5 : 0.5));
+            }
+            if (i < e) run[i] = mean(double(old[i - 1]) + old[i], 2), ++i;
+        } else {
+            sums[0] = 0;
+            for (int64_t j = lo; j < hi; ++j) sums[j - lo + 1] = sums[j - lo] + old[j];
+            for (; i < e; ++i) {
+                int64_t a = std::max<int64_t>(i - w, 0), b = std::min(i + w + 1, n);
+                int64_t sum = sums[b - lo] - sums[a - lo];
+                if (exact) {
+                    run[i] = mean(double(sum), b - a);
+                } else {
+                    uint64_t abs = sum < 0 ? 0 - uint64_t(sum) : uint64_t(sum), c2 = 2 * uint64_t(b - a);
+                    auto q = static_cast<int64_t>((2 * abs + uint64_t(b - a)) / c2);
+                    run[i] = static_cast<int32_t>(sum < 0 ? -q : q);
+                }
+            }
         }
-        if (i - w - 1 >= 0) sum -= keep[i - w - 1];
-        int64_t count = std::min(i + w, n - 1) - std::max<int64_t>(i - w, 0) + 1;
-        run[i] = static_cast<int32_t>(round_div(sum, uint64_t(count), by));
+        // The w old values before the next block, from this one's copy.
+        const int64_t keep = std::min(w, e - lo);
+        std::memmove(buf, buf + (e - keep - lo), static_cast<size_t>(keep) * sizeof(int32_t));
+        held = keep;
     }
-}
-
-// The operations that read more of the run than the value they rewrite need the old values
-// somewhere, even when the history cannot keep them.
-bool reads_run(grafel_op op) {
-    return op == grafel_op::reverse || op == grafel_op::rotate || op == grafel_op::ramp ||
-           op == grafel_op::smooth;
 }
 
 }  // namespace
 
 // [SECTION] the arithmetic
 
-void grafel_op_run(grafel_op op, int32_t *run, int32_t *keep, int64_t n, const grafel_op_args &a) {
-    if (n <= 0) return;
-    if (reads_run(op) && n == 1) {
-        if (keep) keep[0] = run[0];
-        return;
-    }
+long grafel_op_workbytes(grafel_op op, int64_t n, const grafel_op_args &a) {
+    return op == grafel_op::smooth && n > 1 && a.k > 0 ? smooth_bytes(n, a.k) : 0;
+}
+
+bool grafel_op_run(grafel_op op, int32_t *run, int64_t n, const grafel_op_args &a, const int32_t *old,
+                   char *work) {
+    if (n <= 1 && (op == grafel_op::reverse || op == grafel_op::rotate || op == grafel_op::ramp ||
+                   op == grafel_op::smooth))
+        return true;
+    if (n <= 0) return true;
     switch (op) {
-    case grafel_op::reverse: reverse(run, keep, n); break;
-    case grafel_op::rotate: rotate(run, keep, n, a.k); break;
-    case grafel_op::shift: {
-        int64_t d = tame(a.k);
-        each(run, keep, n, [d](int32_t v) { return sat32(v + d); });
+    case grafel_op::reverse: std::reverse(run, run + n); break;
+    case grafel_op::rotate: rotate(run, n, a.k, old); break;
+    case grafel_op::shift:
+        if (a.k >= INT32_MIN && a.k <= INT32_MAX) {
+            shift32(run, n, static_cast<int32_t>(a.k));
+        } else {
+            int64_t d = tame(a.k);
+            each(run, n, [d](int32_t v) { return sat32(v + d); });
+        }
         break;
-    }
-    case grafel_op::scale: each(run, keep, n, [f = a.f](int32_t v) { return scaled(v, f); }); break;
+    case grafel_op::scale: each(run, n, [f = a.f](int32_t v) { return scaled(v, f); }); break;
     case grafel_op::quantize: {
         int64_t step = tame(a.k < 0 ? -tame(a.k) : a.k);
-        each(run, keep, n, [step](int32_t v) { return quantized(v, step); });
+        each(run, n, [step](int32_t v) { return quantized(v, step); });
         break;
     }
-    case grafel_op::fill: each(run, keep, n, [v = sat32(tame(a.k))](int32_t) { return v; }); break;
+    case grafel_op::fill: std::fill(run, run + n, sat32(tame(a.k))); break;
     case grafel_op::invert:
         if (a.issigned)
-            each(run, keep, n, [](int32_t v) { return sat32(-int64_t{v}); });
+            each(run, n, [](int32_t v) { return sat32(-int64_t{v}); });
         else
-            each(run, keep, n, [hi = a.hi](int32_t v) { return sat32(hi - v); });
+            each(run, n, [hi = a.hi](int32_t v) { return sat32(hi - v); });
         break;
-    case grafel_op::normalize: normalize(run, keep, n, a); break;
-    case grafel_op::randomize: each(run, keep, n, [&a](int32_t) { return random_value(a); }); break;
-    case grafel_op::ramp: ramp(run, keep, n); break;
-    case grafel_op::smooth: smooth(run, keep, n, std::max<int64_t>(a.k, 0)); break;
+    case grafel_op::normalize: normalize(run, n, a); break;
+    case grafel_op::randomize: each(run, n, [&a](int32_t) { return random_value(a); }); break;
+    case grafel_op::ramp: ramp(run, n); break;
+    case grafel_op::smooth: {
+        if (a.k <= 0) break;
+        char *own = work ? nullptr : sysmem_newptr(grafel_op_workbytes(op, n, a));
+        if (!work && !own) return false;
+        smooth(run, n, a.k, work ? work : own);
+        sysmem_freeptr(own);
+        break;
+    }
     case grafel_op::nudge: {
         int64_t d = tame(a.k), lo = a.lo, hi = a.hi;
         // A value already past the range on the side it moves to stays where it is.
-        each(run, keep, n, [=](int32_t v) {
+        each(run, n, [=](int32_t v) {
             if (d > 0 && v >= hi) return v;
             if (d < 0 && v <= lo) return v;
             return static_cast<int32_t>(std::clamp(v + d, lo, hi));
@@ -241,6 +299,7 @@ void grafel_op_run(grafel_op op, int32_t *run, int32_t *keep, int64_t n, const g
         break;
     }
     }
+    return true;
 }
 
 bool grafel_op_changes(grafel_op op, const int32_t *run, int64_t n, const grafel_op_args &a) {
@@ -280,10 +339,6 @@ grafel_op_args grafel_op_args_of(const grafel *x, int64_t k, double f) {
 
 namespace {
 
-int32_t *new_values(int64_t n) {
-    return reinterpret_cast<int32_t *>(sysmem_newptr(static_cast<long>(n * sizeof(int32_t))));
-}
-
 // The steps of one operation on [start, end), clipped to the table; with `merge`, the nudge
 // goes into the step its predecessor made instead of a step of its own.
 bool operate(grafel *x, grafel_op op, int64_t start, int64_t end, const grafel_op_args &a,
@@ -300,18 +355,17 @@ bool operate(grafel *x, grafel_op op, int64_t start, int64_t end, const grafel_o
     if (!grafel_op_changes(op, run, n, a)) return false;
     grafel_history_endstroke(x);
     grafel_history_scope own(x);
-    int32_t *keep = merge ? nullptr : grafel_history_runblock(x, n);
-    int32_t *scratch = nullptr;
-    if (!keep && reads_run(op)) {
-        scratch = new_values(n);
-        if (!scratch) {
-            object_error(self(x), "%s: out of memory; the table is unchanged", name);
-            return false;
-        }
-    }
     int32_t sel[2] = {x->selstart, x->selend};
-    grafel_op_run(op, run, keep ? keep : scratch, n, a);
-    sysmem_freeptr(scratch);
+    // What the pass needs comes before the step is kept: without it, nothing changes.
+    long workbytes = grafel_op_workbytes(op, n, a);
+    char *work = workbytes > 0 ? sysmem_newptr(workbytes) : nullptr;
+    if (workbytes > 0 && !work) {
+        object_error(self(x), "%s: out of memory; the table is unchanged", name);
+        return false;
+    }
+    int32_t *keep = merge ? nullptr : grafel_history_runcopy(x, start, n);
+    grafel_op_run(op, run, n, a, keep, work);
+    sysmem_freeptr(work);
     if (keep) grafel_history_keeprun(x, start, n, keep, sel);
     x->t.edited = 0;
     tabledata_notify(d);

@@ -3,10 +3,9 @@
 // and smooth, each a message of the view and a step of its history; the values typed into the
 // view and the arrow keys' nudges go through the same road.
 //
-// Every operation is written once, as a pass over a plain run of values that leaves the run's
-// old values in a second block (the history's copy of the step) while it writes the new ones:
-// the run is read once, whatever the operation, so that an operation on a million values costs
-// about what filling them costs. Results are worked out in 64 bits (128 where a product can
+// Every operation is a pass over the run in place, after the history copied the run's old
+// values out (with stores that pass the caches, since the copy is read again only by undo):
+// an operation on a million values costs the copy and about what filling them costs. Results are worked out in 64 bits (128 where a product can
 // pass them) and saturated to 32 bits; roundings go to the nearest, halves away from zero.
 #pragma once
 
@@ -41,11 +40,15 @@ struct grafel_op_args {
 
 // [SECTION] the arithmetic
 
-// Rewrites run[0 .. n) as the operation does; keep[0 .. n) receives the values the run held
-// before (keep may be null for the operations that read nothing but the value they rewrite:
-// shift, scale, quantize, fill, invert, normalize, randomize and nudge). The blocks do not
-// overlap. A run of one is left as it is by reverse, rotate, ramp and smooth.
-void grafel_op_run(grafel_op op, int32_t *run, int32_t *keep, int64_t n, const grafel_op_args &a);
+// Rewrites run[0 .. n) in place as the operation does. `old`, when not null, holds the run's
+// values as they were (the history's copy): rotate takes the part it moves round the end from
+// there. A run of one is left as it is by reverse, rotate, ramp and smooth. Smooth works
+// through a buffer of grafel_op_workbytes (`work`, or one of its own when that is null):
+// false, with the run unchanged, when memory for its own runs out.
+bool grafel_op_run(grafel_op op, int32_t *run, int64_t n, const grafel_op_args &a,
+                   const int32_t *old = nullptr, char *work = nullptr);
+// The bytes of the buffer that the pass needs; 0 for none.
+long grafel_op_workbytes(grafel_op op, int64_t n, const grafel_op_args &a);
 
 // Whether the operation can change a run of n values with these arguments at all; an
 // operation that cannot records no step and sends nothing.

@@ -137,7 +137,19 @@ const Op kOps[] = {
     {"smooth 2", smoothed<2>},
     {"smooth 0", smoothed<0>},
     {"smooth 50", smoothed<50>},
+    {"smooth 5000", smoothed<5000>},
 };
+
+// Longer than the blocks the passes work in, with values of every size.
+std::vector<int32_t> long_run() {
+    std::vector<int32_t> v(10007);
+    uint32_t r = 12345;
+    for (int32_t &k : v) {
+        r = r * 1103515245u + 12345u;
+        k = static_cast<int32_t>(r) >> (r % 31);
+    }
+    return v;
+}
 
 // Where each operation is tried: a table, its range and sign, and the selection.
 struct Where {
@@ -159,6 +171,7 @@ const Where kWheres[] = {
     {"ramp ends", {-2000000000, 4, 4, 4, 4, 4, 1999999999}, 100, true, -1, -1},
     {"ends of int32", {INT32_MIN, INT32_MAX, INT32_MIN + 1, INT32_MAX - 1, -1, 0, 1, 3}, 1000, true, -1, -1},
     {"a large range", {INT32_MIN, 0, INT32_MAX, 12345}, INT32_MAX, false, -1, -1},
+    {"a long selection", long_run(), 1000, true, 3, 10001},
 };
 
 void load(const View &v, const Where &w) {
