@@ -21,14 +21,10 @@ namespace vorn {
 // [SECTION] What a command sees of its line
 
 void Line::error(const char *fmt, ...) {
-    va_list ap, again;
+    va_list ap;
     va_start(ap, fmt);
-    va_copy(again, ap);
-    int n = std::vsnprintf(nullptr, 0, fmt, ap);
+    std::string buf = vformat(fmt, ap);
     va_end(ap);
-    std::string buf(n > 0 ? (size_t)n : 0, '\0');
-    if (n > 0) std::vsnprintf(buf.data(), buf.size() + 1, fmt, again);
-    va_end(again);
     std::fflush(stdout);  // keep the two streams in step on a terminal
     std::fprintf(stderr, "%s:%ld: %s\n", script.name.c_str(), lineno, buf.c_str());
     script.errors++;

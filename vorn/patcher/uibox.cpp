@@ -271,14 +271,10 @@ VN_EXPORT void jmouse_setcursor(vn_object *, vn_object *b, long cursor) {
 VN_EXPORT vn_object *newobject_sprintf(vn_object *patcher, const char *fmt, ...) {
     Patcher *p = patcher_of_object(patcher);
     if (!p || !fmt) return nullptr;
-    va_list ap, again;
+    va_list ap;
     va_start(ap, fmt);
-    va_copy(again, ap);
-    int n = std::vsnprintf(nullptr, 0, fmt, ap);
+    std::string text = vformat(fmt, ap);
     va_end(ap);
-    std::string text(n > 0 ? (size_t)n : 0, '\0');
-    if (n > 0) std::vsnprintf(text.data(), text.size() + 1, fmt, again);
-    va_end(again);
 
     std::vector<std::vector<vn_atom>> msgs;
     std::string error;

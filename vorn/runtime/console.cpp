@@ -12,6 +12,8 @@ ConsoleSink &sink() {
     return s;
 }
 
+}  // namespace
+
 std::string vformat(const char *fmt, va_list ap) {
     if (!fmt) return {};
     char small[256];
@@ -25,8 +27,6 @@ std::string vformat(const char *fmt, va_list ap) {
     std::vsnprintf(out.data(), (size_t)n + 1, fmt, ap);
     return out;
 }
-
-}  // namespace
 
 void console_emit(const ConsoleLine &line) {
     if (sink()) {

@@ -5,6 +5,7 @@
 #include "host/vn.h"
 #include "vorn/files/files.h"  // paths, dialogs, whole-file writes, message-file text
 
+#include <cstdarg>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -25,6 +26,9 @@ void console_set_sink(ConsoleSink sink);  // an empty sink restores the default
 void console_emit(const ConsoleLine &line);  // the one function every console line passes
 // "error NAME: TEXT", "warn NAME: TEXT", "post: TEXT", "post NAME: TEXT", "error: TEXT"
 std::string format_line(const ConsoleLine &line);
+// The text of a printf format and its arguments; empty for a null format or one that
+// vsnprintf refuses. Every formatted text of the host goes through it.
+std::string vformat(const char *fmt, va_list ap);
 
 // [SECTION] Names of objects
 // The script name an object is known by; it names console lines about the object.
