@@ -26,15 +26,6 @@ struct FileDialog {
 FileDialog *g_dialog = nullptr;
 std::unique_ptr<FileDialog> g_later;  // the dialog that asks without waiting, while it shows
 
-constexpr double kTextSize = 12;
-constexpr int kHeight = 30;
-constexpr vn_rgba kPanel{0.93, 0.93, 0.93, 1};
-constexpr vn_rgba kLine{0.5, 0.5, 0.5, 1};
-constexpr vn_rgba kField{1, 1, 1, 1};
-constexpr vn_rgba kText{0, 0, 0, 1};
-constexpr vn_rgba kSelected{0.35, 0.55, 0.85, 1};
-constexpr vn_rgba kWhite{1, 1, 1, 1};
-
 bool answered() { return !g_dialog || g_dialog->answer != 0; }
 
 // Removes the last character of the field (a whole UTF-8 sequence).
@@ -90,20 +81,20 @@ bool dialog_showing(const Window &w) { return g_dialog && g_dialog->window == &w
 void dialog_draw(Window &w, cairo_t *cr) {
     const FileDialog &d = *g_dialog;
     int top = w.bar, width = w.width;
-    fill_rect(cr, kLine, 0, top, width, kHeight + 1);
-    fill_rect(cr, kPanel, 0, top, width, kHeight);
-    double x = 6 + draw_text(cr, d.save ? "Save as:" : "Open:", kTextSize, 6, top, kHeight, kText) + 6;
+    fill_rect(cr, kLookDialogLine, 0, top, width, kDialogHeight + 1);
+    fill_rect(cr, kLookPanel, 0, top, width, kDialogHeight);
+    double x = 6 + draw_text(cr, d.save ? "Save as:" : "Open:", kLookTextSize, 6, top, kDialogHeight, kLookText) + 6;
     double fw = std::max(20.0, width - x - 6);
-    fill_rect(cr, kLine, x, top + 4, fw, kHeight - 8);
-    fill_rect(cr, kField, x + 1, top + 5, fw - 2, kHeight - 10);
+    fill_rect(cr, kLookDialogLine, x, top + 4, fw, kDialogHeight - 8);
+    fill_rect(cr, kLookWhite, x + 1, top + 5, fw - 2, kDialogHeight - 10);
     cairo_save(cr);
-    cairo_rectangle(cr, x + 1, top + 5, fw - 2, kHeight - 10);
+    cairo_rectangle(cr, x + 1, top + 5, fw - 2, kDialogHeight - 10);
     cairo_clip(cr);
     if (d.fresh && !d.text.empty()) {
-        fill_rect(cr, kSelected, x + 3, top + 7, text_width(d.text, kTextSize) + 2, kHeight - 14);
+        fill_rect(cr, kLookLit, x + 3, top + 7, text_width(d.text, kLookTextSize) + 2, kDialogHeight - 14);
     }
-    double end = draw_text(cr, d.text, kTextSize, x + 4, top, kHeight, d.fresh ? kWhite : kText);
-    if (!d.fresh) fill_rect(cr, kText, x + 4 + end + 1, top + 8, 1, kHeight - 16);  // the caret
+    double end = draw_text(cr, d.text, kLookTextSize, x + 4, top, kDialogHeight, d.fresh ? kLookWhite : kLookText);
+    if (!d.fresh) fill_rect(cr, kLookText, x + 4 + end + 1, top + 8, 1, kDialogHeight - 16);  // the caret
     cairo_restore(cr);
 }
 

@@ -42,19 +42,6 @@ constexpr Menu kMenus[] = {
 };
 constexpr int kMenuCount = (int)std::size(kMenus);
 
-// The look: one place for every size and colour of it.
-constexpr double kTextSize = 12;
-constexpr int kTitlePad = 10;    // either side of a title
-constexpr int kItemHeight = 20;
-constexpr int kMenuWidth = 190;
-constexpr int kCheckWidth = 18;  // the check mark's column
-constexpr vn_rgba kBarFill{0.93, 0.93, 0.93, 1};
-constexpr vn_rgba kBarLine{0.7, 0.7, 0.7, 1};
-constexpr vn_rgba kLit{0.35, 0.55, 0.85, 1};
-constexpr vn_rgba kText{0, 0, 0, 1};
-constexpr vn_rgba kGrey{0.6, 0.6, 0.6, 1};
-constexpr vn_rgba kWhite{1, 1, 1, 1};
-
 // The left edge of each title and the right edge of the last.
 struct Layout {
     int left[kMenuCount + 1];
@@ -65,7 +52,7 @@ Layout layout() {
         int x = 0;
         for (int i = 0; i < kMenuCount; ++i) {
             out.left[i] = x;
-            x += 2 * kTitlePad + (int)text_width(kMenus[i].title, kTextSize);
+            x += 2 * kMenuTitlePad + (int)text_width(kMenus[i].title, kLookTextSize);
         }
         out.left[kMenuCount] = x;
         return out;
@@ -91,7 +78,7 @@ int item_at(const Window &w, int x, int y) {
     if (w.open_menu < 0) return -1;
     int left = menu_left(w), top = kMenuBarHeight;
     if (x < left || x >= left + kMenuWidth || y < top) return -1;
-    int i = (y - top) / kItemHeight;
+    int i = (y - top) / kMenuItemHeight;
     return i < kMenus[w.open_menu].count ? i : -1;
 }
 
@@ -118,28 +105,28 @@ void run_item(Window &w, const Item &it) {
 void menubar_draw(Window &w, cairo_t *cr) {
     Layout l = layout();
     int width = w.width;
-    fill_rect(cr, kBarFill, 0, 0, width, kMenuBarHeight);
-    fill_rect(cr, kBarLine, 0, kMenuBarHeight - 1, width, 1);
+    fill_rect(cr, kLookPanel, 0, 0, width, kMenuBarHeight);
+    fill_rect(cr, kLookBarLine, 0, kMenuBarHeight - 1, width, 1);
     for (int i = 0; i < kMenuCount; ++i) {
         bool open = i == w.open_menu;
-        if (open) fill_rect(cr, kLit, l.left[i], 0, l.left[i + 1] - l.left[i], kMenuBarHeight - 1);
-        draw_text(cr, kMenus[i].title, kTextSize, l.left[i] + kTitlePad, 0, kMenuBarHeight - 1, open ? kWhite : kText);
+        if (open) fill_rect(cr, kLookLit, l.left[i], 0, l.left[i + 1] - l.left[i], kMenuBarHeight - 1);
+        draw_text(cr, kMenus[i].title, kLookTextSize, l.left[i] + kMenuTitlePad, 0, kMenuBarHeight - 1, open ? kLookWhite : kLookText);
     }
     if (w.open_menu < 0) return;
     const Menu &m = kMenus[w.open_menu];
     int left = menu_left(w), top = kMenuBarHeight;
-    fill_rect(cr, kBarLine, left, top, kMenuWidth + 1, m.count * kItemHeight + 1);
+    fill_rect(cr, kLookBarLine, left, top, kMenuWidth + 1, m.count * kMenuItemHeight + 1);
     for (int i = 0; i < m.count; ++i) {
         State st = item_state(w, m.items[i]);
         bool lit = i == w.hot_item && st.enabled;
-        int y = top + i * kItemHeight;
-        fill_rect(cr, lit ? kLit : kWhite, left, y, kMenuWidth, kItemHeight);
-        const vn_rgba &ink = lit ? kWhite : st.enabled ? kText : kGrey;
-        if (st.checked) draw_text(cr, "\u2713", kTextSize, left + 4, y, kItemHeight, ink);
-        draw_text(cr, m.items[i].label, kTextSize, left + kCheckWidth, y, kItemHeight, ink);
+        int y = top + i * kMenuItemHeight;
+        fill_rect(cr, lit ? kLookLit : kLookWhite, left, y, kMenuWidth, kMenuItemHeight);
+        const vn_rgba &ink = lit ? kLookWhite : st.enabled ? kLookText : kLookTextOff;
+        if (st.checked) draw_text(cr, "\u2713", kLookTextSize, left + 4, y, kMenuItemHeight, ink);
+        draw_text(cr, m.items[i].label, kLookTextSize, left + kMenuCheckWidth, y, kMenuItemHeight, ink);
         // The shortcut ends at the right edge.
-        double sw = text_width(m.items[i].shortcut, kTextSize);
-        draw_text(cr, m.items[i].shortcut, kTextSize, left + kMenuWidth - 8 - sw, y, kItemHeight, ink);
+        double sw = text_width(m.items[i].shortcut, kLookTextSize);
+        draw_text(cr, m.items[i].shortcut, kLookTextSize, left + kMenuWidth - 8 - sw, y, kMenuItemHeight, ink);
     }
 }
 

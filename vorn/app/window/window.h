@@ -2,6 +2,8 @@
 // its pixels, its pointer state and its menu bar. Internal to vorn/app/window.
 #pragma once
 
+#include "vorn/app/window/look.h"
+
 #include "vorn/files/files.h"
 #include "vorn/patcher/clipboard.h"
 #include "vorn/patcher/patcher.h"
@@ -14,8 +16,6 @@
 #include <thread>
 
 namespace vorn {
-
-constexpr int kMenuBarHeight = 22;
 
 struct Window {
     Patcher *patcher = nullptr;
