@@ -9,6 +9,7 @@
 
 #include "vorn/patcher/hostboxes.h"
 #include "vorn/patcher/views.h"
+#include "vorn/runtime/guards.h"
 
 #include <algorithm>
 #include <malloc.h>
@@ -395,13 +396,6 @@ vn_class *box_class(const std::vector<vn_atom> &atoms, std::string *error) {
     return c;
 }
 
-struct DictGuard {
-    vn_dictionary *d;
-    ~DictGuard() {
-        if (d) object_free(d);
-    }
-};
-
 }  // namespace
 
 Box *box_new_dictionary(Patcher *p, const std::string &name, vn_symbol *cls,
@@ -480,19 +474,19 @@ Box *box_new_text(Patcher *p, const std::string &name, const std::vector<vn_atom
     // Built from a new dictionary: the class's defaults and style colours for what the text
     // does not name, then the text's @ attributes, then where the box stands.
     DictGuard named{dictionary_new()}, g{dictionary_new()};
-    if (!named.d || !g.d) {
+    if (!named || !g) {
         *error = "out of memory";
         return nullptr;
     }
     short n = (short)std::min<size_t>(args.size(), 32767);
-    attr_args_dictionary(named.d, n, args.data());
+    attr_args_dictionary(named.get(), n, args.data());
     // What the text names that the box will not take is reported once the box is made (it
     // does nothing); a rectangle that is no box's leaves the class's default standing.
     vn_symbol *pr = gensym("patching_rect");
     std::vector<vn_symbol *> unknown;
     const char *badrect = nullptr;
     const std::vector<vn_symbol *> attrs = class_attr_names(c);
-    for (const DictEntry &e : dictionary_entries(named.d)) {
+    for (const DictEntry &e : dictionary_entries(named.get())) {
         vn_rect typed;
         const char *fault = e.key == pr ? rect_fault((long)e.atoms.size(), e.atoms.data(), typed) : nullptr;
         if (fault)
@@ -500,29 +494,29 @@ Box *box_new_text(Patcher *p, const std::string &name, const std::vector<vn_atom
         else if (std::find(attrs.begin(), attrs.end(), e.key) == attrs.end())
             unknown.push_back(e.key);
     }
-    if (badrect) dictionary_deleteentry(named.d, pr);
-    for (vn_symbol *k : unknown) dictionary_deleteentry(named.d, k);
-    bool ok = box_new_defaults(c, g.d, named.d) == VN_ERR_NONE;
-    for (const DictEntry &e : dictionary_entries(named.d)) {
+    if (badrect) dictionary_deleteentry(named.get(), pr);
+    for (vn_symbol *k : unknown) dictionary_deleteentry(named.get(), k);
+    bool ok = box_new_defaults(c, g.get(), named.get()) == VN_ERR_NONE;
+    for (const DictEntry &e : dictionary_entries(named.get())) {
         std::vector<vn_atom> v = e.atoms;
-        ok = ok && dictionary_appendatoms(g.d, e.key, (long)v.size(), v.data()) == VN_ERR_NONE;
+        ok = ok && dictionary_appendatoms(g.get(), e.key, (long)v.size(), v.data()) == VN_ERR_NONE;
     }
     // Without a rectangle of its own the box stands where patcher_place puts it, not at the
     // class default's corner, over the boxes there.
     long rn = 0;
     vn_atom *rv = nullptr;
-    if (!dictionary_hasentry(named.d, pr) || dictionary_getatoms(g.d, pr, &rn, &rv) != VN_ERR_NONE ||
+    if (!dictionary_hasentry(named.get(), pr) || dictionary_getatoms(g.get(), pr, &rn, &rv) != VN_ERR_NONE ||
         !atoms_to_rect(rn, rv, rect)) {
         rect = patcher_place(p, c);
         vn_atom r[4];
         rect_to_atoms(rect, r);
-        ok = ok && dictionary_appendatoms(g.d, pr, 4, r) == VN_ERR_NONE;
+        ok = ok && dictionary_appendatoms(g.get(), pr, 4, r) == VN_ERR_NONE;
     }
     if (!ok) {
         *error = "out of memory";
         return nullptr;
     }
-    Box *b = box_new_dictionary(p, name, class_nameget(c), atoms_to_boxtext(atoms), g.d, rect, error);
+    Box *b = box_new_dictionary(p, name, class_nameget(c), atoms_to_boxtext(atoms), g.get(), rect, error);
     report_typed(b, badrect, unknown);
     return b;
 }

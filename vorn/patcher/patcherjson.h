@@ -13,13 +13,6 @@ namespace vorn {
 
 using json = nlohmann::ordered_json;
 
-struct DictGuard {
-    vn_dictionary *d;
-    ~DictGuard() {
-        if (d) object_free(d);
-    }
-};
-
 // A class whose boxes are built from their dictionary (class flag 4).
 bool is_flag4(vn_class *c);
 // The class gives the attribute the "save" property: a patcher file keeps its value.

@@ -3,6 +3,7 @@
 #include "vorn/patcher/patcherfile.h"
 #include "vorn/patcher/patcherjson.h"
 #include "vorn/patcher/views.h"
+#include "vorn/runtime/guards.h"
 
 namespace vorn {
 namespace {
@@ -95,23 +96,23 @@ struct Loader {
         }
 
         DictGuard g{dictionary_new()};
-        if (!g.d) {
+        if (!g) {
             error(where, "out of memory");
             return;
         }
-        fill(g.d, c, bj, where);
+        fill(g.get(), c, bj, where);
         if (placed && is_flag4(c)) {
             // The box reads its rectangle from the dictionary: the place, not the class
             // default's corner or what the file had there.
             vn_atom r[4];
             rect_to_atoms(rect, r);
-            dictionary_appendatoms(g.d, gensym("patching_rect"), 4, r);
+            dictionary_appendatoms(g.get(), gensym("patching_rect"), 4, r);
         }
         std::string cerr;
         Box *b = is_flag4(c)
-                     ? box_new_dictionary(p, name, class_nameget(c), atoms_to_boxtext(atoms), g.d,
+                     ? box_new_dictionary(p, name, class_nameget(c), atoms_to_boxtext(atoms), g.get(),
                                           rect, &cerr)
-                     : box_new_restored(p, name, atoms, g.d, rect, &cerr);
+                     : box_new_restored(p, name, atoms, g.get(), rect, &cerr);
         if (!b) {
             error(where, cerr);
             return;
@@ -123,12 +124,12 @@ struct Loader {
             // Only the saved attributes are copied out (the values of a table stay where
             // they are); a setter may change the dictionary, so each is looked up anew.
             std::vector<vn_symbol *> keys;
-            for (const DictEntry &e : dictionary_entries_ref(g.d))
+            for (const DictEntry &e : dictionary_entries_ref(g.get()))
                 if (has_save(c, e.key)) keys.push_back(e.key);
             for (vn_symbol *key : keys) {
                 long argc = 0;
                 vn_atom *argv = nullptr;
-                if (!b->inner || dictionary_getatoms(g.d, key, &argc, &argv) != VN_ERR_NONE) continue;
+                if (!b->inner || dictionary_getatoms(g.get(), key, &argc, &argv) != VN_ERR_NONE) continue;
                 std::vector<vn_atom> v(argv, argv + argc);
                 object_attr_setvalueof(b->inner, key, (long)v.size(), v.data());
             }

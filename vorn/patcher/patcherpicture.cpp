@@ -3,6 +3,7 @@
 
 #include "vorn/graphics/graphics.h"
 #include "vorn/patcher/views.h"
+#include "vorn/runtime/guards.h"
 
 #include <algorithm>
 #include <cmath>
@@ -147,27 +148,25 @@ bool box_render_png(Box *b, vn_object *view, const std::string &file) {
     vn_rect r = box_rect_for_view(b, view);
     int w, h;
     if (!picture_pixels(r, file, &w, &h)) return false;
-    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t *cr = cairo_create(s);
-    // A UI box alone is its own paint, without the frame and tabs a window adds around it.
-    if (box_is_ui(b)) box_paint(b->inner, view, cr, vn_rect{0, 0, r.width, r.height});
-    else box_draw(b, view, cr, vn_rect{0, 0, r.width, r.height});
-    cairo_destroy(cr);
-    bool ok = write_surface(s, file);
-    cairo_surface_destroy(s);
-    return ok;
+    SurfaceGuard s{cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h)};
+    {
+        CairoGuard cr{cairo_create(s.get())};
+        // A UI box alone is its own paint, without the frame and tabs a window adds around it.
+        if (box_is_ui(b)) box_paint(b->inner, view, cr.get(), vn_rect{0, 0, r.width, r.height});
+        else box_draw(b, view, cr.get(), vn_rect{0, 0, r.width, r.height});
+    }
+    return write_surface(s.get(), file);
 }
 
 bool patcher_snapshot_png(Patcher *p, vn_object *view, const std::string &file) {
     int w, h;
     if (!picture_pixels(view_rect(p, view), file, &w, &h)) return false;
-    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t *cr = cairo_create(s);
-    patcher_draw(p, view, cr);
-    cairo_destroy(cr);
-    bool ok = write_surface(s, file);
-    cairo_surface_destroy(s);
-    return ok;
+    SurfaceGuard s{cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h)};
+    {
+        CairoGuard cr{cairo_create(s.get())};
+        patcher_draw(p, view, cr.get());
+    }
+    return write_surface(s.get(), file);
 }
 
 }  // namespace vorn

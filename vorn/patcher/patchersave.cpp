@@ -5,6 +5,7 @@
 // class gives them the "save" property, then what the box writes itself.
 #include "vorn/patcher/patcherfile.h"
 #include "vorn/patcher/patcherjson.h"
+#include "vorn/runtime/guards.h"
 
 #include <cerrno>
 #include <charconv>
@@ -208,10 +209,10 @@ bool patcher_save(Patcher *p, const std::string &path, const std::string &shown)
             for (size_t i = 0; i < p->boxes.size() && !out.err; ++i) {
                 Box *b = p->boxes[i].get();
                 DictGuard g{box_entries(b, ids[b->inner])};
-                if (!g.d) return ENOMEM;
-                if (!warned) warn_not_utf8(b, g.d);
+                if (!g) return ENOMEM;
+                if (!warned) warn_not_utf8(b, g.get());
                 out << (i ? ",\n" : "") << "      {\n        \"box\": ";
-                box_text(g.d, 8, out);
+                box_text(g.get(), 8, out);
                 out << "\n      }";
             }
             out << "\n    ]";

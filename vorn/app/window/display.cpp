@@ -2,6 +2,7 @@
 // clipboard it holds.
 #include "vorn/app/window/window.h"
 #include "vorn/app/window/x11clipboard.h"
+#include "vorn/runtime/guards.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,9 +31,8 @@ bool clipboard_failed(const char *what, const std::string &why) {
 bool system_clipboard_get(std::string &out, std::string &why) {
     if (g_own_selection)
         return x11clipboard_get(out, why) || clipboard_failed("Paste failed: the clipboard's text could not be read", why);
-    char *t = SDL_GetClipboardText();
-    out = t ? t : "";
-    SDL_free(t);
+    SdlText t{SDL_GetClipboardText()};
+    out = t ? t.get() : "";
     return true;
 }
 

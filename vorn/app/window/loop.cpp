@@ -21,6 +21,7 @@
 #include "vorn/patcher/patcherfile.h"
 #include "vorn/patcher/patcherpicture.h"
 #include "vorn/runtime/runtime.h"
+#include "vorn/runtime/guards.h"
 
 #include <algorithm>
 #include <cmath>
@@ -376,13 +377,15 @@ void window_paint(Window &w) {
     int pitch = 0;
     if (SDL_LockTexture(w.texture, nullptr, &pixels, &pitch) != 0) return;
     // The host's picture straight into the texture's memory: the same drawing as snapshot.
-    cairo_surface_t *s = cairo_image_surface_create_for_data(static_cast<unsigned char *>(pixels),
-                                                             CAIRO_FORMAT_ARGB32, w.width, th, pitch);
-    cairo_t *cr = cairo_create(s);
-    window_draw(w, cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(s);
-    cairo_surface_destroy(s);
+    {
+        SurfaceGuard s{cairo_image_surface_create_for_data(static_cast<unsigned char *>(pixels),
+                                                           CAIRO_FORMAT_ARGB32, w.width, th, pitch)};
+        {
+            CairoGuard cr{cairo_create(s.get())};
+            window_draw(w, cr.get());
+        }
+        cairo_surface_flush(s.get());
+    }
     SDL_UnlockTexture(w.texture);
     SDL_Rect dst{0, 0, w.width, th};
     SDL_RenderCopy(w.renderer, w.texture, nullptr, &dst);
