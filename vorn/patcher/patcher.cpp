@@ -36,8 +36,6 @@ std::vector<std::unique_ptr<Patcher>> g_patchers;  // in creation order
 Patcher *g_current = nullptr;
 uint64_t g_changed_serial = 0;
 
-vn_common_symbols *syms() { return common_symbols_gettable(); }
-
 // The C++ state is owned by the list of open patchers; the host records only point at it.
 Patcher *patcher_make() {
     auto p = std::make_unique<Patcher>();

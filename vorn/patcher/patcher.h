@@ -60,6 +60,9 @@ struct Patcher {
     bool going = false;    // being freed: its boxes go without counting as changes
 };
 
+// The host's common symbols, as the files of vorn/patcher read them.
+inline vn_common_symbols *syms() { return common_symbols_gettable(); }
+
 // [SECTION] Patchers
 // Registers the host classes of patchers and boxes (the library does it when it loads; a
 // second call changes nothing).

@@ -8,8 +8,6 @@
 namespace vorn {
 namespace {
 
-vn_common_symbols *syms() { return common_symbols_gettable(); }
-
 struct Loader {
     std::string shown;
     Patcher *p = nullptr;

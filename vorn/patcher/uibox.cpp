@@ -17,8 +17,6 @@
 namespace vorn {
 namespace {
 
-vn_common_symbols *syms() { return common_symbols_gettable(); }
-
 bool same_size(const vn_rect &a, const vn_rect &b) { return a.width == b.width && a.height == b.height; }
 
 // A size change after the box was made is the box's to accept: its "oksize" may change it.

@@ -18,8 +18,6 @@
 namespace vorn {
 namespace {
 
-vn_common_symbols *syms() { return common_symbols_gettable(); }
-
 // [SECTION] The patcher view class
 
 struct view_rec {
