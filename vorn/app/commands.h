@@ -18,10 +18,14 @@ struct Line {
     std::string command;
     std::string rest;            // the raw text after the command word
     std::vector<vn_atom> args;   // rest as atoms (empty for a command that reads rest)
+    const char *form = nullptr;  // the command's usage, from the command table
 
     // A script mistake: counted, and reported on standard error with the line's place.
     void error(const char *fmt, ...) VN_PRINTF(2, 3);
-    void usage(const char *form);
+    // "usage: " and the command's usage from the command table, as a mistake.
+    void usage();
+    // The same for one action of the command, whose arguments are narrower than the table's.
+    void usage(const char *action_form);
 
     std::string text(size_t i) const;
     // Argument i as an integer or a number; false after reporting one that is not.

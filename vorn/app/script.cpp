@@ -30,7 +30,9 @@ void Line::error(const char *fmt, ...) {
     script.errors++;
 }
 
-void Line::usage(const char *form) { error("usage: %s", form); }
+void Line::usage() { usage(form ? form : command.c_str()); }
+
+void Line::usage(const char *action_form) { error("usage: %s", action_form); }
 
 std::string Line::text(size_t i) const { return atom_to_text(args[i]); }
 
@@ -151,7 +153,7 @@ const Command *find_command(const std::string &name) {
 
 // A command first: its name is what a script line starts with; then a box class.
 void cmd_help(Line &l) {
-    if (l.args.size() > 1) return l.usage("help [COMMAND | CLASS | menu]");
+    if (l.args.size() > 1) return l.usage();
     if (l.args.empty()) return commands_help(stdout);
     std::string topic = l.text(0);
     if (const Command *c = find_command(topic)) {
@@ -164,7 +166,7 @@ void cmd_help(Line &l) {
 }
 
 void cmd_quit(Line &l) {
-    if (!l.args.empty()) return l.usage("quit");
+    if (!l.args.empty()) return l.usage();
     l.script.quit = true;
 }
 
@@ -187,6 +189,7 @@ void Script::run_line(const std::string &raw, long lineno) {
     }
     const Command *cmd = find_command(l.command);
     if (!cmd) return l.error("unknown command \"%s\"", l.command.c_str());
+    l.form = cmd->usage;
     if (!cmd->raw) {
         std::vector<std::vector<vn_atom>> msgs;
         std::string error;

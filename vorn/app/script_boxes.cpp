@@ -21,7 +21,7 @@ void send_into(Line &l, Box *b, long inlet, const std::vector<vn_atom> &atoms) {
 }
 
 void connect_or_not(Line &l, bool on) {
-    if (l.args.size() != 4) return l.usage(on ? "connect A OUTLET B INLET" : "disconnect A OUTLET B INLET");
+    if (l.args.size() != 4) return l.usage();
     Box *a = l.box(0);
     if (!a) return;
     Box *b = l.box(2);
@@ -108,7 +108,7 @@ void list_attrs(const std::string &name, Box *b) {
 }  // namespace
 
 void cmd_new(Line &l) {
-    if (l.args.size() < 2) return l.usage("new NAME CLASS [ARGUMENTS...]");
+    if (l.args.size() < 2) return l.usage();
     std::string name = l.text(0), error;
     Patcher *p = patcher_current();
     if (patcher_find(p, name)) return l.error("the name \"%s\" is already in use", name.c_str());
@@ -116,12 +116,12 @@ void cmd_new(Line &l) {
 }
 
 void cmd_send(Line &l) {
-    if (l.args.size() < 2) return l.usage("send NAME ATOMS...");
+    if (l.args.size() < 2) return l.usage();
     if (Box *b = l.box(0)) send_into(l, b, 0, l.from(1));
 }
 
 void cmd_in(Line &l) {
-    if (l.args.size() < 3) return l.usage("in NAME INLET ATOMS...");
+    if (l.args.size() < 3) return l.usage();
     Box *b = l.box(0);
     long n;
     if (!b || !l.integer(1, n)) return;
@@ -131,7 +131,7 @@ void cmd_in(Line &l) {
 }
 
 void cmd_watch(Line &l) {
-    if (l.args.size() != 1) return l.usage("watch NAME");
+    if (l.args.size() != 1) return l.usage();
     if (Box *b = l.box(0)) box_watch(b);
 }
 
@@ -139,12 +139,12 @@ void cmd_connect(Line &l) { connect_or_not(l, true); }
 void cmd_disconnect(Line &l) { connect_or_not(l, false); }
 
 void cmd_delete(Line &l) {
-    if (l.args.size() != 1) return l.usage("delete NAME");
+    if (l.args.size() != 1) return l.usage();
     if (Box *b = l.box(0)) box_free(b);
 }
 
 void cmd_attr(Line &l) {
-    if (l.args.empty()) return l.usage("attr NAME [ATTR [VALUES...]]");
+    if (l.args.empty()) return l.usage();
     Box *b = l.box(0);
     if (!b) return;
     if (l.args.size() == 1) return list_attrs(l.text(0), b);
@@ -174,7 +174,7 @@ void cmd_attr(Line &l) {
 
 void cmd_advance(Line &l) {
     double ms;
-    if (l.args.size() != 1) return l.usage("advance MS");
+    if (l.args.size() != 1) return l.usage();
     if (!l.number(0, ms)) return;
     if (!(ms >= 0) || std::isinf(ms)) return l.error("advance: %s is not a time from now", l.text(0).c_str());
     // Past the largest double the clock would read infinity, and every later clock with it.
@@ -184,7 +184,7 @@ void cmd_advance(Line &l) {
 }
 
 void cmd_time(Line &l) {
-    if (!l.args.empty()) return l.usage("time");
+    if (!l.args.empty()) return l.usage();
     // Milliseconds to the microsecond, without trailing zeros: %g would turn long runs into
     // exponents. The largest double takes 309 digits before the point.
     char buf[320];

@@ -12,12 +12,12 @@
 namespace vorn {
 
 void cmd_path(Line &l) {
-    if (l.args.size() != 1) return l.usage("path DIR");
+    if (l.args.size() != 1) return l.usage();
     path_add_search(l.file(0));
 }
 
 void cmd_dialog(Line &l) {
-    if (l.args.size() != 1) return l.usage("dialog FILE | dialog cancel");
+    if (l.args.size() != 1) return l.usage();
     if (l.args[0].a_type == VN_ATOM_SYM && std::strcmp(l.args[0].a_w.w_sym->s_name, "cancel") == 0)
         dialog_queue_cancel();
     else
@@ -44,14 +44,14 @@ void cmd_store(Line &l) {
         if (*r != VN_ERR_NONE) object_error(b->inner, "setvalueof failed (%d)", (int)*r);
         return;
     }
-    l.usage("store get NAME | store set NAME ATOMS...");
+    l.usage();
 }
 
 void cmd_preset(Line &l) {
     std::string what = l.args.empty() ? "" : l.text(0);
     long n;
     if ((what != "store" && what != "recall") || l.args.size() != 2)
-        return l.usage("preset store N | preset recall N");
+        return l.usage();
     if (!l.integer(1, n)) return;
     if (what == "store")
         preset_store(patcher_current(), n);
@@ -60,17 +60,17 @@ void cmd_preset(Line &l) {
 }
 
 void cmd_save(Line &l) {
-    if (l.args.size() != 1) return l.usage("save FILE");
+    if (l.args.size() != 1) return l.usage();
     patcher_save(patcher_current(), l.file(0), l.text(0));
 }
 
 void cmd_open(Line &l) {
-    if (l.args.size() != 1) return l.usage("open FILE");
+    if (l.args.size() != 1) return l.usage();
     if (Patcher *p = patcher_open(l.file(0), l.text(0))) patcher_set_current(p);
 }
 
 void cmd_close(Line &l) {
-    if (!l.args.empty()) return l.usage("close");
+    if (!l.args.empty()) return l.usage();
     patcher_free(patcher_current());
     Patcher *p = patcher_new();
     if (p) p->windowless = true;  // an empty window left behind would only be closed again
@@ -78,7 +78,7 @@ void cmd_close(Line &l) {
 }
 
 void cmd_changed(Line &l) {
-    if (!l.args.empty()) return l.usage("changed");
+    if (!l.args.empty()) return l.usage();
     std::printf("changed: %d\n", patcher_changed(patcher_current()) ? 1 : 0);
 }
 
@@ -93,7 +93,7 @@ void cmd_clipboard(Line &l) {
         return;
     }
     if (rest.compare(0, 3, "set") != 0 || (rest.size() > 3 && rest[3] != ' ' && rest[3] != '\t'))
-        return l.usage("clipboard | clipboard set TEXT");
+        return l.usage();
     std::string text = rest.substr(3);
     size_t start = text.find_first_not_of(" \t");
     text.erase(0, start == std::string::npos ? text.size() : start);

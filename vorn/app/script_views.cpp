@@ -75,24 +75,24 @@ bool modifiers(Line &l, size_t i, long &mods) {
 }  // namespace
 
 void cmd_dblclick(Line &l) {
-    if (l.args.size() != 1) return l.usage("dblclick NAME");
+    if (l.args.size() != 1) return l.usage();
     Box *b = l.box(0);
     if (!b) return;
     if (!box_dblclick(b)) l.error("%s does not answer a double-click", l.text(0).c_str());
 }
 
 void cmd_redraws(Line &l) {
-    if (l.args.size() != 1) return l.usage("redraws NAME");
+    if (l.args.size() != 1) return l.usage();
     if (Box *b = l.box(0)) std::printf("%s.redraws: %ld\n", l.text(0).c_str(), box_redraw_count(b->inner));
 }
 
 void cmd_cursor(Line &l) {
-    if (l.args.size() != 1) return l.usage("cursor NAME");
+    if (l.args.size() != 1) return l.usage();
     if (Box *b = l.box(0)) std::printf("%s.cursor: %ld\n", l.text(0).c_str(), box_is_ui(b) ? b->cursor : 0L);
 }
 
 void cmd_mouse(Line &l) {
-    if (l.args.size() != 4 && l.args.size() != 5) return l.usage("mouse NAME EVENT X Y [MODS]");
+    if (l.args.size() != 4 && l.args.size() != 5) return l.usage();
     Box *b = l.box(0);
     double x, y;
     long mods;
@@ -107,7 +107,7 @@ void cmd_mouse(Line &l) {
 
 // The key goes to the box named, or to the box with the focus in the window named.
 void cmd_key(Line &l) {
-    if (l.args.size() != 2 && l.args.size() != 3) return l.usage("key NAME CHAR [MODS]");
+    if (l.args.size() != 2 && l.args.size() != 3) return l.usage();
     std::string name = l.text(0);
     Box *b = box_find(name);
     bool handles = b && (object_getmethod(b->inner, gensym("key")) || object_getmethod(b->inner, gensym("keyfilter")));
@@ -126,7 +126,7 @@ void cmd_key(Line &l) {
 }
 
 void cmd_menu(Line &l) {
-    if (l.args.size() != 2) return l.usage("menu NAME COMMAND");
+    if (l.args.size() != 2) return l.usage();
     vn_object *view = command_view(l);
     vn_symbol *cmd = view ? command_of(l, view) : nullptr;
     // A command whose enabler answers 0 is greyed out: choosing it does nothing.
@@ -134,7 +134,7 @@ void cmd_menu(Line &l) {
 }
 
 void cmd_enabled(Line &l) {
-    if (l.args.size() != 2) return l.usage("enabled NAME COMMAND");
+    if (l.args.size() != 2) return l.usage();
     vn_object *view = command_view(l);
     vn_symbol *cmd = view ? command_of(l, view) : nullptr;
     if (!cmd) return;
@@ -144,7 +144,7 @@ void cmd_enabled(Line &l) {
 }
 
 void cmd_window(Line &l) {
-    if (l.args.empty()) return l.usage("window NAME [size W H | move L T | close | snapshot FILE.png]");
+    if (l.args.empty()) return l.usage();
     std::string name = l.text(0), what = l.args.size() > 1 ? l.text(1) : "";
     if (l.args.size() == 1) {
         Patcher *w = window_find(name);
@@ -188,16 +188,16 @@ void cmd_window(Line &l) {
         if (Patcher *w = window_of(l, 0)) patcher_snapshot_png(w, patcher_firstview(w), l.file(2));
         return;
     }
-    l.usage("window NAME [size W H | move L T | close | snapshot FILE.png]");
+    l.usage();
 }
 
 void cmd_render(Line &l) {
-    if (l.args.size() != 2) return l.usage("render NAME FILE.png");
+    if (l.args.size() != 2) return l.usage();
     if (Box *b = l.box(0)) box_render_png(b, patcher_firstview(b->patcher), l.file(1));
 }
 
 void cmd_snapshot(Line &l) {
-    if (l.args.size() != 1) return l.usage("snapshot FILE.png");
+    if (l.args.size() != 1) return l.usage();
     Patcher *p = patcher_current();
     patcher_snapshot_png(p, patcher_firstview(p), l.file(0));
 }
