@@ -81,11 +81,11 @@ bool dialog_showing(const Window &w) { return g_dialog && g_dialog->window == &w
 void dialog_draw(Window &w, cairo_t *cr) {
     const FileDialog &d = *g_dialog;
     int top = w.bar, width = w.width;
-    fill_rect(cr, kLookDialogLine, 0, top, width, kDialogHeight + 1);
+    fill_rect(cr, kLookFrame, 0, top, width, kDialogHeight + 1);
     fill_rect(cr, kLookPanel, 0, top, width, kDialogHeight);
     double x = 6 + draw_text(cr, d.save ? "Save as:" : "Open:", kLookTextSize, 6, top, kDialogHeight, kLookText) + 6;
     double fw = std::max(20.0, width - x - 6);
-    fill_rect(cr, kLookDialogLine, x, top + 4, fw, kDialogHeight - 8);
+    fill_rect(cr, kLookFrame, x, top + 4, fw, kDialogHeight - 8);
     fill_rect(cr, kLookWhite, x + 1, top + 5, fw - 2, kDialogHeight - 10);
     cairo_save(cr);
     cairo_rectangle(cr, x + 1, top + 5, fw - 2, kDialogHeight - 10);

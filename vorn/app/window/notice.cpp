@@ -5,24 +5,15 @@
 #include "vorn/graphics/graphics.h"
 
 namespace vorn {
-namespace {
-
-constexpr double kTextSize = 12;
-constexpr int kHeight = 24;
-constexpr vn_rgba kPanel{1, 0.93, 0.8, 1};
-constexpr vn_rgba kLine{0.5, 0.5, 0.5, 1};
-constexpr vn_rgba kText{0, 0, 0, 1};
-
-}  // namespace
 
 void notice_draw(Window &w, cairo_t *cr) {
-    int top = w.bar + w.height - kHeight;
-    fill_rect(cr, kLine, 0, top - 1, w.width, kHeight + 1);
-    fill_rect(cr, kPanel, 0, top, w.width, kHeight);
+    int top = w.bar + w.height - kNoticeHeight;
+    fill_rect(cr, kLookFrame, 0, top - 1, w.width, kNoticeHeight + 1);
+    fill_rect(cr, kLookNoticePanel, 0, top, w.width, kNoticeHeight);
     cairo_save(cr);
-    cairo_rectangle(cr, 0, top, w.width, kHeight);
+    cairo_rectangle(cr, 0, top, w.width, kNoticeHeight);
     cairo_clip(cr);
-    draw_text(cr, w.notice, kTextSize, 6, top, kHeight, kText);
+    draw_text(cr, w.notice, kLookTextSize, 6, top, kNoticeHeight, kLookText);
     cairo_restore(cr);
 }
 
