@@ -18,9 +18,9 @@ grep -q '^vorn> ' out || { echo "no prompt"; fail=1; }
 ! grep -q '^print: never$' out || { echo "a line after quit ran"; fail=1; }
 [ "$fail" -eq 0 ] || cat -v out
 
-# Tab completes a command's name, a box's name, its messages and attributes, and class names
-# after help; each line then runs as completed.
-printf 'new hcomp table @size 4\nwat\thc\t\nsend hcomp len\t\nattr hcomp siz\t\nhelp gra\t\nquit\n' |
+# Tab completes a command's name, a box's name, its messages and attributes, class names after
+# new and help, and a new box's @attributes; each line then runs as completed.
+printf 'new hcomp tab\t@siz\t4\nwat\thc\t\nsend hcomp len\t\nattr hcomp siz\t\nhelp gra\t\nquit\n' |
   script -qec "$vorn" /dev/null | tr -d '\r' >tab
 for want in '^hcomp\.0: 4$' '^hcomp\.size: 4$' '^class grafel$'; do
   grep -q "$want" tab || { echo "Tab did not complete to what prints $want"; fail=1; }

@@ -128,6 +128,12 @@ std::vector<std::string> complete_words(const std::string &before) {
         for (const std::string &c : command_names()) add(out, c, typed);
         return out;
     }
+    // After the class of a new box, its attributes as the text gives them: @NAME.
+    if (words[0] == "new" && index >= 3 && !typed.empty() && typed[0] == '@') {
+        if (vn_class *c = class_findbyname(gensym("box"), gensym(words[2].c_str())))
+            for (vn_symbol *attr : class_attr_names(c)) add(out, std::string("@") + attr->s_name, typed);
+        return out;
+    }
     for (const Place &p : kPlaces) {
         if (words[0] != p.command || p.index != index) continue;
         Box *b = p.of < index ? box_find(words[(size_t)p.of]) : nullptr;

@@ -12,7 +12,8 @@ namespace vorn {
 // The words that may stand where the last word of `before` (the line up to the cursor) is
 // being typed, each starting with what is typed of it, in order and without repeats: command
 // names for the first word; after it what that command takes there (box names, a box's
-// message or attribute names, class names, a window's commands, an event or key name).
+// message or attribute names, class names and a new box's @attributes, a window's commands,
+// an event or key name).
 std::vector<std::string> complete_words(const std::string &before);
 
 // The messages a user can send the box's class (not those only the host calls), in the order

@@ -225,9 +225,16 @@ char *next_match(const char *, int state) {
 }
 
 // Words are separated by white space alone: box names hold dots, attribute arguments an @.
+// Should the line editor still break a word at another character, `text` is only the end of
+// the word, and each match loses what stands before it.
 char **complete(const char *text, int, int end) {
     rl_attempted_completion_over = 1;  // no file names in place of nothing
-    g_matches = complete_words(std::string(rl_line_buffer, (size_t)std::max(end, 0)));
+    std::string before(rl_line_buffer, (size_t)std::max(end, 0));
+    g_matches = complete_words(before);
+    size_t word = before.find_last_of(" \t");
+    word = word == std::string::npos ? 0 : word + 1;
+    size_t cut = before.size() - word - std::min(before.size() - word, std::strlen(text));
+    for (std::string &m : g_matches) m.erase(0, std::min(cut, m.size()));
     return g_matches.empty() ? nullptr : rl_completion_matches(text, next_match);
 }
 
@@ -238,6 +245,7 @@ char g_word_breaks[] = " \t";
 void Script::run_prompt() {
     rl_attempted_completion_function = complete;
     rl_completer_word_break_characters = g_word_breaks;
+    rl_basic_word_break_characters = g_word_breaks;
     long lineno = 0;
     while (!quit) {
         char *line = readline("vorn> ");
