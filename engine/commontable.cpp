@@ -97,10 +97,9 @@ int32_t floored(int32_t v, int32_t floor) { return v < floor ? floor : v; }
 // The typed attributes that creation reads; any other is reported, since it does nothing.
 // patching_rect belongs to the host's box.
 bool read_at_creation(vn_symbol *attr) {
-    const char *const kRead[] = {"name", "size", "range", "signed", "notename", "embed",
-                                 "patching_rect"};
-    for (const char *r : kRead)
-        if (attr == gensym(r)) return true;
+    const module_words &w = g_words;
+    for (vn_symbol *r : {w.name, w.size, w.range, w.issigned, w.notename, w.embed, w.patching_rect})
+        if (attr == r) return true;
     return false;
 }
 
@@ -156,8 +155,8 @@ commontable_args commontable_parseargs(long argc, vn_atom *argv, vn_object *erro
     }
     if (dict.get()) {
         vn_symbol *s = nullptr;
-        if (dictionary_getsym(dict.get(), g_symcache.name, &s) == VN_ERR_NONE && s) a.name = s;
-        dict_int32(dict.get(), g_symcache.size, errobj, &a.size);
+        if (dictionary_getsym(dict.get(), g_words.name, &s) == VN_ERR_NONE && s) a.name = s;
+        dict_int32(dict.get(), g_words.size, errobj, &a.size);
         if (dict_int32(dict.get(), g_words.range, errobj, &a.range))
             a.range = floored(a.range, kCreationRangeFloor);
     }
@@ -236,7 +235,7 @@ void commontable_refer(commontable *x, vn_symbol *name, bool warn, bool check) {
     if (!name) name = empty_symbol();
     if (check) {
         bool table = name == empty_symbol() ||
-                     (name->s_thing && object_classname(name->s_thing) == gensym("tabledata"));
+                     (name->s_thing && object_classname(name->s_thing) == g_words.tabledata);
         if (!table) {
             if (warn) object_warn(x->owner, "refer: %s is not a table", name->s_name);
             return;

@@ -4,6 +4,7 @@
 
 #include "host/vn.h"
 #include "storage/tabledata.h"
+#include "support/numbers.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -43,9 +44,6 @@ enum : int32_t {
     COMMONTABLE_FLAG_NOTENAME = 1 << 3,
     COMMONTABLE_FLAG_EMBED = 1 << 4,
 };
-
-// An integer argument as the table takes it: its low 32 bits, as a signed value.
-inline int32_t commontable_low32(vn_int v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
 
 struct commontable_args {
     vn_symbol *name;

@@ -23,13 +23,13 @@ long atom_bytes(int64_t n) {
 
 void commontable_appendtodictionary(commontable *x, vn_dictionary *d) {
     const tabledata *s = x->store;
-    dictionary_appendlong(d, g_symcache.size, s->size);
+    dictionary_appendlong(d, g_words.size, s->size);
     if (s->size == 0 || !s->values) return;
     // Filled in the dictionary itself: a large table is not held twice over. The values stay
     // unsaved rather than half-saved, and the user learns that the saved patcher will not
     // hold them.
     vn_atom *list = nullptr;
-    if (dictionary_appendatoms_inplace(d, gensym("table_data"), static_cast<long>(s->size) + 1, &list) !=
+    if (dictionary_appendatoms_inplace(d, g_words.table_data, static_cast<long>(s->size) + 1, &list) !=
             VN_ERR_NONE ||
         !list) {
         object_error(x->owner, "out of memory saving %d values", s->size);
@@ -89,7 +89,7 @@ vn_err commontable_setvalueof(commontable *x, long argc, vn_atom *argv) {
     tabledata *s = x->store;
     if (x->setresizes && std::max<long>(argc, 2) != s->size) {
         if (tabledata_resize(s, argc) != VN_ERR_NONE) return VN_ERR_OUT_OF_MEM;
-        if (x->attrowner) object_attr_touch(x->attrowner, g_symcache.size);
+        if (x->attrowner) object_attr_touch(x->attrowner, g_words.size);
     }
     commontable_set(x, argc + 1, list, false);
     return VN_ERR_NONE;

@@ -151,7 +151,7 @@ void commontable_set(commontable *x, long argc, vn_atom *argv, bool notify) {
                              static_cast<long long>(s));
                 return;
             }
-            if (x->attrowner) object_attr_touch(x->attrowner, g_symcache.size);
+            if (x->attrowner) object_attr_touch(x->attrowner, g_words.size);
         }
     }
     tabledata_setvalues(d, argc, argv, false, notify);
@@ -302,7 +302,7 @@ void commontable_send(commontable *x, long argc, vn_atom *argv) {
             return;
         }
         send_int(receiver, d->values[i]);
-    } else if (atom_getsym(&argv[1]) == gensym("length")) {
+    } else if (atom_getsym(&argv[1]) == g_words.length) {
         send_int(receiver, d->size);
     }
 }

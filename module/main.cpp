@@ -1,5 +1,4 @@
-// main.cpp: the module entry. Symbols first, then the classes in their order, then the
-// module words.
+// main.cpp: the module entry. The symbols first, then the classes in their order.
 #include "module/main.h"
 
 #include "storage/tabledata.h"
@@ -13,10 +12,9 @@ void grafel_main(void *) {
     if (done) return;
     done = true;
     module_symbols();
-    module_fill_symcache();
+    module_intern_words();
     grafel_classinit();
     tablewindow_classinit();
     table_classinit();
     tabledata_classinit();
-    module_intern_words();
 }

@@ -133,7 +133,7 @@ tabledata *tabledata_new(vn_symbol *name, int32_t size, vn_object *errobj, bool 
     if (created) *created = false;
     if (is_named(name) && name->s_thing) {
         vn_object *bound = name->s_thing;
-        if (object_classname(bound) != gensym("tabledata")) return nullptr;
+        if (object_classname(bound) != g_words.tabledata) return nullptr;
         auto *x = reinterpret_cast<tabledata *>(bound);
         tabledata_retain(x);
         return x;

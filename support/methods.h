@@ -14,6 +14,7 @@
 #pragma once
 
 #include "host/vn.h"
+#include "support/numbers.h"
 
 #include <algorithm>
 #include <array>
@@ -21,12 +22,6 @@
 #include <cstddef>
 #include <span>
 #include <type_traits>
-
-// [SECTION] Arguments
-
-// A count of atoms as the host's calls on typed arguments take it (a short): clamped, so that
-// a longer list is read in part rather than as a negative count.
-inline short short_count(long argc) { return static_cast<short>(std::clamp<long>(argc, 0, SHRT_MAX)); }
 
 // [SECTION] Handlers with their real types
 

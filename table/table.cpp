@@ -9,18 +9,13 @@
 #include "support/symbols.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstddef>
 
 namespace {
 
 // The symbol every table box binds itself to as it is created; other host objects read it to
 // reach the box made last.
-vn_symbol *last_table_symbol() { return gensym("#T"); }
-
-int32_t clamp32(vn_int v) {
-    return static_cast<int32_t>(std::clamp<vn_int>(v, INT32_MIN, INT32_MAX));
-}
+vn_symbol *last_table_symbol() { return g_words.lasttable; }
 
 void table_flags(table *, vn_symbol *, long, vn_atom *) {}
 
@@ -35,17 +30,17 @@ void deferred_closeeditor(vn_object *x, vn_symbol *, long, vn_atom *) {
 void restore_from_dictionary(table *x, vn_dictionary *d) {
     long argc = 0;
     vn_atom *argv = nullptr;
-    if (dictionary_getatoms(d, gensym("table_data"), &argc, &argv) == VN_ERR_NONE && argc >= 1 &&
+    if (dictionary_getatoms(d, g_words.table_data, &argc, &argv) == VN_ERR_NONE && argc >= 1 &&
         argv)
         commontable_settabledata(&x->t, argc, argv);
     argc = 0;
     argv = nullptr;
-    if (dictionary_getatoms(d, gensym("editor_rect"), &argc, &argv) == VN_ERR_NONE && argc == 4 &&
+    if (dictionary_getatoms(d, g_words.editor_rect, &argc, &argv) == VN_ERR_NONE && argc == 4 &&
         argv) {
         for (int i = 0; i < 4; ++i) x->t.editorrect[i] = clamp32(atom_getlong(argv + i));
     }
     vn_int v = 0;
-    if (dictionary_getlong(d, gensym("showeditor"), &v) == VN_ERR_NONE)
+    if (dictionary_getlong(d, g_words.showeditor, &v) == VN_ERR_NONE)
         x->t.editoronload = static_cast<uint8_t>(v);
     if (dictionary_getlong(d, g_words.embed, &v) == VN_ERR_NONE)
         x->t.embed = static_cast<uint8_t>(v);
@@ -127,7 +122,7 @@ void table_retype(table *x, vn_symbol *, long argc, vn_atom *argv) {
     if (name != empty_symbol() && name != x->t.store->name) {
         vn_atom a;
         atom_setsym(&a, name);
-        object_attr_setvalueof(&x->t_ob, g_symcache.name, 1, &a);
+        object_attr_setvalueof(&x->t_ob, g_words.name, 1, &a);
     }
     attr_args_process(&x->t_ob, n, argv);
 }
@@ -161,13 +156,13 @@ vn_object *table_getdata(table *x) { return &x->t.store->t_ob; }
 
 void table_appendtodictionary(table *x, vn_dictionary *d) {
     if (x->t.embed) commontable_appendtodictionary(&x->t, d);
-    dictionary_appendlong(d, gensym("showeditor"), x->editor ? 1 : 0);
-    dictionary_appendlong(d, gensym("embed"), x->t.embed);
+    dictionary_appendlong(d, g_words.showeditor, x->editor ? 1 : 0);
+    dictionary_appendlong(d, g_words.embed, x->t.embed);
     vn_atom rect[4];
     double open[4];
     bool shown = x->editor && tablewindow_getrect(x->editor, open);
     for (int i = 0; i < 4; ++i) atom_setfloat(rect + i, shown ? open[i] : x->t.editorrect[i]);
-    dictionary_appendatoms(d, gensym("editor_rect"), 4, rect);
+    dictionary_appendatoms(d, g_words.editor_rect, 4, rect);
 }
 
 // [SECTION] registration

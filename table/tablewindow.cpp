@@ -11,8 +11,6 @@
 #include "view/grafel.h"
 #include "view/history.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -24,24 +22,15 @@ constexpr double kViewMargin = 5;     // the view's distance from the left and t
 constexpr double kViewShrink = 8;     // width and height less than the window's
 constexpr const char *kConstraint = "constrain 150 170 2048 2048";
 constexpr const char *kDefExt = ".txt";
-constexpr const char *kUntitled = "Untitled";
 constexpr int kPatcherEntries = 6;    // the attribute arguments of the patcher's creation text
 
-vn_common_symbols *cs() { return module_symbols(); }
-
 tablewindow *window_of(vn_object *x) { return reinterpret_cast<tablewindow *>(x); }
-
-// A window coordinate as the box keeps it: truncated toward zero, within 32 bits, NaN as 0.
-int32_t trunc32(double v) {
-    if (std::isnan(v)) return 0;
-    return static_cast<int32_t>(std::clamp(std::trunc(v), double(INT32_MIN), double(INT32_MAX)));
-}
 
 // Attaches the window to a server; a server the host does not know yet is registered under a
 // name of its own first, since only registered objects can be attached to.
 bool attach(tablewindow *x, vn_object *server) {
     if (object_attach_byptr(&x->w_ob, server) == VN_ERR_NONE) return true;
-    if (!object_register(cs()->s_nobox, symbol_unique(), server)) return false;
+    if (!object_register(module_symbols()->s_nobox, symbol_unique(), server)) return false;
     return object_attach_byptr(&x->w_ob, server) == VN_ERR_NONE;
 }
 
@@ -66,7 +55,7 @@ vn_object *make_patcher(const double r[4]) {
     if (dictionary_getentrycount(d) != kPatcherEntries) return nullptr;
     vn_atom a;
     atom_setobj(&a, d);
-    return object_new_typed(cs()->s_nobox, cs()->s_patcher, 1, &a);
+    return object_new_typed(module_symbols()->s_nobox, module_symbols()->s_patcher, 1, &a);
 }
 
 // Keeps the view filling the window, less its margins.
@@ -102,7 +91,7 @@ void *tablewindow_new(vn_symbol *, long argc, vn_atom *argv) {
     // Short of anything a window needs, there is no window: the freer takes back what was made.
     x->patcher = make_patcher(r);
     if (!x->patcher ||
-        object_method_parse(x->patcher, gensym("window"), kConstraint, nullptr) != VN_ERR_NONE ||
+        object_method_parse(x->patcher, g_words.window, kConstraint, nullptr) != VN_ERR_NONE ||
         !attach(x, x->patcher)) {
         object_free(&x->w_ob);
         return nullptr;
@@ -123,7 +112,7 @@ void tablewindow_free(tablewindow *x) {
     if (table *box = x->tablebox) {
         if (x->patcherview) {
             double r[4] = {0, 0, 0, 0};
-            if (module_call<void>(x->patcherview, gensym("getsaverect"), nullptr, r))
+            if (module_call<void>(x->patcherview, g_words.getsaverect, nullptr, r))
                 for (int i = 0; i < 4; ++i) box->t.editorrect[i] = trunc32(r[i]);
         }
         box->editor = nullptr;
@@ -144,40 +133,40 @@ void tablewindow_attachtable(tablewindow *x, table *box, tabledata *store) {
     x->tablebox = box;
     x->store = store;
     if (!x->view) return;
-    module_call<void>(x->view, cs()->s_setdata, nullptr, store);
+    module_call<void>(x->view, module_symbols()->s_setdata, nullptr, store);
     jbox_redraw(reinterpret_cast<vn_box *>(x->view));
     box->t.editbox = x->view;
 }
 
 void tablewindow_open(tablewindow *x) {
-    vn_symbol *name = x->tablebox ? object_attr_getsym(&x->tablebox->t_ob, g_symcache.name)
-                                  : cs()->s_nothing;
+    vn_symbol *name = x->tablebox ? object_attr_getsym(&x->tablebox->t_ob, g_words.name)
+                                  : module_symbols()->s_nothing;
     if (x->patcherview) {
         patcherview_set_visible(x->patcherview, 1);
         return;
     }
     if (!x->patcher) return;
-    if (name != cs()->s_nothing) object_attr_setsym(x->patcher, cs()->s_title, name);
-    object_method_typed(x->patcher, cs()->s_openwindow, 0, nullptr, nullptr);
+    if (name != module_symbols()->s_nothing) object_attr_setsym(x->patcher, module_symbols()->s_title, name);
+    object_method_typed(x->patcher, module_symbols()->s_openwindow, 0, nullptr, nullptr);
     vn_object *pv = jpatcher_get_firstview(x->patcher);
     if (!pv || !attach(x, pv)) return;  // not on screen: the box takes the window back
     x->patcherview = pv;
-    object_attr_setobj(pv, cs()->s_commandtarget, &x->w_ob);
+    object_attr_setobj(pv, module_symbols()->s_commandtarget, &x->w_ob);
 }
 
 vn_err tablewindow_notify(tablewindow *x, vn_symbol *, vn_symbol *msg, vn_object *sender,
                           void *data) {
-    if (msg == cs()->s_free && sender && sender == x->patcher) {
+    if (msg == module_symbols()->s_free && sender && sender == x->patcher) {
         // The window was closed: the patcher is on its way out and takes the view with it.
         object_detach_byptr(&x->w_ob, x->patcher);
         x->patcher = nullptr;
         freeobject(&x->w_ob);
-    } else if (msg == cs()->s_attr_modified && sender && sender == x->patcherview) {
+    } else if (msg == module_symbols()->s_attr_modified && sender && sender == x->patcherview) {
         vn_symbol *attr = nullptr;
-        if (data) module_call(static_cast<vn_object *>(data), cs()->s_getname, &attr);
-        if (attr == cs()->s_rect) fitview(x);
-    } else if ((msg == g_words.selectionupdated || msg == grafel_historyupdated()) && x->patcherview) {
-        object_method_typed(x->patcherview, gensym("commandupdate"), 0, nullptr, nullptr);
+        if (data) module_call(static_cast<vn_object *>(data), module_symbols()->s_getname, &attr);
+        if (attr == module_symbols()->s_rect) fitview(x);
+    } else if ((msg == g_words.selectionupdated || msg == g_words.historyupdated) && x->patcherview) {
+        object_method_typed(x->patcherview, g_words.commandupdate, 0, nullptr, nullptr);
     }
     return VN_ERR_NONE;
 }
@@ -218,17 +207,17 @@ long tablewindow_tool(tablewindow *x, vn_symbol *command) {
 long tablewindow_toolstate(tablewindow *x, vn_symbol *command) {
     long n = tool_number(command);
     if (!x->view || n < 0) return 1;
-    jmenu_command_setstate(&x->w_ob, command, object_attr_getlong(x->view, gensym("tool")) == n);
+    jmenu_command_setstate(&x->w_ob, command, object_attr_getlong(x->view, g_words.tool) == n);
     return 1;
 }
 
 long tablewindow_zoomin(tablewindow *x, vn_symbol *) {
-    if (x->view) object_method_typed(x->view, gensym("zoom_in"), 0, nullptr, nullptr);
+    if (x->view) object_method_typed(x->view, g_words.zoom_in, 0, nullptr, nullptr);
     return 0;
 }
 
 long tablewindow_zoomout(tablewindow *x, vn_symbol *) {
-    if (x->view) object_method_typed(x->view, gensym("zoom_out"), 0, nullptr, nullptr);
+    if (x->view) object_method_typed(x->view, g_words.zoom_out, 0, nullptr, nullptr);
     return 0;
 }
 
@@ -289,7 +278,7 @@ void tablewindow_classinit() {
     };
     for (const cmd &k : commands) class_addcommand(c, k.fn, k.enabler, 0, k.name);
 
-    class_register(cs()->s_nobox, c);
+    class_register(module_symbols()->s_nobox, c);
     g_tablewindow_class = c;
 }
 
@@ -298,13 +287,13 @@ void tablewindow_classinit() {
 vn_object *tablewindow_create(table *box) {
     vn_atom rect[4];
     for (int i = 0; i < 4; ++i) atom_setfloat(rect + i, box->t.editorrect[i]);
-    vn_object *w = object_new_imp(cs()->s_nobox, gensym("tablewindow"), cs()->s_nothing, 4, rect);
-    if (w) module_call<void>(w, gensym("attachtable"), nullptr, box, box->t.store);
+    vn_object *w = object_new_imp(module_symbols()->s_nobox, g_words.tablewindow, module_symbols()->s_nothing, 4, rect);
+    if (w) module_call<void>(w, g_words.attachtable, nullptr, box, box->t.store);
     return w;
 }
 
 bool tablewindow_show(vn_object *window) {
-    module_call<void>(window, gensym("open"), nullptr);
+    module_call<void>(window, g_words.open, nullptr);
     return window_of(window)->patcherview != nullptr;
 }
 
@@ -313,12 +302,12 @@ void tablewindow_close(vn_object *window) { object_free(window); }
 void tablewindow_follow(vn_object *window, vn_symbol *name, tabledata *store) {
     tablewindow *w = window_of(window);
     // A table without a name keeps the title a window opened on it has.
-    vn_symbol *title = name != cs()->s_nothing ? name : gensym(kUntitled);
-    if (w->patcher) object_attr_setsym(w->patcher, cs()->s_title, title);
+    vn_symbol *title = name != module_symbols()->s_nothing ? name : g_words.untitled;
+    if (w->patcher) object_attr_setsym(w->patcher, module_symbols()->s_title, title);
     // The store itself, not its name: a box renamed to the empty name moves to a private table
     // that no name reaches, and the view must show that one.
     if (w->view) {
-        module_call<void>(w->view, cs()->s_setdata, nullptr, store);
+        module_call<void>(w->view, module_symbols()->s_setdata, nullptr, store);
         jbox_redraw(reinterpret_cast<vn_box *>(w->view));  // the view shows another table now
     }
 }
@@ -326,5 +315,5 @@ void tablewindow_follow(vn_object *window, vn_symbol *name, tabledata *store) {
 bool tablewindow_getrect(vn_object *window, double rect[4]) {
     vn_object *pv = window_of(window)->patcherview;
     if (!pv) return false;
-    return module_call<void>(pv, gensym("getsaverect"), nullptr, rect);
+    return module_call<void>(pv, g_words.getsaverect, nullptr, rect);
 }

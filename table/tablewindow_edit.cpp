@@ -18,8 +18,6 @@
 
 namespace {
 
-vn_common_symbols *cs() { return module_symbols(); }
-
 grafel *view_of(tablewindow *x) { return reinterpret_cast<grafel *>(x->view); }
 
 bool has_selection(const grafel *v) { return v && v->selstart >= 0 && v->selstart < v->selend; }
@@ -29,7 +27,7 @@ bool can_change(const grafel *v) { return has_selection(v) && !v->readonly; }
 
 // The host's clipboard, made for one use and freed on every path out.
 vn_object *new_clipboard() {
-    return object_new_imp(cs()->s_nobox, cs()->s_clipboard, cs()->s_nothing, 0, nullptr);
+    return object_new_imp(module_symbols()->s_nobox, module_symbols()->s_clipboard, module_symbols()->s_nothing, 0, nullptr);
 }
 
 // The selection changed: the view repaints it, and every client of the table hears of it.
@@ -50,9 +48,23 @@ vn_handle selection_text(tablewindow *x, const grafel *v, const char *what, long
 // keeps what it had then).
 bool put_text(tablewindow *x, vn_object *cb, const char *text, long length, const char *what) {
     vn_err err = VN_ERR_OUT_OF_MEM;
-    module_call(cb, cs()->s_setdata, &err, length, long(VN_CLIPBOARD_TEXT), text);
+    module_call(cb, module_symbols()->s_setdata, &err, length, long(VN_CLIPBOARD_TEXT), text);
     if (err != VN_ERR_NONE) object_error(&x->w_ob, "%s: the clipboard could not take the text", what);
     return err == VN_ERR_NONE;
+}
+
+// What the clipboard holds, in a new handle that the caller owns (left empty when there is no
+// text), and the clipboard's answer in *err; null, with *err VN_ERR_OUT_OF_MEM, when no handle
+// could be had.
+vn_handle fetch_text(vn_object *cb, vn_err *err) {
+    vn_handle text = sysmem_newhandle(0);
+    if (!text) {
+        *err = VN_ERR_OUT_OF_MEM;
+        return nullptr;
+    }
+    *err = VN_ERR_GENERIC;
+    module_call(cb, module_symbols()->s_gettext, err, text, long(VN_CLIPBOARD_TEXT));
+    return text;
 }
 
 bool remove_selection(tablewindow *x, grafel *v, const char *what) {
@@ -102,14 +114,9 @@ long tablewindow_cut(tablewindow *x, vn_symbol *) {
     object_guard cb(new_clipboard());
     // What the clipboard held, to give back should the table not shrink after all: a cut is
     // either done whole or not at all.
-    vn_handle old = cb ? sysmem_newhandle(0) : nullptr;
-    if (!old) {
-        object_error(&x->w_ob, "cut: out of memory for the clipboard; nothing was cut");
-        return 0;
-    }
+    vn_err fetched = VN_ERR_OUT_OF_MEM;
+    vn_handle old = cb ? fetch_text(cb.get(), &fetched) : nullptr;
     handle_guard oldguard(old);
-    vn_err fetched = VN_ERR_GENERIC;
-    module_call(cb.get(), cs()->s_gettext, &fetched, old, long(VN_CLIPBOARD_TEXT));
     if (fetched == VN_ERR_OUT_OF_MEM) {
         object_error(&x->w_ob, "cut: out of memory for the clipboard; nothing was cut");
         return 0;
@@ -131,14 +138,9 @@ long tablewindow_paste(tablewindow *x, vn_symbol *) {
         object_error(&x->w_ob, "paste: out of memory for the clipboard; the table is unchanged");
         return 0;
     }
-    vn_handle text = sysmem_newhandle(0);
-    if (!text) {
-        object_error(&x->w_ob, "paste: out of memory for the text; the table is unchanged");
-        return 0;
-    }
+    vn_err err = VN_ERR_OUT_OF_MEM;
+    vn_handle text = fetch_text(cb.get(), &err);
     handle_guard textguard(text);
-    vn_err err = VN_ERR_GENERIC;
-    module_call(cb.get(), cs()->s_gettext, &err, text, long(VN_CLIPBOARD_TEXT));
     if (err == VN_ERR_OUT_OF_MEM) {
         object_error(&x->w_ob, "paste: out of memory for the text; the table is unchanged");
         return 0;
@@ -194,7 +196,7 @@ long tablewindow_selectall(tablewindow *x, vn_symbol *) {
 // Shared by cut, copy and clear: of the three only copy is offered by a read-only view.
 long tablewindow_hasselection(tablewindow *x, vn_symbol *command) {
     grafel *v = view_of(x);
-    return command == gensym("copy") ? has_selection(v) : can_change(v);
+    return command == g_words.copy ? has_selection(v) : can_change(v);
 }
 
 long tablewindow_canpaste(tablewindow *x, vn_symbol *) {
@@ -203,7 +205,7 @@ long tablewindow_canpaste(tablewindow *x, vn_symbol *) {
     object_guard cb(new_clipboard());
     if (!cb) return 0;
     long answer = 1;
-    module_call(cb.get(), cs()->s_hastext, &answer);
+    module_call(cb.get(), module_symbols()->s_hastext, &answer);
     return answer == 0 && can_change(v);
 }
 

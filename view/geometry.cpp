@@ -32,13 +32,6 @@ bool zoomed(const grafel *x) { return x->zoomx > 1.0 || x->zoomy > 1.0; }
 
 }  // namespace
 
-int32_t grafel_trunc32(double v) {
-    if (std::isnan(v)) return 0;
-    if (v >= static_cast<double>(INT32_MAX)) return INT32_MAX;
-    if (v <= static_cast<double>(INT32_MIN)) return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
-
 grafel_frame grafel_frame_make(double w, double h, const tabledata *store) {
     grafel_frame f{};
     f.w = std::isfinite(w) && w > 0 ? w : 0.0;
@@ -119,19 +112,19 @@ void grafel_pointer_to_view(grafel *x, const grafel_frame &f, double *px, double
 // [SECTION] the visible window
 
 int32_t grafel_firstvisible(const grafel *x, const grafel_frame &f) {
-    return grafel_trunc32(f.n * -x->offsetx);
+    return trunc32(f.n * -x->offsetx);
 }
 
 int32_t grafel_lastvisible(const grafel *x, const grafel_frame &f) {
     double first = grafel_firstvisible(x, f);
-    return grafel_trunc32(std::min(f.n / x->zoomx + first, double(f.n - 1)));
+    return trunc32(std::min(f.n / x->zoomx + first, double(f.n - 1)));
 }
 
 void grafel_valuewindow(const grafel *x, const grafel_frame &f, int32_t *lo, int32_t *hi) {
     double span = f.span();
-    int32_t l = grafel_trunc32((1.0 - 1.0 / x->zoomy + x->offsety) * span - f.base());
+    int32_t l = trunc32((1.0 - 1.0 / x->zoomy + x->offsety) * span - f.base());
     if (lo) *lo = l;
-    if (hi) *hi = grafel_trunc32(std::min(span / x->zoomy + l, double(f.r) - 1.0));
+    if (hi) *hi = trunc32(std::min(span / x->zoomy + l, double(f.r) - 1.0));
 }
 
 // [SECTION] zoom and scrolling

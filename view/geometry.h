@@ -24,7 +24,6 @@ grafel_frame grafel_frame_make(double w, double h, const tabledata *store);
 grafel_frame grafel_frame_of(grafel *x, vn_object *patcherview);
 
 // A double as an int32, truncated toward zero, saturating at the ends and NaN as 0.
-int32_t grafel_trunc32(double v);
 
 // [SECTION] index and x, value and y (view coordinates)
 int32_t grafel_x_to_index(const grafel_frame &f, double x);  // 0 .. n - 1

@@ -8,6 +8,7 @@
 #include "view/operations.h"
 
 #include "engine/register.h"
+#include "support/guards.h"
 #include "support/methods.h"
 #include "support/symbols.h"
 
@@ -17,8 +18,6 @@
 vn_class *g_grafel_class;
 
 namespace {
-
-vn_object *self(grafel *x) { return &x->j_box.b_ob; }
 
 using eng = commontable_owner<grafel, &grafel::t>;
 
@@ -51,7 +50,7 @@ void *grafel_new(vn_symbol *, long argc, vn_atom *argv) {
     x->entry[0] = '\0';
 
     vn_symbol *name = nullptr;
-    if (dictionary_getsym(d, g_symcache.name, &name) != VN_ERR_NONE || !name) name = empty_symbol();
+    if (dictionary_getsym(d, g_words.name, &name) != VN_ERR_NONE || !name) name = empty_symbol();
     vn_atom a;
     atom_setsym(&a, name);
     if (!commontable_new(&x->t, 1, &a, eng::redrawtick)) {
@@ -66,11 +65,11 @@ void *grafel_new(vn_symbol *, long argc, vn_atom *argv) {
     attr_dictionary_process(self(x), d);
     long count = 0;
     vn_atom *values = nullptr;
-    if (dictionary_getatoms(d, gensym("table_data"), &count, &values) == VN_ERR_NONE)
+    if (dictionary_getatoms(d, g_words.table_data, &count, &values) == VN_ERR_NONE)
         commontable_settabledata(&x->t, count, values);
 
     // A view restored with a tool of its own keeps it; a new one starts with the pencil.
-    if (!dictionary_hasentry(d, gensym("tool"))) x->tool = GRAFEL_TOOL_PENCIL;
+    if (!dictionary_hasentry(d, g_words.tool)) x->tool = GRAFEL_TOOL_PENCIL;
     x->selstart = -1;
     x->selend = -1;
     x->lastindex = 0;
@@ -174,26 +173,38 @@ void add_shadow(vn_class *c, const char *name, size_t field) {
 }
 
 void sticky(vn_class *c, const char *cat) {
-    class_sticky(c, gensym("sticky_attr"), gensym("category"),
+    class_sticky(c, g_words.sticky_attr, g_words.category,
                  reinterpret_cast<vn_object *>(gensym_tr(cat)));
 }
-void sticky_clear(vn_class *c) { class_sticky_clear(c, gensym("sticky_attr"), gensym("category")); }
+void sticky_clear(vn_class *c) { class_sticky_clear(c, g_words.sticky_attr, g_words.category); }
 
 constexpr reg_kind N = reg_kind::number, Wd = reg_kind::word, Lb = reg_kind::label;
+
+// The colours that patchers saved before styles existed get: each one's "legacydefault"
+// property, and the class's "legacydefaults" dictionary (store_legacydefaults).
+struct legacy_colour {
+    const char *attr;
+    const char *rgba;
+};
+constexpr legacy_colour kLegacyBg{"bgcolor", "0.93 0.93 0.93 1."};
+constexpr legacy_colour kLegacyText{"textcolor", "0. 0. 0. 1."};
+constexpr legacy_colour kLegacyPoint{"pointcolor", "0. 0. 0. 1."};
+constexpr legacy_colour kLegacyLine{"linecolor", "0. 0. 0. 0.3"};
+constexpr legacy_colour kLegacyColours[] = {kLegacyBg, kLegacyText, kLegacyPoint, kLegacyLine};
 
 // Each attribute's properties in the order they are listed for it.
 const reg_prop kAttrProps[] = {
     {"bgcolor", "label", Lb, "Background Color"},
     {"bgcolor", "style", Wd, "rgba"},
     {"bgcolor", "styleattr", N, "1"},
-    {"bgcolor", "legacydefault", N, "0.93 0.93 0.93 1."},
+    {"bgcolor", "legacydefault", N, kLegacyBg.rgba},
     {"bgcolor", "save", N, "1"},
     {"bgcolor", "paint", N, "1"},
     {"bgcolor", "preview", Wd, "rect_fill"},
     {"textcolor", "label", Lb, "Text Color"},
     {"textcolor", "style", Wd, "rgba"},
     {"textcolor", "styleattr", N, "1"},
-    {"textcolor", "legacydefault", N, "0. 0. 0. 1."},
+    {"textcolor", "legacydefault", N, kLegacyText.rgba},
     {"textcolor", "save", N, "1"},
     {"textcolor", "paint", N, "1"},
     {"textcolor", "stylemap", Wd, "textcolor_inverse"},
@@ -201,7 +212,7 @@ const reg_prop kAttrProps[] = {
     {"pointcolor", "label", Lb, "Color"},
     {"pointcolor", "style", Wd, "rgba"},
     {"pointcolor", "styleattr", N, "1"},
-    {"pointcolor", "legacydefault", N, "0. 0. 0. 1."},
+    {"pointcolor", "legacydefault", N, kLegacyPoint.rgba},
     {"pointcolor", "save", N, "1"},
     {"pointcolor", "paint", N, "1"},
     {"pointcolor", "stylemap", Wd, "color"},
@@ -217,7 +228,7 @@ const reg_prop kAttrProps[] = {
     {"linecolor", "label", Lb, "Tracking Color"},
     {"linecolor", "style", Wd, "rgba"},
     {"linecolor", "styleattr", N, "1"},
-    {"linecolor", "legacydefault", N, "0. 0. 0. 0.3"},
+    {"linecolor", "legacydefault", N, kLegacyLine.rgba},
     {"linecolor", "save", N, "1"},
     {"linecolor", "paint", N, "1"},
     {"linecolor", "stylemap", Wd, "elementcolor"},
@@ -305,26 +316,18 @@ const reg_prop kMessageProps[] = {
     {"offset", "undocumented", N, "1"},
 };
 
-// The values that patchers saved before styles existed get for the colours.
+// The legacy colours as the class keeps them for the host, read from their text.
 void store_legacydefaults(vn_class *c) {
-    struct legacy {
-        const char *attr;
-        double rgba[4];
-    };
-    static const legacy defaults[] = {
-        {"bgcolor", {0.93, 0.93, 0.93, 1.0}},
-        {"textcolor", {0.0, 0.0, 0.0, 1.0}},
-        {"pointcolor", {0.0, 0.0, 0.0, 1.0}},
-        {"linecolor", {0.0, 0.0, 0.0, 0.3}},
-    };
     vn_dictionary *d = dictionary_new();
     if (!d) return;
-    for (const legacy &l : defaults) {
-        vn_atom a[4];
-        for (int i = 0; i < 4; ++i) atom_setfloat(a + i, l.rgba[i]);
-        dictionary_appendatoms(d, gensym(l.attr), 4, a);
+    for (const legacy_colour &l : kLegacyColours) {
+        long n = 0;
+        vn_atom *a = nullptr;
+        if (atom_setparse(&n, &a, l.rgba) != VN_ERR_NONE) continue;
+        atoms_guard parsed(a);
+        dictionary_appendatoms(d, gensym(l.attr), n, a);
     }
-    if (class_extra_store(c, gensym("legacydefaults"), d) != VN_ERR_NONE) object_free(d);
+    if (class_extra_store(c, g_words.legacydefaults, d) != VN_ERR_NONE) object_free(d);
 }
 
 }  // namespace

@@ -79,6 +79,9 @@ struct grafel {
     char entry[GRAFEL_ENTRY_CHARS + 1];  // the characters typed, terminated
 };
 
+// The view as the host's object.
+inline vn_object *self(grafel *x) { return &x->j_box.b_ob; }
+
 // Registers "grafel" in "box" and keeps it in g_grafel_class, for the creator.
 void grafel_classinit();
 extern vn_class *g_grafel_class;

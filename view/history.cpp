@@ -22,7 +22,6 @@
 
 namespace {
 
-vn_object *self(grafel *x) { return &x->j_box.b_ob; }
 
 int32_t *new_values(int64_t n) {
     return reinterpret_cast<int32_t *>(sysmem_newptr(static_cast<long>(n * sizeof(int32_t))));
@@ -67,7 +66,7 @@ void clear(grafel *x) {
     h->count = h->pos = 0;
     h->bytes = 0;
     drop_stroke(h);
-    if (had) object_notify(self(x), grafel_historyupdated(), nullptr);
+    if (had) object_notify(self(x), g_words.historyupdated, nullptr);
 }
 
 // A history is good for the table only as the view's own edits left it.
@@ -106,7 +105,7 @@ void push(grafel *x, const grafel_step &s) {
     h->pos = h->count;
     h->bytes += int64_t{s.kept} * 4;
     trim(h);
-    object_notify(self(x), grafel_historyupdated(), nullptr);
+    object_notify(self(x), g_words.historyupdated, nullptr);
 }
 
 void lost(grafel *x, const char *why) {
@@ -115,11 +114,6 @@ void lost(grafel *x, const char *why) {
 }
 
 }  // namespace
-
-vn_symbol *grafel_historyupdated() {
-    static vn_symbol *s = gensym("historyupdated");
-    return s;
-}
 
 // [SECTION] own edits
 
@@ -420,7 +414,7 @@ void grafel_undo(grafel *x) {
         h->pos--;
     }
     trim(h);
-    object_notify(self(x), grafel_historyupdated(), nullptr);
+    object_notify(self(x), g_words.historyupdated, nullptr);
 }
 
 void grafel_redo(grafel *x) {
@@ -433,5 +427,5 @@ void grafel_redo(grafel *x) {
         h->pos++;
     }
     trim(h);
-    object_notify(self(x), grafel_historyupdated(), nullptr);
+    object_notify(self(x), g_words.historyupdated, nullptr);
 }

@@ -117,7 +117,6 @@ void grafel_redo(grafel *x);
 
 // The notification the view sends its clients (the editor window) when what can be taken back
 // or forward changed.
-vn_symbol *grafel_historyupdated();
 
 // A data-changed notification from the view's store: a change that was not the view's own
 // drops the history at once, so the editor's menu follows. [main]

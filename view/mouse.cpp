@@ -18,7 +18,6 @@ namespace {
 // end of a selection and slows the hand.
 constexpr long kModifier = VN_MOD_SHIFT;
 
-vn_object *self(grafel *x) { return &x->j_box.b_ob; }
 bool draws(const grafel *x) { return x->tool == GRAFEL_TOOL_PENCIL || x->tool == GRAFEL_TOOL_LINE; }
 
 // A pointer position read through the view's transform, with the frame it was read in.
@@ -146,8 +145,8 @@ void grafel_tool(grafel *x, vn_symbol *sel, long, vn_atom *) {
 
 long grafel_key(grafel *x, vn_object *pv, long, long, long textcharacter) {
     switch (textcharacter) {
-    case '-': grafel_zoom(x, gensym("zoom_out"), 0, nullptr); break;
-    case '=': grafel_zoom(x, gensym("zoom_in"), 0, nullptr); break;
+    case '-': grafel_zoom(x, g_words.zoom_out, 0, nullptr); break;
+    case '=': grafel_zoom(x, g_words.zoom_in, 0, nullptr); break;
     case 'b': case 'B': x->tool = GRAFEL_TOOL_PENCIL; break;
     case 'm': case 'M': x->tool = GRAFEL_TOOL_SELECT; break;
     case 'u': case 'U': x->tool = GRAFEL_TOOL_LINE; break;

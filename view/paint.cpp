@@ -9,6 +9,7 @@
 #include "view/paintbars.h"
 
 #include "support/guards.h"
+#include "support/symbols.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,11 +25,9 @@ using pattern_guard = host_guard<vn_pattern *, jgraphics_pattern_destroy>;
 using font_guard = host_guard<vn_font *, jfont_destroy>;
 using layout_guard = host_guard<vn_textlayout *, jtextlayout_destroy>;
 
-vn_object *self(grafel *x) { return &x->j_box.b_ob; }
-
-vn_rgba colour(grafel *x, const char *name) {
+vn_rgba colour(grafel *x, vn_symbol *name) {
     vn_rgba c{};
-    object_attr_getjrgba(self(x), gensym(name), &c);
+    object_attr_getjrgba(self(x), name, &c);
     return c;
 }
 
@@ -199,8 +198,8 @@ struct ShadowStops {
     vn_rgba top, blend;
 };
 ShadowStops shadow_stops(grafel *x) {
-    vn_rgba b = colour(x, "bgcolor");
-    ShadowStops s{colour(x, "pointcolor"), {}};
+    vn_rgba b = colour(x, g_words.bgcolor);
+    ShadowStops s{colour(x, g_words.pointcolor), {}};
     s.top.alpha *= x->shadowalpha;
     b.alpha = 1 - x->shadowblend;
     jgraphics_jrgba_overlay(&s.top, &b, &s.blend);
@@ -324,9 +323,9 @@ void drawbars_with(Walk walk, bool batch, grafel *x, vn_graphics *g, const vn_rg
 }  // namespace
 
 void grafel_paint(grafel *x, vn_object *patcherview) {
-    const vn_rgba line = colour(x, "linecolor");
-    const vn_rgba bg = colour(x, "bgcolor");
-    const vn_rgba point = colour(x, "pointcolor");
+    const vn_rgba line = colour(x, g_words.linecolor);
+    const vn_rgba bg = colour(x, g_words.bgcolor);
+    const vn_rgba point = colour(x, g_words.pointcolor);
     vn_graphics *g = patcherview_get_jgraphics(patcherview);
     if (!g) return;
     const grafel_frame f = grafel_frame_of(x, patcherview);
@@ -420,7 +419,7 @@ void grafel_drawhover(grafel *x, vn_graphics *g, double w, double h, double barw
 void grafel_drawselection(grafel *x, vn_graphics *g, double w, double h) {
     if (x->selstart == -1) return;
     const double n = frame(x, w, h).n;
-    vn_rgba c = colour(x, "selectioncolor");
+    vn_rgba c = colour(x, g_words.selectioncolor);
     c.alpha *= 0.5;
     fill(g, &c, x->selstart / n * w, 0, (double(x->selend) - x->selstart) / n * w, h);
 }
@@ -452,7 +451,7 @@ void grafel_drawpreview(grafel *x, vn_graphics *g, double w, double h, double ba
 void grafel_drawhint(grafel *x, vn_graphics *g, double h, const vn_rgba *bg) {
     const double fs = std::clamp(std::trunc(h / 17), 9.0, 14.0);
     if (!x->hintvisible || !(h > 2.5 * fs)) return;
-    const vn_rgba text = colour(x, "textcolor");
+    const vn_rgba text = colour(x, g_words.textcolor);
     font_guard font(jfont_create(systemfontname(), VN_FONT_SLANT_NORMAL, VN_FONT_WEIGHT_NORMAL, fs));
     layout_guard layout(jtextlayout_withbgcolor(g, bg));
     jtextlayout_settextcolor(layout.get(), &text);

@@ -225,11 +225,11 @@ TEST(NameAttribute, RebindsWithoutCheckAndKeepsATableOnAClash) {
     Obj o = table("nameattr_a", "t");
     Console con;
     // An unbound name is created (no check), unlike `refer`.
-    EXPECT_EQ(object_attr_setsym(o.p, g_symcache.name, sym("nameattr_b")), VN_ERR_NONE);
+    EXPECT_EQ(object_attr_setsym(o.p, g_words.name, sym("nameattr_b")), VN_ERR_NONE);
     EXPECT_EQ(store(o)->name, sym("nameattr_b"));
-    EXPECT_EQ(object_attr_getsym(o.p, g_symcache.name), sym("nameattr_b"));
+    EXPECT_EQ(object_attr_getsym(o.p, g_words.name), sym("nameattr_b"));
     tabledata *b = store(o);
-    object_attr_setsym(o.p, g_symcache.name, sym("nameattr_held"));
+    object_attr_setsym(o.p, g_words.name, sym("nameattr_held"));
     EXPECT_EQ(store(o), b);
     EXPECT_EQ(con.take(),
               std::vector<std::string>{"error t: nameattr_held: already exists as a capture"});
@@ -237,16 +237,16 @@ TEST(NameAttribute, RebindsWithoutCheckAndKeepsATableOnAClash) {
         // While the host restores saved attributes the box is already bound.
         vorn::EventContextScope outer(VN_EVENT_KIND_PATCHER, VN_EVENT_CODE_RESTORE_ATTRS);
         vorn::EventContextScope inner(1, 1);
-        object_attr_setsym(o.p, g_symcache.name, sym("nameattr_c"));
+        object_attr_setsym(o.p, g_words.name, sym("nameattr_c"));
         EXPECT_EQ(store(o), b);
     }
     {
         vorn::EventContextScope other(VN_EVENT_KIND_PATCHER, 1);
-        object_attr_setsym(o.p, g_symcache.name, sym("nameattr_c"));
+        object_attr_setsym(o.p, g_words.name, sym("nameattr_c"));
         EXPECT_EQ(store(o)->name, sym("nameattr_c"));
     }
     // Written without a value: a private table.
-    object_attr_setvalueof(o.p, g_symcache.name, 0, nullptr);
+    object_attr_setvalueof(o.p, g_words.name, 0, nullptr);
     EXPECT_EQ(store(o)->name, empty_symbol());
     sym("nameattr_held")->s_thing = nullptr;
 }
@@ -332,7 +332,7 @@ TEST(Attributes, FlagsAndRecordFields) {
     EXPECT_EQ(ct(o)->setresizes, 2);
     EXPECT_EQ(object_attr_getlong(o.p, sym("embed")), 1);
     Console con;
-    EXPECT_NE(object_attr_setvalueof(o.p, g_symcache.size, 0, nullptr), VN_ERR_NONE);
+    EXPECT_NE(object_attr_setvalueof(o.p, g_words.size, 0, nullptr), VN_ERR_NONE);
     EXPECT_EQ(con.take(), std::vector<std::string>{"error t: size: missing value"});
     EXPECT_EQ(store(o)->size, 128);
 }

@@ -109,7 +109,6 @@ void make_capture_class() {
 struct EngineEnvironment : ::testing::Environment {
     void SetUp() override {
         module_symbols();
-        module_fill_symcache();
         tabledata_classinit();
         module_intern_words();
         make_testtable();
@@ -223,7 +222,7 @@ std::vector<int32_t> values(const tabledata *d) {
 }
 
 void fill(const Obj &o, const std::vector<int32_t> &v) {
-    ASSERT_EQ(object_attr_setlong(o.p, g_symcache.size, static_cast<vn_int>(v.size())),
+    ASSERT_EQ(object_attr_setlong(o.p, g_words.size, static_cast<vn_int>(v.size())),
               VN_ERR_NONE);
     std::vector<vn_atom> a(v.size() + 1);
     atom_setlong(&a[0], 0);

@@ -129,7 +129,7 @@ TEST(Writes, SetResizesGrowsAndShrinksAndTouchesSize) {
         send(o, c.msg);
         bool touched = false;
         for (auto &n : *tt(observer)->notes)
-            touched |= n.msg == module_symbols()->s_attr_modified && attr_name(n.data) == g_symcache.size;
+            touched |= n.msg == module_symbols()->s_attr_modified && attr_name(n.data) == g_words.size;
         EXPECT_EQ(touched, c.touched);
         EXPECT_EQ(store(o)->size, c.size);
         if (c.size == 12) {
@@ -200,10 +200,10 @@ TEST(Cursor, WrapAndHold) {
 TEST(Cursor, ComesBackIntoAShrunkTable) {
     Tab t;
     t.run({"goto 100"});
-    object_attr_setlong(t.o.p, g_symcache.size, 10);
+    object_attr_setlong(t.o.p, g_words.size, 10);
     EXPECT_EQ(t.run({"next", "next"}), (std::vector<vn_int>{0, 10}));  // held 100 >= size: 0
     t.run({"goto 9"});
-    object_attr_setlong(t.o.p, g_symcache.size, 4);
+    object_attr_setlong(t.o.p, g_words.size, 4);
     EXPECT_EQ(t.run({"prev"}), std::vector<vn_int>{30});
 }
 
@@ -244,7 +244,7 @@ TEST(Dump, ReadsTheStoreAgainAfterEveryOutput) {
     // the array that the resize replaced.
     Tab t("@size 100");
     on_receive(t.w.cap, [&](const Received &r) {
-        if (atom_getlong(&r.atoms[0]) == 20) object_attr_setlong(t.o.p, g_symcache.size, 4);
+        if (atom_getlong(&r.atoms[0]) == 20) object_attr_setlong(t.o.p, g_words.size, 4);
     });
     send(t.o, "dump");
     EXPECT_EQ(t.w.ints(), (std::vector<vn_int>{0, 10, 20, 30}));

@@ -13,7 +13,6 @@ void storage_setup() {
     if (done) return;
     done = true;
     module_symbols();
-    module_fill_symcache();
     tabledata_classinit();
     module_intern_words();
 }

@@ -128,5 +128,5 @@ TEST(TableRegistration, ClassesAndNamespaces) {
     // The module words are there for the engine to read at run time.
     EXPECT_EQ(g_words.editbang, gensym("editbang"));
     EXPECT_EQ(g_words.selectionupdated, gensym("selectionupdated"));
-    EXPECT_EQ(g_symcache.size, gensym("size"));
+    EXPECT_EQ(g_words.size, gensym("size"));
 }

@@ -4,7 +4,10 @@
 // divide by.
 #include "tests/view/support.h"
 
+#include "support/numbers.h"
+
 #include <cmath>
+#include <limits>
 
 using namespace viewtest;
 
@@ -250,4 +253,26 @@ TEST(ViewGeometry, PointerGoesThroughTheTransform) {
         EXPECT_NEAR(px, k.vx, 1e-9) << k.zx << " " << k.ox;
         EXPECT_NEAR(py, k.vy, 1e-9) << k.zy << " " << k.oy;
     }
+}
+
+// The narrowing that visible indexes and the editor's saved window rectangle both go through:
+// toward zero, saturated at each end, NaN as 0, whatever lies just inside or past a bound.
+TEST(ViewGeometry, DoublesNarrowTo32BitsTowardZeroAndSaturate) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double v;
+        int32_t want;
+    } cases[] = {
+        {0.0, 0},           {-0.0, 0},          {2.9, 2},           {-2.9, -2},
+        {2147483646.5, 2147483646},             {2147483647.0, INT32_MAX},
+        {2147483647.9, INT32_MAX},              {4e9, INT32_MAX},   {inf, INT32_MAX},
+        {-2147483647.5, -2147483647},           {-2147483648.0, INT32_MIN},
+        {-2147483648.9, INT32_MIN},             {-4e9, INT32_MIN},  {-inf, INT32_MIN},
+        {std::nan(""), 0},
+    };
+    for (const auto &c : cases) EXPECT_EQ(trunc32(c.v), c.want) << c.v;
+    EXPECT_EQ(clamp32(vn_int{1} << 40), INT32_MAX);
+    EXPECT_EQ(clamp32(-(vn_int{1} << 40)), INT32_MIN);
+    EXPECT_EQ(clamp32(-5), -5);
+    EXPECT_EQ(commontable_low32((vn_int{1} << 32) + 7), 7);
 }
