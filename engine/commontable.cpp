@@ -1,5 +1,15 @@
 // commontable.cpp: the engine record's life: creation arguments, binding to a store by name,
 // notifications and the coalesced redraw, the table attributes, assistance and teardown.
+//
+// Index of this file:
+// [SECTION] reading creation arguments and attribute values
+// [SECTION] creation
+// [SECTION] binding
+// [SECTION] notifications and redraw
+// [SECTION] writes the view and the saved dictionary make
+// [SECTION] assistance
+// [SECTION] teardown
+// [SECTION] attributes
 #include "engine/commontable.h"
 
 #include "support/guards.h"
@@ -9,6 +19,8 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+
+// [SECTION] reading creation arguments and attribute values
 
 namespace {
 

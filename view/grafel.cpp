@@ -1,6 +1,12 @@
 // grafel.cpp: the view's life: creation from its box dictionary, notifications from its
 // store, teardown, the small methods the host and the editor window call, persistence, and
 // the class registration.
+//
+// Index of this file:
+// [SECTION] creation and freeing
+// [SECTION] host calls
+// [SECTION] persistence
+// [SECTION] registration
 #include "view/grafel.h"
 
 #include "view/geometry.h"

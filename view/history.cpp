@@ -6,6 +6,13 @@
 //
 // All memory comes from the host allocator, so that a stroke on a huge table is seen to cost
 // what it touched and every allocation can be made to fail.
+//
+// Index of this file:
+// [SECTION] steps and their limits
+// [SECTION] own edits
+// [SECTION] strokes
+// [SECTION] range edits of the editor
+// [SECTION] taking steps back and forward
 #include "view/history.h"
 
 #include "view/grafel.h"
@@ -19,6 +26,8 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+// [SECTION] steps and their limits
 
 namespace {
 

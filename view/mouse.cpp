@@ -1,5 +1,11 @@
 // mouse.cpp: the view's tools, pointer events, keys and the position hint. Every handler
 // writes straight into the shared store, so every box and view on the table follows.
+//
+// Index of this file:
+// [SECTION] pointer positions, cursors and writes
+// [SECTION] the hint
+// [SECTION] tools and keys
+// [SECTION] pointer events
 #include "view/grafel.h"
 
 #include "view/geometry.h"
@@ -11,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
+
+// [SECTION] pointer positions, cursors and writes
 
 namespace {
 

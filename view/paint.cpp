@@ -3,6 +3,11 @@
 // marker under the pointer) on a surface through the zoom; the selection and the preview line
 // on a second surface through the zoom; the hint unzoomed on top. Every surface, context,
 // pattern, font and layout a paint makes is gone before it returns.
+//
+// Index of this file:
+// [SECTION] colours, the visible window and the layers
+// [SECTION] shadows and points
+// [SECTION] the paint and its steps
 #include "view/paint.h"
 
 #include "view/geometry.h"
@@ -16,6 +21,8 @@
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+// [SECTION] colours, the visible window and the layers
 
 namespace {
 
@@ -74,6 +81,8 @@ void fill(vn_graphics *g, const vn_rgba *c, double x, double y, double w, double
     jgraphics_set_source_jrgba(g, c);
     jgraphics_rectangle_fill_fast(g, x, y, w, h);
 }
+
+// [SECTION] shadows and points
 
 // The rows of the box in view units, widened by a margin: what lies further out shows nothing,
 // and a value far outside the range of a small box lies millions of rows away, past the
@@ -321,6 +330,8 @@ void drawbars_with(Walk walk, bool batch, grafel *x, vn_graphics *g, const vn_rg
 }
 
 }  // namespace
+
+// [SECTION] the paint and its steps
 
 void grafel_paint(grafel *x, vn_object *patcherview) {
     const vn_rgba line = colour(x, g_words.linecolor);
