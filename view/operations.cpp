@@ -18,8 +18,6 @@ namespace {
 
 __extension__ typedef unsigned __int128 u128;
 
-vn_object *self(grafel *x) { return &x->j_box.b_ob; }
-
 int32_t sat32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 // Any amount beyond 2^33 saturates every int32 the same way; below it, v + d fits in 64 bits.
