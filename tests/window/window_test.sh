@@ -23,24 +23,26 @@ vpid=$!
 exec 5>"$work/in"
 out=$work/out
 
-main=$(timeout 10 xdotool search --sync --onlyvisible --name '^Untitled$' | head -1)
+main=$(timeout 10 xdotool search --sync --onlyvisible --name '^draw.vpat$' | head -1)
 [ -n "$main" ] || { fail "no window for draw.vpat"; cat "$work/err"; exit 1; }
 ask 'time' 'time:' >/dev/null  # the loop runs: the window is on screen and takes the pointer
 echo "watch t" >&5
 
 # [ A pencil stroke across the view of the patcher ]
-# The view stands at 20, 50, 256 by 128: index i under x from 4 i, value 64 at its middle.
-xdotool mousemove --window "$main" 22 114 mousedown 1 mousemove --window "$main" 150 114 \
-  mousemove --window "$main" 274 114 mouseup 1
+# The view stands at 20, 50, 256 by 128 under the 22 of the menu bar: index i under x from
+# 4 i, value 64 at its middle.
+xdotool mousemove --window "$main" 22 136 mousedown 1 mousemove --window "$main" 150 136 \
+  mousemove --window "$main" 274 136 mouseup 1
 expect "pencil: index 0" 'send t 0' "t.0: 64"
 expect "pencil: index 40" 'send t 40' "t.0: 64"
 expect "pencil: index 63" 'send t 63' "t.0: 64"
 
 # [ A double-click on the table opens its editor ]
-xdotool mousemove --window "$main" 60 26 click --repeat 2 --delay 80 1
+xdotool mousemove --window "$main" 60 48 click --repeat 2 --delay 80 1
 editor=$(timeout 10 xdotool search --sync --onlyvisible --name '^foo$' | head -1)
 [ -n "$editor" ] || { fail "a double-click on the table opens no editor"; cat "$work/err"; exit 1; }
-expect "editor opens" 'window t' 't.window: 100. 100. 300. 300. visible 1 title "foo"'
+# It would open at 100, 100, exactly over the patcher: it opens cascaded from it.
+expect "editor opens" 'window t' 't.window: 124. 124. 300. 300. visible 1 title "foo"'
 check "editor's window size" "$(xdotool getwindowgeometry "$editor" | grep Geometry | tr -d ' ')" "Geometry:300x322"
 
 # [ Drawing in the editor: its view is 5, 5, 292 by 292 under the 22 of the menu bar ]
@@ -50,11 +52,11 @@ xdotool mousemove --window "$editor" 6 100 mousedown 1 mousemove --window "$edit
 expect "editor pencil: index 0" 'send t 0' "t.0: 96"
 expect "editor pencil: index 63" 'send t 63' "t.0: 96"
 
-# [ Tools from the menu bar: Tools is the second title, its items 20 high under the bar ]
-xdotool mousemove --window "$editor" 60 11 click 1 mousemove --window "$editor" 70 72 click 1
+# [ Tools from the menu bar: File, Edit, View, Tools; its items 20 high under the bar ]
+xdotool mousemove --window "$editor" 150 11 click 1 mousemove --window "$editor" 200 72 click 1
 expect "Tools > Line" 'attr t.view tool' "t.view.tool: 2"
 expect "Line checked" 'enabled t linetool' "t.linetool: enabled 1 checked 1"
-xdotool mousemove --window "$editor" 60 11 click 1 mousemove --window "$editor" 70 52 click 1
+xdotool mousemove --window "$editor" 150 11 click 1 mousemove --window "$editor" 200 52 click 1
 expect "Tools > Select" 'attr t.view tool' "t.view.tool: 1"
 
 # [ Select indexes 8 to 11 (x 38 to 57 in the view), Ctrl+C, and xclip sees the copy ]
@@ -86,15 +88,15 @@ expect "Ctrl+Shift+Z: index 8" 'send t 8' "t.0: 7"
 
 # [ Resizing the editor: the view follows; the constraint holds ]
 xdotool windowsize "$editor" 500 422
-expect "resized" 'window t' 't.window: 100. 100. 500. 400. visible 1 title "foo"'
+expect "resized" 'window t' 't.window: 124. 124. 500. 400. visible 1 title "foo"'
 echo "render t.view view.png" >&5
 ask 'time' 'time:' >/dev/null
 check "the view follows" "$(identify -format '%wx%h' "$work/view.png")" "492x392"
 xdotool windowsize "$editor" 100 100
 await sh -c "xdotool getwindowgeometry $editor | grep -q 150x192"
-expect "kept within the constraint" 'window t' 't.window: 100. 100. 150. 170. visible 1 title "foo"'
+expect "kept within the constraint" 'window t' 't.window: 124. 124. 150. 170. visible 1 title "foo"'
 xdotool windowsize "$editor" 400 322
-expect "resized again" 'window t' 't.window: 100. 100. 400. 300. visible 1 title "foo"'
+expect "resized again" 'window t' 't.window: 124. 124. 400. 300. visible 1 title "foo"'
 
 # [ The screenshot is the host's picture of the window ]
 xdotool mousemove 1200 1000
@@ -115,7 +117,7 @@ await prompt_up || fail "Save As: no prompt in the editor"
 check "standard input runs while the prompt is open" "$(ask 'time' 'time:' | cut -d' ' -f1)" "time:"
 xdotool windowmove "$editor" 600 100  # off the patcher window's view
 expect "editor aside" 'window t' 't.window: 600. 100. 400. 300. visible 1 title "foo"'
-xdotool mousemove --window "$main" 22 66 click 1
+xdotool mousemove --window "$main" 22 88 click 1
 expect "the patcher window draws while the prompt is open" 'send t 0' "t.0: 112"
 xdotool windowfocus --sync "$editor"
 xdotool type --delay 20 saved.txt
@@ -128,7 +130,7 @@ xdotool windowmove "$editor" 40 60
 expect "moved" 'window t' 't.window: 40. 60. 400. 300. visible 1 title "foo"'
 "$wmclose" "$editor"
 expect "closed" 'window t' "t.window: none"
-xdotool mousemove --window "$main" 60 26 click --repeat 2 --delay 80 1
+xdotool mousemove --window "$main" 60 48 click --repeat 2 --delay 80 1
 timeout 10 xdotool search --sync --onlyvisible --name '^foo$' >/dev/null
 expect "reopens where it was" 'window t' 't.window: 40. 60. 400. 300. visible 1 title "foo"'
 
@@ -136,23 +138,54 @@ expect "reopens where it was" 'window t' 't.window: 40. 60. 400. 300. visible 1 
 editor=$(timeout 10 xdotool search --sync --onlyvisible --name '^foo$' | head -1)
 xdotool windowsize "$editor" 300 322
 expect "narrowed" 'window t' 't.window: 40. 60. 300. 300. visible 1 title "foo"'
-xdotool mousemove --window "$editor" 160 11 click 1 mousemove --window "$editor" 120 72 click 1
-expect "File > Close, left of its title" 'window t' "t.window: none"
+xdotool mousemove --window "$editor" 150 11 click 1 mousemove --window "$editor" 120 92 click 1
+expect "Tools > Hand, left of its title" 'attr t.view tool' "t.view.tool: 3"
+xdotool windowfocus --sync "$editor" key ctrl+w
+expect "Ctrl+W closes the editor" 'window t' "t.window: none"
+
+# [ A drawing in a table that saves its values is a change: the title says so ]
+title_is() { [ "$(xdotool getwindowname "$1")" = "$2" ]; }
+check "drawn: the patcher's title" "$(xdotool getwindowname "$main")" "draw.vpat •"
+
+# [ Ctrl+S in the patcher window saves it to its file; the mark goes ]
+xdotool windowfocus --sync "$main" key ctrl+s
+await title_is "$main" "draw.vpat" || fail "Ctrl+S: the title keeps its mark"
+grep -q '"table_data"' "$work/draw.vpat" && echo "ok: Ctrl+S: the values are in the file" || fail "Ctrl+S: no values in the file"
+
+# [ Closing a changed patcher asks first: Cancel keeps it and its changes ]
+# Index 1 under x 26, value 100 at y 28 of the view (y 100 of the window).
+xdotool mousemove --window "$main" 26 100 click 1
+expect "a change after saving" 'send t 1' "t.0: 100"
+await title_is "$main" "draw.vpat •" || fail "the change after saving is not marked"
+"$wmclose" "$main"
+ask 'time' 'time:' >/dev/null
+kill -0 "$vpid" 2>/dev/null || fail "closing a changed patcher did not ask"
+xdotool windowfocus --sync "$main" key Escape
+ask 'time' 'time:' >/dev/null
+check "Cancel keeps the patcher" "$(xdotool getwindowname "$main" 2>/dev/null)" "draw.vpat •"
 
 # [ close leaves no empty window behind: the patcher it makes shows once a box is put in it ]
 echo "close" >&5
 ask 'time' 'time:' >/dev/null
-await sh -c '[ -z "$(xdotool search --onlyvisible --name "^Untitled$")" ]' || fail "close left a window behind"
+await sh -c '[ -z "$(xdotool search --onlyvisible --name "^Untitled")" ]' || fail "close left a window behind"
 echo "new n table bar" >&5
-fresh=$(timeout 10 xdotool search --sync --onlyvisible --name '^Untitled$' | head -1)
+# A box made is a change: the title says so.
+fresh=$(timeout 10 xdotool search --sync --onlyvisible --name '^Untitled' | head -1)
 [ -n "$fresh" ] || fail "a box put in the patcher that close made opens no window"
+check "a changed patcher's title" "$(xdotool getwindowname "$fresh")" "Untitled •"
 
-# [ Closing the last windows ends the run ]
+# [ Closing the last window asks first, the patcher having changes: Don't Save ends the run ]
 "$wmclose" "$fresh"
+ask 'time' 'time:' >/dev/null
+kill -0 "$vpid" 2>/dev/null || fail "closing a changed patcher did not ask"
+xdotool windowfocus --sync "$fresh" key d
 await sh -c "! kill -0 $vpid 2>/dev/null" || fail "vorn still runs after its last window closed"
 wait "$vpid"; status=$?
 vpid=""
 check "exit status" "$status" "0"
+
+# [ Reopened, the saved patcher shows the drawing as it was saved, not the change after ]
+check "reopened" "$(cd "$work" && printf 'open draw.vpat\nwatch t\nsend t 0\nsend t 1\n' | "$vorn" | tr '\n' ' ')" "t.0: 112 t.0: 96 "
 if [ -s "$work/err" ]; then fail "standard error:"; cat "$work/err"; fi
 [ "$fails" -eq 0 ] && echo "window tests passed"
 exit $((fails > 0))

@@ -34,6 +34,9 @@ using DialogAnswer = std::function<void(const std::string &file)>;
 using DialogLaterAsker = bool (*)(bool save, const std::string &suggested, DialogAnswer answer);
 void dialog_set_later_asker(DialogLaterAsker ask);  // null: every dialog waits
 bool dialog_ask_later(bool save, const std::string &suggested, DialogAnswer answer);
+// Asks the waiting way: the queued answer, else the window's; false when cancelled (or no
+// one could answer), else the chosen file, absolute.
+bool dialog_ask_now(bool save, const std::string &suggested, std::string &file);
 // The bare name (at most VN_MAX_PATH_CHARS with its end) and folder of a file chosen for
 // saving; with the console told against the acting object, VN_ERR_NOT_FOUND when its folder
 // does not exist and VN_ERR_BAD_ARG when the name is too long.

@@ -280,3 +280,11 @@ VN_EXPORT void fileusage_addfile(void *collector, long flags, const char *name, 
 }
 
 }  // extern "C"
+
+namespace vorn {
+
+bool dialog_ask_now(bool save, const std::string &suggested, std::string &file) {
+    return next_answer(file, save, suggested.c_str());
+}
+
+}  // namespace vorn

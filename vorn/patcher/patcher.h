@@ -55,6 +55,7 @@ struct Patcher {
     double minw = 0, minh = 0, maxw = 0, maxh = 0;  // the "window constrain" bounds; 0: none
     vn_object *focus = nullptr;  // the box object that has the key focus
     bool windowless = false;     // made by close: a window shows it once a box is put in it
+    std::string file;            // the file it was opened from or last saved to; empty for none
 
     bool changed = false;  // changes not saved since it was made, opened or saved last
     bool going = false;    // being freed: its boxes go without counting as changes

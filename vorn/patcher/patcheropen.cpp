@@ -212,6 +212,7 @@ Patcher *patcher_open(const std::string &path, const std::string &shown) {
     }
     // Made as the file says: nothing in it is a change yet.
     patcher_set_changed(ld.p, false);
+    ld.p->file = path;
     return ld.p;
 }
 

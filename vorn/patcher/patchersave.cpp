@@ -228,6 +228,7 @@ bool patcher_save(Patcher *p, const std::string &path, const std::string &shown)
     (void)shown;
     if (!write_file_atomic(path, content)) return false;
     patcher_set_changed(p, false);
+    p->file = path;
     return true;
 }
 

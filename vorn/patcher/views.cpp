@@ -273,6 +273,11 @@ long view_command_state(vn_object *view, vn_symbol *cmd) {
     return command_enabled(owner, cmd);
 }
 
+bool view_command_known(vn_object *view, vn_symbol *cmd) {
+    vn_object *owner = view_command_owner(view);
+    return owner && (is_save_command(cmd) || class_has_command(object_class(owner), cmd));
+}
+
 bool view_command_run(vn_object *view, vn_symbol *cmd) {
     if (view_command_state(view, cmd) != 1) return false;
     View *v = state_of(view);

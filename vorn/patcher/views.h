@@ -76,6 +76,9 @@ vn_object *view_command_owner(vn_object *view);
 // The state of a command of the view's command owner, as its menu shows it: -1 when the owner
 // has no such command (windsave and windsaveas are always there).
 long view_command_state(vn_object *view, vn_symbol *cmd);
+// True when the view's owner has the command: its class registers it, or it is windsave or
+// windsaveas. False without an owner.
+bool view_command_known(vn_object *view, vn_symbol *cmd);
 // Runs the command when its state is 1 (then the host's part of windsave and windsaveas);
 // false when it did not run.
 bool view_command_run(vn_object *view, vn_symbol *cmd);

@@ -10,6 +10,7 @@
 #include <string>
 
 #ifdef VORN_X11
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #endif
 
@@ -97,6 +98,22 @@ void display_close() {
     x11clipboard_stop();
     g_own_selection = false;
     SDL_Quit();
+}
+
+void window_set_title(SDL_Window *win, const std::string &title) {
+    SDL_SetWindowTitle(win, title.c_str());
+#ifdef VORN_X11
+    // SDL hands _NET_WM_NAME through the locale's character set, and the C locale's drops
+    // what is not ASCII (the mark of changes not saved): the name goes as the UTF-8 it is.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(win, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    Display *d = info.info.x11.display;
+    Atom name = XInternAtom(d, "_NET_WM_NAME", False), utf8 = XInternAtom(d, "UTF8_STRING", False);
+    XChangeProperty(d, info.info.x11.window, name, utf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(title.data()), (int)title.size());
+    XFlush(d);
+#endif
 }
 
 }  // namespace vorn

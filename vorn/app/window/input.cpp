@@ -144,7 +144,6 @@ void input_key(Window &w, const SDL_KeyboardEvent &e) {
         w.dirty = true;
         return;
     }
-    if ((e.keysym.mod & KMOD_CTRL) && e.keysym.sym == SDLK_w) return window_close(w);
     if (e.keysym.sym == SDLK_ESCAPE && w.open_menu >= 0) {
         w.open_menu = -1, w.dirty = true;
         return;

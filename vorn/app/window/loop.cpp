@@ -85,11 +85,6 @@ void window_destroy(Window &w) {
     w.texture = nullptr, w.renderer = nullptr, w.win = nullptr;
 }
 
-int bar_of(vn_object *view) {
-    View *v = view_of_object(view);
-    return v && v->commandtarget ? kMenuBarHeight : 0;
-}
-
 void apply_constraint(Window &w) {
     const Patcher *p = w.patcher;
     SDL_SetWindowMinimumSize(w.win, std::max(1, (int)p->minw), std::max(1, (int)p->minh) + w.bar);
@@ -97,20 +92,60 @@ void apply_constraint(Window &w) {
         SDL_SetWindowMaximumSize(w.win, (int)p->maxw, (int)p->maxh + w.bar);
 }
 
+// A patcher window is titled by its file, an editor by what its owner calls it; changes not
+// saved show, as desktop editors show them.
+std::string window_title(const Window &w) {
+    std::string t = w.patcher->by_code ? view_title(w.view) : patcher_display_name(w.patcher);
+    return patcher_changed(w.patcher) ? t + " \u2022" : t;
+}
+
+// Where a new window opens: where its view asks, unless another window stands exactly there
+// (an editor over the patcher whose box opened it, two patchers at the default place): then
+// 24 pixels right and down from the window of that box, or from the last window opened,
+// until no window stands there; inside its size constraint, and on the screen.
+Window *g_last_opened = nullptr;
+
+vn_rect placed(Patcher *p, vn_rect r) {
+    auto taken = [](double x, double y) {
+        return std::any_of(g_windows.begin(), g_windows.end(), [&](const std::unique_ptr<Window> &o) {
+            return window_alive(*o) && o->x == (int)x && o->y == (int)y;
+        });
+    };
+    Window *from = nullptr;
+    if (Box *maker = p->maker.empty() ? nullptr : box_find(p->maker)) from = window_of_patcher(maker->patcher);
+    if (!from && g_last_opened && window_alive(*g_last_opened)) from = g_last_opened;
+    if (from && taken(r.x, r.y)) {
+        r.x = from->x, r.y = from->y;
+        for (int i = 0; i < 64 && taken(r.x, r.y); ++i) r.x += 24, r.y += 24;
+    }
+    SDL_Rect screen;
+    if (SDL_GetDisplayUsableBounds(0, &screen) == 0) {
+        r.x = std::max((double)screen.x, std::min(r.x, (double)(screen.x + screen.w) - std::min(r.width, (double)screen.w)));
+        r.y = std::max((double)screen.y, std::min(r.y, (double)(screen.y + screen.h) - std::min(r.height + kMenuBarHeight, (double)screen.h)));
+    }
+    return r;
+}
+
 bool window_create(Patcher *p, vn_object *view) {
     auto w = std::make_unique<Window>();
     w->patcher = p;
     w->view = view;
-    w->bar = bar_of(view);
-    patcher_picture_size(p, view, &w->width, &w->height);
+    w->bar = kMenuBarHeight;
     vn_rect r{};
     patcherview_get_rect(view, &r);
-    w->title = view_title(view);
+    {
+        // Set again as the user would: the host keeps the constraint on the size it opens at.
+        ActingScope acting(view);
+        view_set_rect(view, placed(p, r));
+    }
+    patcher_picture_size(p, view, &w->width, &w->height);
+    patcherview_get_rect(view, &r);
+    w->title = window_title(*w);
     w->shown = view_visible(view);
     w->x = (int)r.x, w->y = (int)r.y;
     Uint32 flags = SDL_WINDOW_RESIZABLE | (w->shown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
     w->win = SDL_CreateWindow(w->title.c_str(), w->x, w->y, w->width, w->height + w->bar, flags);
-    if (w->win) w->renderer = SDL_CreateRenderer(w->win, -1, 0);
+    if (w->win) window_set_title(w->win, w->title), w->renderer = SDL_CreateRenderer(w->win, -1, 0);
     if (!w->win || !w->renderer) {
         console_error("cannot open a window for \"%s\": %s", w->title.c_str(), SDL_GetError());
         window_destroy(*w);
@@ -118,6 +153,7 @@ bool window_create(Patcher *p, vn_object *view) {
     }
     apply_constraint(*w);
     g_windows.push_back(std::move(w));
+    g_last_opened = g_windows.back().get();
     if (!g_active) g_active = g_windows.back().get();
     return true;
 }
@@ -125,13 +161,11 @@ bool window_create(Patcher *p, vn_object *view) {
 // What the host changed since the last frame (a script resized the window, the owner gave it
 // a title or commands) shows on screen.
 void window_follow(Window &w) {
-    int width, height, bar = bar_of(w.view);
+    int width, height;
     patcher_picture_size(w.patcher, w.view, &width, &height);
-    if (width != w.width || height != w.height || bar != w.bar) {
-        bool bar_changed = bar != w.bar;
-        w.width = width, w.height = height, w.bar = bar;
-        if (bar_changed) apply_constraint(w);
-        SDL_SetWindowSize(w.win, width, height + bar);
+    if (width != w.width || height != w.height) {
+        w.width = width, w.height = height;
+        SDL_SetWindowSize(w.win, width, height + w.bar);
         w.dirty = true;
     }
     vn_rect r{};
@@ -140,10 +174,10 @@ void window_follow(Window &w) {
         w.x = (int)r.x, w.y = (int)r.y;
         SDL_SetWindowPosition(w.win, w.x, w.y);
     }
-    std::string title = view_title(w.view);
+    std::string title = window_title(w);
     if (title != w.title) {
         w.title = title;
-        SDL_SetWindowTitle(w.win, title.c_str());
+        window_set_title(w.win, title);
     }
     bool shown = view_visible(w.view);
     if (shown != w.shown) {
@@ -173,6 +207,8 @@ void windows_sync() {
             continue;
         }
         if (dialog_showing(*g_windows[i])) dialog_cancel();
+        question_window_gone(*g_windows[i]);
+        if (g_last_opened == g_windows[i].get()) g_last_opened = nullptr;
         window_destroy(*g_windows[i]);
         g_windows.erase(g_windows.begin() + (long)i);
     }
@@ -214,7 +250,7 @@ void on_window_event(Window &w, const SDL_WindowEvent &e) {
         case SDL_WINDOWEVENT_EXPOSED: w.dirty = true; break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: g_active = &w; break;
         case SDL_WINDOWEVENT_LEAVE: input_leave(w); break;
-        case SDL_WINDOWEVENT_CLOSE: window_close(w); break;
+        case SDL_WINDOWEVENT_CLOSE: window_close_asking(w); break;
         case SDL_WINDOWEVENT_MOVED: {
             vn_rect r{};
             patcherview_get_rect(w.view, &r);
@@ -269,15 +305,19 @@ void handle(const SDL_Event &e, bool modal) {
     if (!w) return;
     // A dialog that waits takes every key; one that does not takes the keys of its own window,
     // which still moves and resizes; other windows go on. Closing the dialog's window cancels.
-    bool asking = !modal && dialog_asks_later(*w);
+    // A question takes the keys and the clicks of its window in the same way.
+    bool question = !modal && question_showing(*w);
+    bool asking = question || (!modal && dialog_asks_later(*w));
     if (modal || asking) {
         if (e.type == SDL_WINDOWEVENT) {
             if (e.window.event == SDL_WINDOWEVENT_CLOSE && dialog_showing(*w)) return dialog_cancel();
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE && question) return question_cancel();
             if (asking) return on_window_event(*w, e.window);
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED) w->dirty = true;
             return;
         }
-        if (e.type == SDL_KEYDOWN || e.type == SDL_TEXTINPUT) dialog_event(e);
+        if (question) question_event(e);
+        else if (e.type == SDL_KEYDOWN || e.type == SDL_TEXTINPUT) dialog_event(e);
         all_dirty();
         return;
     }
@@ -315,6 +355,7 @@ void frames(double until, bool modal, bool (*done)()) {
         }
         if (!modal) {
             dialog_settle();
+            question_settle();
             advance(0);
             if (g_depth == 1) run_lines();
         }
@@ -353,6 +394,14 @@ void window_command(Window &w, const char *command) {
     view_command_run(view, gensym(command));
     all_dirty();
 }
+
+Window *window_of_patcher(const Patcher *p) {
+    for (auto &w : g_windows)
+        if (w->patcher == p && window_alive(*w)) return w.get();
+    return nullptr;
+}
+
+void windows_quit() { g_quit = true; }
 
 void window_close(Window &w) {
     if (!window_alive(w)) return;
@@ -402,6 +451,7 @@ void window_draw(Window &w, cairo_t *cr) {
     cairo_restore(cr);
     if (w.bar) menubar_draw(w, cr);
     if (dialog_showing(w)) dialog_draw(w, cr);
+    if (question_showing(w)) question_draw(w, cr);
     if (!w.notice.empty()) notice_draw(w, cr);
 }
 
@@ -414,6 +464,9 @@ int windows_run(Script &run, std::FILE *script, const std::string &patcher_file)
     // render in software). SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION choose others.
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Closing the last window asks first when work would be lost: the host decides when the
+    // run ends. SDL_QUIT then comes only from a signal (Ctrl+C in the terminal).
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (!display_open()) return 2;
     g_line_event = SDL_RegisterEvents(1);
     set_realtime(true);

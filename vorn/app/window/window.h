@@ -12,8 +12,10 @@
 #include <SDL.h>
 #include <cairo.h>
 
+#include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace vorn {
 
@@ -25,7 +27,7 @@ struct Window {
     SDL_Texture *texture = nullptr;
     int tex_w = 0, tex_h = 0;       // the texture's size: the content and the menu bar above it
     int width = 0, height = 0;      // the content (the view's size in pixels)
-    int bar = 0;                    // menu bar height: kMenuBarHeight with a command owner, else 0
+    int bar = 0;                    // menu bar height: kMenuBarHeight (every window has the bar)
     int x = 0, y = 0;               // the view's position as last seen or set
     std::string title;
     bool shown = true;
@@ -40,10 +42,12 @@ struct Window {
 
     // The menu bar
     int open_menu = -1;             // the menu dropped down; -1 for none
-    int hot_item = -1;              // the item under the pointer in it
+    int hot_item = -1;              // the row under the pointer in it (of the items shown)
 };
 
 // [SECTION] Menu bar (menubar.cpp)
+// Every window has the bar: an editor window its owner's commands, a patcher window the
+// host's own File menu (patcherwindow.cpp).
 // Draws the bar (and the open menu over the content) into cr, whose origin is the window's top
 // left. Asks the owner for every item's state while it draws.
 void menubar_draw(Window &w, cairo_t *cr);
@@ -52,8 +56,8 @@ void menubar_draw(Window &w, cairo_t *cr);
 bool menubar_press(Window &w, int x, int y);
 // The pointer moved with a menu open: the item under it lights up. False when no menu is open.
 bool menubar_motion(Window &w, int x, int y);
-// The shortcut of a key with the modifiers, run as its menu item would be; false when the key
-// is not a shortcut of an editor window.
+// The shortcut of a key with the modifiers, run as its menu item would be (Ctrl+Q quits,
+// asking first); false when the key is no shortcut of the window.
 bool menubar_shortcut(Window &w, SDL_Keycode key, Uint16 mods);
 
 // [SECTION] What the loop does for the other parts (loop.cpp)
@@ -64,8 +68,13 @@ bool window_alive(const Window &w);
 void window_activate(Window &w);
 // Runs the window's command by name as its menu would (only when its enabler answers 1).
 void window_command(Window &w, const char *command);
-// The close control: the window's patcher is freed (the owner hears of it first).
+// Closes the window at once: its patcher is freed (the owner hears of it first). When it was
+// the last window the run ends.
 void window_close(Window &w);
+// The window that shows the patcher; null when it has none.
+Window *window_of_patcher(const Patcher *p);
+// Ends the run after this frame.
+void windows_quit();
 
 // Paints the window (the host's picture of its patcher under the menu bar) into its texture
 // and presents it.
@@ -120,8 +129,42 @@ class StdinReader {
 bool display_open();
 // Closes what display_open opened, the clipboard's connection with it.
 void display_close();
+// Gives the window its title (UTF-8), as window managers show it.
+void window_set_title(SDL_Window *win, const std::string &title);
 // The system clipboard, once the display is open.
 extern const ClipboardStore kSystemClipboard;
+
+// [SECTION] Patcher windows as documents (patcherwindow.cpp)
+// The name a window shows for a patcher: its file's name, or "Untitled" before it has one.
+std::string patcher_display_name(const Patcher *p);
+// File > New: a new empty patcher, current, with its window.
+void patcher_window_new();
+// File > Open: asks for a patcher file and opens it, current, with its window.
+void patcher_window_open();
+// File > Save (to its file, or asks for one when it has none) and File > Save As.
+void patcher_window_save(Window &w, bool ask);
+// The close control, Ctrl+W and File > Close: a patcher with changes not saved asks first
+// (Save, Don't Save, Cancel); closing the last window asks as quitting does.
+void window_close_asking(Window &w);
+// Ctrl+Q: asks about each patcher with changes not saved in turn, then ends the run; Cancel
+// keeps it going.
+void quit_asking();
+
+// [SECTION] Questions (question.cpp)
+// Asks in the window without waiting: `then` gets the index of the button picked (the last
+// when cancelled, or when the window goes), from the loop. False when a question or a dialog
+// is up already.
+bool question_ask(Window &w, std::string text, std::vector<std::string> buttons, std::function<void(int)> then);
+bool question_showing(const Window &w);
+void question_draw(Window &w, cairo_t *cr);
+// A key or a button press in the question's window.
+void question_event(const SDL_Event &e);
+// The close control of the question's window: the question is cancelled.
+void question_cancel();
+// The window is gone: the question is cancelled and forgets it.
+void question_window_gone(const Window &w);
+// Hands an answered question its answer; the loop calls it between events.
+void question_settle();
 
 // [SECTION] Notices (notice.cpp)
 // Draws the window's notice in a strip along the bottom of the content.

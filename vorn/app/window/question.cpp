@@ -1,0 +1,118 @@
+// question.cpp: a question the host asks in a window ("Save changes to draw.vpat before
+// closing?") with a row of buttons, the first the default (Return), the last the one that
+// cancels (Escape); a button is also picked by a click or by its first letter. It does not
+// wait: the answer is handed over from the loop, and the rest of the program goes on.
+#include "vorn/app/window/window.h"
+
+#include "vorn/graphics/graphics.h"
+
+#include <cctype>
+#include <memory>
+
+namespace vorn {
+namespace {
+
+struct Question {
+    Window *window = nullptr;  // null once the window is gone
+    std::string text;
+    std::vector<std::string> buttons;
+    int answer = -1;  // the button picked; -1 while waiting
+    std::function<void(int)> then;
+};
+std::unique_ptr<Question> g_question;
+
+constexpr int kTextHeight = 26;  // the question's line; the buttons' row below it
+constexpr int kButtonHeight = 24;
+constexpr int kHeight = kTextHeight + kButtonHeight + 8;
+constexpr int kButtonPad = 12;  // either side of a label
+constexpr int kGap = 8;
+
+// The buttons' rectangles in the window, right-aligned under the question's line.
+std::vector<vn_rect> button_rects(const Window &w, const Question &q) {
+    std::vector<vn_rect> out(q.buttons.size());
+    double x = w.width - kGap, top = w.bar + kTextHeight;
+    for (size_t i = q.buttons.size(); i-- > 0;) {
+        double bw = text_width(q.buttons[i], kLookTextSize) + 2 * kButtonPad;
+        x -= bw;
+        out[i] = vn_rect{x, top, bw, (double)kButtonHeight};
+        x -= kGap;
+    }
+    return out;
+}
+
+void pick(int i) {
+    if (g_question && g_question->answer < 0) {
+        g_question->answer = i;
+        if (g_question->window) g_question->window->dirty = true;
+    }
+}
+
+}  // namespace
+
+bool question_ask(Window &w, std::string text, std::vector<std::string> buttons, std::function<void(int)> then) {
+    if (g_question || buttons.empty() || dialog_showing(w)) return false;
+    g_question = std::make_unique<Question>();
+    g_question->window = &w;
+    g_question->text = std::move(text);
+    g_question->buttons = std::move(buttons);
+    g_question->then = std::move(then);
+    w.dirty = true;
+    return true;
+}
+
+bool question_showing(const Window &w) { return g_question && g_question->window == &w; }
+
+void question_draw(Window &w, cairo_t *cr) {
+    const Question &q = *g_question;
+    int top = w.bar;
+    fill_rect(cr, kLookFrame, 0, top, w.width, kHeight + 1);
+    fill_rect(cr, kLookPanel, 0, top, w.width, kHeight);
+    auto rects = button_rects(w, q);
+    draw_text(cr, q.text, kLookTextSize, 8, top + 2, kTextHeight - 2, kLookLookText);
+    for (size_t i = 0; i < rects.size(); ++i) {
+        const vn_rect &r = rects[i];
+        bool first = i == 0;
+        fill_rect(cr, kLookFrame, r.x, r.y, r.width, r.height);
+        fill_rect(cr, first ? kLookLit : kLookLookWhite, r.x + 1, r.y + 1, r.width - 2, r.height - 2);
+        draw_text(cr, q.buttons[i], kLookTextSize, r.x + kButtonPad, r.y, r.height, first ? kLookWhite : kLookLookText);
+    }
+}
+
+void question_event(const SDL_Event &e) {
+    if (!g_question || !g_question->window) return;
+    Question &q = *g_question;
+    if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
+        auto rects = button_rects(*q.window, q);
+        for (size_t i = 0; i < rects.size(); ++i) {
+            const vn_rect &r = rects[i];
+            if (e.button.x >= r.x && e.button.x < r.x + r.width && e.button.y >= r.y && e.button.y < r.y + r.height)
+                return pick((int)i);
+        }
+        return;
+    }
+    if (e.type != SDL_KEYDOWN) return;
+    SDL_Keycode k = e.key.keysym.sym;
+    if (k == SDLK_RETURN || k == SDLK_KP_ENTER) return pick(0);
+    if (k == SDLK_ESCAPE) return pick((int)q.buttons.size() - 1);
+    for (size_t i = 0; i < q.buttons.size(); ++i)
+        if (k < 128 && std::tolower(q.buttons[i][0]) == std::tolower((int)k)) return pick((int)i);
+}
+
+void question_cancel() {
+    if (g_question) pick((int)g_question->buttons.size() - 1);
+}
+
+void question_window_gone(const Window &w) {
+    if (!question_showing(w)) return;
+    question_cancel();
+    g_question->window = nullptr;
+}
+
+void question_settle() {
+    if (!g_question || g_question->answer < 0) return;
+    std::unique_ptr<Question> q = std::move(g_question);
+    if (q->window) q->window->dirty = true;
+    q->then(q->answer);
+}
+
+}  // namespace vorn
