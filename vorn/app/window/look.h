@@ -1,5 +1,5 @@
 // look.h: the look of the parts of a window that the host draws itself (the menu bar, the file
-// dialog and the notice line): one place for every size and colour of them. Internal to
+// dialog, questions and the notice line): one place for every size and colour of them. Internal to
 // vorn/app/window.
 #pragma once
 
@@ -16,6 +16,11 @@ constexpr int kMenuWidth = 190;
 constexpr int kMenuCheckWidth = 18;   // the check mark's column
 constexpr int kDialogHeight = 30;     // the dialog's line over the window
 constexpr int kNoticeHeight = 24;     // the notice's line along the bottom
+constexpr int kQuestionTextHeight = 26;    // a question's line; its buttons' row below it
+constexpr int kQuestionButtonHeight = 24;
+constexpr int kQuestionButtonPad = 12;     // either side of a button's label
+constexpr int kQuestionGap = 8;            // between buttons, and at the window's edge
+constexpr int kQuestionHeight = kQuestionTextHeight + kQuestionButtonHeight + kQuestionGap;
 
 // [SECTION] Colours
 constexpr vn_rgba kLookPanel{0.93, 0.93, 0.93, 1};     // the bar and the dialog's line

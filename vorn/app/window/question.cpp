@@ -21,21 +21,15 @@ struct Question {
 };
 std::unique_ptr<Question> g_question;
 
-constexpr int kTextHeight = 26;  // the question's line; the buttons' row below it
-constexpr int kButtonHeight = 24;
-constexpr int kHeight = kTextHeight + kButtonHeight + 8;
-constexpr int kButtonPad = 12;  // either side of a label
-constexpr int kGap = 8;
-
 // The buttons' rectangles in the window, right-aligned under the question's line.
 std::vector<vn_rect> button_rects(const Window &w, const Question &q) {
     std::vector<vn_rect> out(q.buttons.size());
-    double x = w.width - kGap, top = w.bar + kTextHeight;
+    double x = w.width - kQuestionGap, top = w.bar + kQuestionTextHeight;
     for (size_t i = q.buttons.size(); i-- > 0;) {
-        double bw = text_width(q.buttons[i], kLookTextSize) + 2 * kButtonPad;
+        double bw = text_width(q.buttons[i], kLookTextSize) + 2 * kQuestionButtonPad;
         x -= bw;
-        out[i] = vn_rect{x, top, bw, (double)kButtonHeight};
-        x -= kGap;
+        out[i] = vn_rect{x, top, bw, (double)kQuestionButtonHeight};
+        x -= kQuestionGap;
     }
     return out;
 }
@@ -65,16 +59,16 @@ bool question_showing(const Window &w) { return g_question && g_question->window
 void question_draw(Window &w, cairo_t *cr) {
     const Question &q = *g_question;
     int top = w.bar;
-    fill_rect(cr, kLookFrame, 0, top, w.width, kHeight + 1);
-    fill_rect(cr, kLookPanel, 0, top, w.width, kHeight);
+    fill_rect(cr, kLookFrame, 0, top, w.width, kQuestionHeight + 1);
+    fill_rect(cr, kLookPanel, 0, top, w.width, kQuestionHeight);
     auto rects = button_rects(w, q);
-    draw_text(cr, q.text, kLookTextSize, 8, top + 2, kTextHeight - 2, kLookLookText);
+    draw_text(cr, q.text, kLookTextSize, 8, top + 2, kQuestionTextHeight - 2, kLookText);
     for (size_t i = 0; i < rects.size(); ++i) {
         const vn_rect &r = rects[i];
         bool first = i == 0;
         fill_rect(cr, kLookFrame, r.x, r.y, r.width, r.height);
-        fill_rect(cr, first ? kLookLit : kLookLookWhite, r.x + 1, r.y + 1, r.width - 2, r.height - 2);
-        draw_text(cr, q.buttons[i], kLookTextSize, r.x + kButtonPad, r.y, r.height, first ? kLookWhite : kLookLookText);
+        fill_rect(cr, first ? kLookLit : kLookWhite, r.x + 1, r.y + 1, r.width - 2, r.height - 2);
+        draw_text(cr, q.buttons[i], kLookTextSize, r.x + kQuestionButtonPad, r.y, r.height, first ? kLookWhite : kLookText);
     }
 }
 
