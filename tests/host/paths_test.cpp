@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -123,6 +124,24 @@ TEST_F(Paths, DialogsAnswerFromTheQueue) {
     EXPECT_EQ(type, VN_FILETYPE_TEXT);
     vorn::dialog_queue_file((root / "no_folder/x.txt").string());
     EXPECT_NE(saveasdialog_extended(name, &path, &type, types, 1), VN_ERR_NONE);
+}
+
+// A folder that is not there is said and kept in the search path: a file put there later is
+// found. A folder given twice is searched once.
+TEST_F(Paths, MissingFoldersAreSaidAndKept) {
+    ConsoleCapture console;
+    const std::string later = (root / "later").string();
+    vorn::path_add_search(later);
+    vorn::path_add_search(later);
+    EXPECT_EQ(console.lines,
+              std::vector<std::string>{"warn: path: no such folder \"" + later + "\"; kept in the search path"});
+    fs::create_directories(root / "later");
+    touch("later/late.txt", "late;\n");
+    char name[VN_MAX_PATH_CHARS] = "late.txt";
+    vn_pathid path = 0;
+    vn_fourcc type = 0;
+    ASSERT_EQ(locatefile_extended(name, &path, &type, nullptr, 0), VN_ERR_NONE);
+    EXPECT_EQ(vorn::path_folder(path), later);
 }
 
 TEST(FileUsage, CollectsNamesAndFolders) {

@@ -170,7 +170,7 @@ bool parse_binary(const unsigned char *p, size_t n, Messages &out, std::string *
 std::string full_name(const char *name, vn_pathid path) {
     if (!name || !*name) return {};
     if (name[0] == '/') return name;
-    std::string folder = path ? path_folder(path) : path_folder(path_getdefault());
+    std::string folder = path ? path_folder(path) : path_default_folder();
     if (folder.empty()) return {};
     return folder + "/" + name;
 }

@@ -18,6 +18,8 @@ void path_set_default(const std::string &dir);  // the folder of the script or p
 void path_add_search(const std::string &dir);   // appended after the default and earlier ones
 std::string path_folder(vn_pathid path);        // empty when unknown
 vn_pathid path_for_folder(const std::string &dir);  // adds the folder when new
+// The default folder itself, whether or not it could have an id.
+const std::string &path_default_folder();
 void dialog_queue_file(const std::string &file);  // relative names lie in the default path
 void dialog_queue_cancel();
 void dialog_clear();

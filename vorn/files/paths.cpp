@@ -6,15 +6,24 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace fs = std::filesystem;
 
 namespace vorn {
 namespace {
 
+// Path ids are 16 bits and signed where modules keep them: 0 is none, the rest are folders.
+constexpr size_t kMaxFolders = 32767;
+
 std::vector<std::string> &folders() {  // path id i + 1 is folders[i]
     static auto *v = new std::vector<std::string>;
     return *v;
+}
+std::unordered_map<std::string, vn_pathid> &folder_ids() {  // each of folders() and its id
+    static auto *m = new std::unordered_map<std::string, vn_pathid>;
+    return *m;
 }
 std::string &default_folder() {
     static auto *s = new std::string;
@@ -23,6 +32,10 @@ std::string &default_folder() {
 std::vector<std::string> &search() {
     static auto *v = new std::vector<std::string>;
     return *v;
+}
+std::unordered_set<std::string> &searched() {  // the folders of search(), to find one at once
+    static auto *s = new std::unordered_set<std::string>;
+    return *s;
 }
 struct Answer {
     bool cancel;
@@ -66,17 +79,18 @@ bool type_accepted(vn_fourcc t, const vn_fourcc *typelist, short numtypes) {
 size_t name_len(const char *name) { return strnlen(name, VN_MAX_PATH_CHARS); }
 
 // Splits an absolute file name into its folder id and bare name and fills the caller's
-// buffers. False when the folder cannot get an id or the name does not fit.
-bool settle(const std::string &file, char *name, vn_pathid *path, vn_fourcc *type) {
+// buffers. VN_ERR_BAD_ARG when the name does not fit; VN_ERR_GENERIC when the folder cannot
+// get an id (said on the console already).
+vn_err settle(const std::string &file, char *name, vn_pathid *path, vn_fourcc *type) {
     fs::path p(file);
     std::string bare = p.filename().string();
-    if (bare.empty() || bare.size() >= VN_MAX_PATH_CHARS) return false;
+    if (bare.empty() || bare.size() >= VN_MAX_PATH_CHARS) return VN_ERR_BAD_ARG;
     vn_pathid id = path_for_folder(p.parent_path().string());
-    if (!id) return false;
+    if (!id) return VN_ERR_GENERIC;
     std::memcpy(name, bare.c_str(), bare.size() + 1);
     if (path) *path = id;
     if (type) *type = file_type(file);
-    return true;
+    return VN_ERR_NONE;
 }
 
 }  // namespace
@@ -85,11 +99,20 @@ vn_pathid path_for_folder(const std::string &dir) {
     std::string d = normal(dir);
     if (d.empty()) return 0;
     auto &v = folders();
-    for (size_t i = 0; i < v.size(); ++i)
-        if (v[i] == d) return (vn_pathid)(i + 1);
-    if (v.size() >= 32767) return 0;
+    auto &ids = folder_ids();
+    if (auto it = ids.find(d); it != ids.end()) return it->second;
+    if (v.size() >= kMaxFolders) {
+        console_line(Level::error, acting_object(), "too many folders (%zu)", kMaxFolders);
+        return 0;
+    }
     v.push_back(d);
+    ids.emplace(d, (vn_pathid)v.size());
     return (vn_pathid)v.size();
+}
+
+const std::string &path_default_folder() {
+    if (default_folder().empty()) default_folder() = normal(".");
+    return default_folder();
 }
 
 std::string path_folder(vn_pathid path) {
@@ -98,20 +121,29 @@ std::string path_folder(vn_pathid path) {
     return v[(size_t)path - 1];
 }
 
-void path_set_default(const std::string &dir) { default_folder() = normal(dir); }
+// The default folder takes its id at once, so that files beside the script or patcher can
+// be named while any id is left to be had.
+void path_set_default(const std::string &dir) {
+    default_folder() = normal(dir);
+    path_for_folder(default_folder());
+}
 
 void path_add_search(const std::string &dir) {
     std::string d = normal(dir);
-    if (d.empty()) return;
-    for (auto &s : search())
-        if (s == d) return;
+    if (d.empty() || searched().count(d)) return;
+    if (!path_for_folder(d)) return;
     search().push_back(d);
-    path_for_folder(d);
+    searched().insert(d);
+    // Kept all the same: the folder may be made while the program runs.
+    std::error_code ec;
+    if (!fs::is_directory(d, ec))
+        console_line(Level::warn, acting_object(), "path: no such folder \"%s\"; kept in the search path",
+                     d.c_str());
 }
 
 void dialog_queue_file(const std::string &file) {
     std::string f = file;
-    if (f.empty() || f[0] != '/') f = path_folder(path_getdefault()) + "/" + f;
+    if (f.empty() || f[0] != '/') f = path_default_folder() + "/" + f;
     answers().push_back({false, fs::path(f).lexically_normal().string()});
 }
 void dialog_queue_cancel() { answers().push_back({true, {}}); }
@@ -122,7 +154,7 @@ DialogAsker g_asker = nullptr;
 DialogLaterAsker g_later = nullptr;
 
 std::string absolute_answer(const std::string &f) {
-    std::string full = f[0] == '/' ? f : path_folder(path_getdefault()) + "/" + f;
+    std::string full = f[0] == '/' ? f : path_default_folder() + "/" + f;
     return fs::path(full).lexically_normal().string();
 }
 }  // namespace
@@ -145,9 +177,10 @@ vn_err dialog_settle_save(const std::string &file, char *name, vn_pathid *path) 
                      p.parent_path().string().c_str());
         return VN_ERR_NOT_FOUND;
     }
-    if (!settle(file, name, path, nullptr)) {
-        console_line(Level::error, acting_object(), "save: name too long \"%s\"", file.c_str());
-        return VN_ERR_BAD_ARG;
+    if (vn_err e = settle(file, name, path, nullptr); e != VN_ERR_NONE) {
+        if (e == VN_ERR_BAD_ARG)
+            console_line(Level::error, acting_object(), "save: name too long \"%s\"", file.c_str());
+        return e;
     }
     return VN_ERR_NONE;
 }
@@ -183,10 +216,7 @@ bool next_answer(std::string &file, bool save, const char *suggested) {
 
 extern "C" {
 
-VN_EXPORT vn_pathid path_getdefault(void) {
-    if (default_folder().empty()) path_set_default(".");
-    return path_for_folder(default_folder());
-}
+VN_EXPORT vn_pathid path_getdefault(void) { return path_for_folder(path_default_folder()); }
 
 VN_EXPORT vn_err path_topathname(vn_pathid path, const char *name, char *out) {
     if (!out || !name) return VN_ERR_BAD_ARG;
@@ -208,7 +238,7 @@ VN_EXPORT vn_err path_frompathname(const char *name, vn_pathid *path, char *file
     size_t n = name_len(name);
     if (n >= VN_MAX_PATH_CHARS) return VN_ERR_BAD_ARG;
     fs::path p(std::string(name, n));
-    if (p.is_relative()) p = fs::path(path_folder(path_getdefault())) / p;
+    if (p.is_relative()) p = fs::path(path_default_folder()) / p;
     p = p.lexically_normal();
     std::string bare = p.filename().string();
     if (bare.empty() || bare == "." || bare == ".." || bare.size() >= VN_MAX_PATH_CHARS)
@@ -229,15 +259,14 @@ VN_EXPORT vn_err locatefile_extended(char *name, vn_pathid *path, vn_fourcc *typ
     std::vector<std::string> candidates;
     if (want[0] == '/') candidates.push_back(want);
     else {
-        path_getdefault();
-        candidates.push_back(default_folder() + "/" + want);
+        candidates.push_back(path_default_folder() + "/" + want);
         for (auto &s : search()) candidates.push_back(s + "/" + want);
     }
     for (auto &c : candidates) {
         if (!is_file(c)) continue;
         std::string f = fs::path(c).lexically_normal().string();
         if (!type_accepted(file_type(f), typelist, numtypes)) continue;
-        if (settle(f, name, path, type)) return VN_ERR_NONE;
+        if (settle(f, name, path, type) == VN_ERR_NONE) return VN_ERR_NONE;
     }
     return VN_ERR_NOT_FOUND;
 }
@@ -256,9 +285,10 @@ VN_EXPORT vn_err open_dialog(char *name, vn_pathid *path, vn_fourcc *type, const
                      file.c_str());
         return VN_ERR_BAD_ARG;
     }
-    if (!settle(file, name, path, type)) {
-        console_line(Level::error, acting_object(), "open: name too long \"%s\"", file.c_str());
-        return VN_ERR_BAD_ARG;
+    if (vn_err e = settle(file, name, path, type); e != VN_ERR_NONE) {
+        if (e == VN_ERR_BAD_ARG)
+            console_line(Level::error, acting_object(), "open: name too long \"%s\"", file.c_str());
+        return e;
     }
     return VN_ERR_NONE;
 }
