@@ -95,7 +95,8 @@ vn_err commontable_setfilename(commontable *x, long argc, vn_atom *argv);
 
 // The on-off attributes, one pair over the byte each keeps: a store's byte (signed, notename)
 // says how every view on the table shows the values, so the views hear of a change; the
-// engine's own (setresizes) concerns this box alone. A write takes the low 8 bits.
+// engine's own (setresizes, embed) concerns this box alone. A write keeps 0 or 1: any number
+// but 0 is on, as the box's text reads it.
 template <auto Field>
 uint8_t &commontable_flag(commontable *x) {
     if constexpr (std::is_same_v<decltype(Field), uint8_t tabledata::*>)
@@ -119,7 +120,7 @@ vn_err commontable_getflag(commontable *x, long *argc, vn_atom **argv) {
 template <auto Field, commontable_attrname Attr>
 vn_err commontable_setflag(commontable *x, long argc, vn_atom *argv) {
     if (!commontable_hasvalue(x, argc, argv, Attr.text)) return VN_ERR_BAD_ARG;
-    commontable_flag<Field>(x) = static_cast<uint8_t>(atom_getlong(argv));
+    commontable_flag<Field>(x) = atom_getlong(argv) != 0 ? 1 : 0;
     if constexpr (std::is_same_v<decltype(Field), uint8_t tabledata::*>)
         tabledata_notify_unchanged(x->store);
     return VN_ERR_NONE;

@@ -77,9 +77,10 @@
     X(GETEDITBANG, "geteditbang", commontable_geteditbang, host)
 
 // Every attribute the engine serves: id, name, type, attribute flags, then either the engine
-// field it reads and writes (FIELD), its getter and setter (ACCESSORS; a null getter makes
-// the attribute unreadable by code), or the record and byte of an on-off attribute (FLAG:
-// commontable_getflag and commontable_setflag over that byte).
+// field of an on-off attribute that is read directly and written by commontable_setflag
+// (FIELD), its getter and setter (ACCESSORS; a null getter makes the attribute unreadable by
+// code), or the record and byte of an on-off attribute (FLAG: commontable_getflag and
+// commontable_setflag over that byte).
 #define COMMONTABLE_ATTRS(FIELD, ACCESSORS, FLAG)                                              \
     FIELD(EMBED, "embed", s_char, 0, embed)                                                    \
     FLAG(NOTENAME, "notename", s_char, 0, tabledata, notename)                                 \
@@ -201,7 +202,9 @@ struct commontable_owner {
     // All attributes, in the engine's order, without properties.
     static std::span<const reg_attr> attrs() {
 #define COMMONTABLE_ATTR_FIELD(id, name, type, flags, field)                                   \
-    reg_attr{name, &vn_common_symbols::type, flags, nullptr, nullptr,                          \
+    reg_attr{name, &vn_common_symbols::type, flags, nullptr,                                   \
+             &commontable_detail::set_call<Owner, Engine,                                      \
+                                           commontable_setflag<&commontable::field, name>>,    \
              commontable_detail::field_offset<Owner, Engine>(offsetof(commontable, field))},
 #define COMMONTABLE_ATTR_ACCESSORS(id, name, type, flags, get, set)                            \
     reg_attr{name, &vn_common_symbols::type, flags,                                            \

@@ -54,6 +54,7 @@ void *grafel_new(vn_symbol *, long argc, vn_atom *argv) {
     x->entryopen = 0;
     x->entryindex = -1;
     x->entry[0] = '\0';
+    x->creating = 0;
 
     vn_symbol *name = nullptr;
     if (dictionary_getsym(d, g_words.name, &name) != VN_ERR_NONE || !name) name = empty_symbol();
@@ -68,7 +69,9 @@ void *grafel_new(vn_symbol *, long argc, vn_atom *argv) {
     x->t.attrowner = self(x);
 
     jbox_processlegacydefaults(&x->j_box, d);
+    x->creating = 1;
     attr_dictionary_process(self(x), d);
+    x->creating = 0;
     long count = 0;
     vn_atom *values = nullptr;
     if (dictionary_getatoms(d, g_words.table_data, &count, &values) == VN_ERR_NONE)
@@ -151,6 +154,24 @@ vn_err grafel_settool(grafel *x, vn_object *, long argc, vn_atom *argv) {
     return VN_ERR_NONE;
 }
 
+namespace {
+
+// The view's on/off attributes take 0 or 1, as the table's do: any number but 0 is on.
+template <int32_t grafel::*Field>
+vn_err grafel_setonoff(grafel *x, vn_object *, long argc, vn_atom *argv) {
+    if (argc < 1 || !argv) return VN_ERR_BAD_ARG;
+    x->*Field = atom_getlong(argv) != 0 ? 1 : 0;
+    return VN_ERR_NONE;
+}
+
+// The name in a new box's dictionary was taken (or refused, and said so) as the view was
+// made; applying it again with the rest would only say the same once more.
+vn_err grafel_setname(grafel *x, vn_object *, long argc, vn_atom *argv) {
+    if (x->creating) return VN_ERR_NONE;
+    return commontable_setname(&x->t, argc, argv);
+}
+
+}  // namespace
 
 // [SECTION] persistence
 
@@ -442,10 +463,11 @@ void grafel_classinit() {
     sticky_clear(c);
     reg_add_attr(c, {"tool", &vn_common_symbols::s_int32, 0, nullptr, reg_setter<grafel_settool>(),
                      static_cast<long>(offsetof(grafel, tool))});
-    reg_add_attr(c, {"autohint", &vn_common_symbols::s_int32, 0, nullptr, nullptr,
+    reg_add_attr(c, {"autohint", &vn_common_symbols::s_int32, 0, nullptr,
+                     reg_setter<grafel_setonoff<&grafel::autohint>>(),
                      static_cast<long>(offsetof(grafel, autohint))});
     sticky(c, "Table");
-    reg_add_attr(c, eng::attr(CT_ATTR_NAME));
+    reg_add_attr(c, eng::attr(CT_ATTR_NAME).with_setter(reg_setter<grafel_setname>()));
     reg_add_attr(c, eng::attr(CT_ATTR_EMBED));
     reg_add_attr(c, eng::attr(CT_ATTR_SIZE));
     reg_add_attr(c, eng::attr(CT_ATTR_RANGE));
@@ -462,7 +484,8 @@ void grafel_classinit() {
     for (const char *name : {"bgcolor2", "bordercolor", "legend"})
         reg_add_attr(c, {name, &vn_common_symbols::s_atom, 0, object_attr_obsolete_getter,
                          object_attr_obsolete_setter, -1});
-    reg_add_attr(c, {"readonly", &vn_common_symbols::s_int32, 0, nullptr, nullptr,
+    reg_add_attr(c, {"readonly", &vn_common_symbols::s_int32, 0, nullptr,
+                     reg_setter<grafel_setonoff<&grafel::readonly>>(),
                      static_cast<long>(offsetof(grafel, readonly))});
     reg_add_attr_props(c, kAttrProps);
     store_legacydefaults(c);

@@ -77,6 +77,7 @@ struct grafel {
     int32_t entryopen;       // a number is being typed into the view
     int32_t entryindex;      // the index it sets when nothing is selected; -1 for the selection
     char entry[GRAFEL_ENTRY_CHARS + 1];  // the characters typed, terminated
+    uint8_t creating;        // grafel_new applies the box's dictionary, whose name it read already
 };
 
 // The view as the host's object.

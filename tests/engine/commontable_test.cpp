@@ -323,14 +323,18 @@ TEST(Attributes, SizeAndRangeFloorsAndRefusals) {
 
 TEST(Attributes, FlagsAndRecordFields) {
     Obj o = table("", "t");
-    object_attr_setlong(o.p, sym("signed"), 257);  // low 8 bits
+    // On or off: any number but 0 is on, kept as 1 (256 is not off, as its low 8 bits were).
+    object_attr_setlong(o.p, sym("signed"), 256);
     object_attr_setlong(o.p, sym("notename"), 1);
     object_attr_setlong(o.p, sym("setresizes"), 2);
-    object_attr_setlong(o.p, sym("embed"), 1);
+    object_attr_setlong(o.p, sym("embed"), -1);
     EXPECT_EQ(store(o)->issigned, 1);
     EXPECT_EQ(store(o)->notename, 1);
-    EXPECT_EQ(ct(o)->setresizes, 2);
+    EXPECT_EQ(ct(o)->setresizes, 1);
+    EXPECT_EQ(ct(o)->embed, 1);
     EXPECT_EQ(object_attr_getlong(o.p, sym("embed")), 1);
+    object_attr_setlong(o.p, sym("embed"), 0);
+    EXPECT_EQ(ct(o)->embed, 0);
     Console con;
     EXPECT_NE(object_attr_setvalueof(o.p, g_words.size, 0, nullptr), VN_ERR_NONE);
     EXPECT_EQ(con.take(), std::vector<std::string>{"error t: size: missing value"});

@@ -64,6 +64,11 @@ long key_character(const std::string &t) {
         return ((u(0) & 0x1F) << 6) | (u(1) & 0x3F);
     if (t.size() == 3 && (u(0) & 0xF0) == 0xE0 && (u(1) & 0xC0) == 0x80 && (u(2) & 0xC0) == 0x80)
         return ((u(0) & 0x0F) << 12) | ((u(1) & 0x3F) << 6) | (u(2) & 0x3F);
+    if (t.size() == 4 && (u(0) & 0xF8) == 0xF0 && (u(1) & 0xC0) == 0x80 && (u(2) & 0xC0) == 0x80 &&
+        (u(3) & 0xC0) == 0x80) {
+        long c = ((u(0) & 0x07L) << 18) | ((u(1) & 0x3FL) << 12) | ((u(2) & 0x3FL) << 6) | (u(3) & 0x3FL);
+        return c <= 0x10FFFF ? c : -1;  // past the last character there is none
+    }
     return -1;
 }
 
