@@ -3,6 +3,7 @@
 // program stands in for malloc and friends, so every allocation of the host and the module
 // passes through the counters below.
 #include "engine/commontable.h"
+#include "engine/scan.h"
 #include "module/main.h"
 #include "storage/tabledata.h"
 #include "table/table.h"
@@ -213,6 +214,11 @@ static void BM_Max(benchmark::State &state) {
     for (auto _ : state) commontable_max(t.engine());
     benchmark::DoNotOptimize(reinterpret_cast<sink *>(t.out)->last);
 }
+static void BM_Min(benchmark::State &state) {
+    bench_table t(state.range(0), fill_random);
+    for (auto _ : state) commontable_min(t.engine());
+    benchmark::DoNotOptimize(reinterpret_cast<sink *>(t.out)->last);
+}
 static void BM_MaxBaseline(benchmark::State &state) {
     bench_table t(state.range(0), fill_random);
     const int32_t *v = t.store()->values;
@@ -228,6 +234,7 @@ static void BM_Inv(benchmark::State &state) {
 BENCHMARK(BM_Sum)->Arg(128)->Arg(1 << 20)->Arg(1 << 24);
 BENCHMARK(BM_SumBaseline)->Arg(128)->Arg(1 << 20)->Arg(1 << 24);
 BENCHMARK(BM_Max)->Arg(128)->Arg(1 << 20)->Arg(1 << 24);
+BENCHMARK(BM_Min)->Arg(1 << 20)->Arg(1 << 24);
 BENCHMARK(BM_MaxBaseline)->Arg(128)->Arg(1 << 20)->Arg(1 << 24);
 BENCHMARK(BM_Inv)->Arg(128)->Arg(1 << 20)->Arg(1 << 24);
 
@@ -244,8 +251,8 @@ static void BM_Quantile(benchmark::State &state) {
     for (auto _ : state) commontable_quantile(t.engine(), (q += 9973) & 32767);
     benchmark::DoNotOptimize(reinterpret_cast<sink *>(t.out)->last);
 }
-BENCHMARK(BM_Bang)->Arg(128)->Arg(1 << 20);
-BENCHMARK(BM_Quantile)->Arg(128)->Arg(1 << 20);
+BENCHMARK(BM_Bang)->Arg(128)->Arg(1 << 20)->Arg(1 << 24);
+BENCHMARK(BM_Quantile)->Arg(128)->Arg(1 << 20)->Arg(1 << 24);
 
 // [SECTION] table files
 static std::vector<int32_t> file_values(long n) {
@@ -461,4 +468,12 @@ static void BM_Paste(benchmark::State &state) {
 BENCHMARK(BM_Copy)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Paste)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+// The scan variant in use heads the output (GRAFEL_SCANS=baseline runs the oldest unit).
+int main(int argc, char **argv) {
+    benchmark::AddCustomContext("scans", scans().name);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -157,6 +157,8 @@ int32_t commontable_weightedindex(commontable *x, double fraction, bool scaled);
 // sums where that is exact (falling back to the walk elsewhere).
 int32_t commontable_weightedwalk(const int32_t *v, int32_t n, double fraction, bool scaled);
 int32_t commontable_weightedscan(const int32_t *v, int32_t n, double fraction, bool scaled);
+// Where the walk starts: the sum times the fraction (in 1/32768 steps when scaled).
+double commontable_weightedtarget(double sum, double fraction, bool scaled);
 void commontable_bang(commontable *x);
 void commontable_quantile(commontable *x, vn_int n);
 void commontable_fquantile(commontable *x, double f);

@@ -3,6 +3,7 @@
 // announce themselves from the store.
 #include "engine/commontable.h"
 
+#include "engine/scan.h"
 #include "support/symbols.h"
 
 #include <cmath>
@@ -30,65 +31,6 @@ vn_int truncate(double f) {
     if (f <= -9223372036854775808.0) return std::numeric_limits<vn_int>::min();
     if (f >= 9223372036854775808.0) return std::numeric_limits<vn_int>::max();
     return static_cast<vn_int>(f);
-}
-
-// Scans fold the values block by block: a loop of fixed length over a local pointer is what
-// the compiler vectorises at -O2 (an open-ended one would need a scalar tail it does not add
-// there). `id` is the identity of `op`.
-template <class T, class Op>
-T fold(const int32_t *v, int64_t n, T id, Op op) {
-    constexpr int64_t kBlock = 64;
-    T acc = id;
-    int64_t i = 0;
-    for (; n - i >= kBlock; i += kBlock) {
-        T b = id;
-        for (int64_t j = 0; j < kBlock; ++j) b = op(b, v[i + j]);
-        acc = op(acc, b);
-    }
-    for (; i < n; ++i) acc = op(acc, v[i]);
-    return acc;
-}
-
-int32_t scan_min(const int32_t *v, int32_t n) {
-    return fold(v, n, std::numeric_limits<int32_t>::max(),
-                [](int32_t a, int32_t b) { return b < a ? b : a; });
-}
-
-int32_t scan_max(const int32_t *v, int32_t n) {
-    return fold(v, n, std::numeric_limits<int32_t>::min(),
-                [](int32_t a, int32_t b) { return b > a ? b : a; });
-}
-
-// The table's sum wraps in 32 bits; unsigned arithmetic makes the wrap defined.
-uint32_t scan_sum(const int32_t *v, int32_t n) {
-    return fold(v, n, uint32_t{0}, [](uint32_t a, uint32_t b) { return a + b; });
-}
-
-// Inverse lookup: walk from index 0 while values are not above n, keeping the first index of
-// the largest walked value (starting from one above the smallest integer). That index when
-// the largest equals n, else the index of the last walked value (0 when none).
-//
-// The largest walked value equals n exactly when n occurs in the walked part, so the answer
-// is the first index holding n before the first value above n, else the last walked index.
-// Blocks are checked in a vectorisable pass; only the block holding the answer is walked.
-int32_t scan_inv(const int32_t *v, int32_t n, int32_t target) {
-    constexpr int32_t kBest = -2147483647;
-    if (target == kBest) return 0;  // the starting best already equals it
-    // The smallest integer never becomes the best, so it is never found as equal.
-    const bool findequal = target != std::numeric_limits<int32_t>::min();
-    constexpr int64_t kBlock = 64;
-    int64_t i = 0;
-    for (; n - i >= kBlock; i += kBlock) {
-        int hit = 0;
-        for (int64_t j = i; j < i + kBlock; ++j)
-            hit |= (v[j] > target) | (findequal & (v[j] == target));
-        if (hit) break;
-    }
-    for (; i < n; ++i) {
-        if (v[i] > target) return i > 0 ? static_cast<int32_t>(i - 1) : 0;
-        if (findequal && v[i] == target) return static_cast<int32_t>(i);
-    }
-    return n - 1;
 }
 
 }  // namespace
@@ -172,22 +114,22 @@ void commontable_length(commontable *x) {
 
 void commontable_min(commontable *x) {
     tabledata *d = x->store;
-    if (d->size > 0) out(x, scan_min(d->values, d->size));
+    if (d->size > 0) out(x, scans().min(d->values, d->size));
 }
 
 void commontable_max(commontable *x) {
     tabledata *d = x->store;
-    if (d->size > 0) out(x, scan_max(d->values, d->size));
+    if (d->size > 0) out(x, scans().max(d->values, d->size));
 }
 
 void commontable_sum(commontable *x) {
     tabledata *d = x->store;
-    out(x, static_cast<int32_t>(scan_sum(d->values, d->size)));
+    out(x, static_cast<int32_t>(scans().sum(d->values, d->size)));
 }
 
 void commontable_inv(commontable *x, vn_int n) {
     tabledata *d = x->store;
-    if (d->size > 0) out(x, scan_inv(d->values, d->size, commontable_low32(n)));
+    if (d->size > 0) out(x, scans().inv(d->values, d->size, commontable_low32(n)));
 }
 
 // [SECTION] the cursor

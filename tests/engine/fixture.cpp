@@ -230,4 +230,18 @@ void fill(const Obj &o, const std::vector<int32_t> &v) {
     commontable_set(ct(o), static_cast<long>(a.size()), a.data(), true);
 }
 
+int32_t weighted_reference(const std::vector<int32_t> &v, double x, bool scaled) {
+    if (v.empty()) return 0;
+    double s = 0;
+    for (int32_t a : v) s += a;
+    if (s == 0) return 0;
+    double t = s * x;
+    if (scaled) t = t * 0.000030517578125;
+    for (size_t i = 0; i < v.size(); ++i) {
+        t -= v[i];
+        if (t <= 0) return static_cast<int32_t>(i);
+    }
+    return static_cast<int32_t>(v.size()) - 1;
+}
+
 }  // namespace enginetest

@@ -115,4 +115,8 @@ struct Console {
 std::vector<int32_t> values(const tabledata *d);
 void fill(const Obj &o, const std::vector<int32_t> &v);
 
+// The weighted choice in its plainest form (a double sum, then the target run down value by
+// value), written out again here so that the engine's own walk and scans are checked by it.
+int32_t weighted_reference(const std::vector<int32_t> &v, double x, bool scaled);
+
 }  // namespace enginetest

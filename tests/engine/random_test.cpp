@@ -11,20 +11,8 @@ using namespace enginetest;
 
 namespace {
 
-// The choice in its plainest form (a double sum, then the target run down value by value),
-// written out again here so that the engine's own walk is checked too.
 int32_t reference(const std::vector<int32_t> &v, double x, bool scaled) {
-    if (v.empty()) return 0;
-    double s = 0;
-    for (int32_t a : v) s += a;
-    if (s == 0) return 0;
-    double t = s * x;
-    if (scaled) t = t * 0.000030517578125;
-    for (size_t i = 0; i < v.size(); ++i) {
-        t -= v[i];
-        if (t <= 0) return static_cast<int32_t>(i);
-    }
-    return static_cast<int32_t>(v.size()) - 1;
+    return weighted_reference(v, x, scaled);
 }
 
 struct QCase {
