@@ -498,4 +498,31 @@ TEST(MessageText, ParsesMessagesAndReportsFaults) {
     EXPECT_EQ(vorn::messages_to_text({{A("x"), A(1)}, {A(2.0)}}), "x 1;\n2.;\n");
 }
 
+TEST(MessageText, ReservesTheAtomsOnceAndExactlyForPlainText) {
+    // What the reader reserves before it reads: exactly the atoms of text without escapes,
+    // however it is spaced; no fewer than there are where escapes join words.
+    struct Case {
+        const char *text;
+        size_t atoms, messages;
+        bool exact;
+    };
+    const Case kCases[] = {
+        {"table 1 2 3;\n", 4, 1, true},
+        {"  1\t\t-2 ,3;;\r\n x ;", 5, 3, true},
+        {",,;,", 3, 2, true},
+        {"a\\ b c\\;d;", 2, 1, false},
+        {"", 0, 0, true},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.text);
+        vorn::Messages m;
+        std::string err;
+        ASSERT_TRUE(vorn::parse_text(c.text, std::strlen(c.text), false, m, &err)) << err;
+        EXPECT_EQ(m.atoms.size(), c.atoms);
+        EXPECT_EQ(m.ends.size(), c.messages);
+        if (c.exact) EXPECT_EQ(m.atoms.capacity(), c.atoms);
+        else EXPECT_GE(m.atoms.capacity(), c.atoms);
+    }
+}
+
 }  // namespace

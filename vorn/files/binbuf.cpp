@@ -348,19 +348,28 @@ VN_EXPORT vn_err binbuf_gethandle(vn_binbuf *b, vn_symbol *keyword, vn_handle *h
     const vn_atom *a = r->m.atoms.data();
     size_t n = r->m.ends[0];
     if (a[0].a_type != VN_ATOM_SYM || a[0].a_w.w_sym != keyword) return VN_ERR_FORMAT;
-    for (size_t i = 1; i < n; ++i)
-        if (a[i].a_type != VN_ATOM_INT && a[i].a_type != VN_ATOM_FLOAT) return VN_ERR_FORMAT;
     if (n == 1) return VN_ERR_NONE;
     long values = (long)(n - 1);
     if (values > LONG_MAX / 4) return VN_ERR_OUT_OF_MEM;
+    // Checked as it is converted, in one pass over the atoms: a table's worth is large.
     vn_handle out = sysmem_newhandle(values * 4);
-    if (!out) return VN_ERR_OUT_OF_MEM;
-    char *p = *out;
+    if (!out) {
+        for (size_t i = 1; i < n; ++i)
+            if (a[i].a_type != VN_ATOM_INT && a[i].a_type != VN_ATOM_FLOAT) return VN_ERR_FORMAT;
+        return VN_ERR_OUT_OF_MEM;
+    }
+    int32_t *p = reinterpret_cast<int32_t *>(*out);
     for (size_t i = 1; i < n; ++i) {
         // An atom's integer reading, as every message takes it (a float toward zero,
         // saturating, NaN as 0), then its low 32 bits: a file holds what a message would set.
-        int32_t v = (int32_t)(uint32_t)(uint64_t)atom_getlong(&a[i]);
-        std::memcpy(p + 4 * (i - 1), &v, 4);
+        if (a[i].a_type == VN_ATOM_INT) {
+            p[i - 1] = (int32_t)(uint32_t)(uint64_t)a[i].a_w.w_long;
+        } else if (a[i].a_type == VN_ATOM_FLOAT) {
+            p[i - 1] = (int32_t)(uint32_t)(uint64_t)atom_getlong(&a[i]);
+        } else {
+            sysmem_freehandle(out);
+            return VN_ERR_FORMAT;
+        }
     }
     *h = out;
     *count = values;

@@ -76,7 +76,7 @@ struct Messages {
 constexpr size_t kMaxAtoms = size_t(1) << 28;       // refused beyond, in files and text
 constexpr long long kMaxFileBytes = 1ll << 30;      // message and patcher files larger than this are refused
 // Parses message-file text; with `terminated`, a last message without ';' is an error (a
-// cut-off file). Atom storage is reserved exactly. False with *error on a fault.
+// cut-off file). Atom storage is reserved once, exactly for text without escapes. False with *error on a fault.
 bool parse_text(const char *p, size_t n, bool terminated, Messages &out, std::string *error);
 bool parse_atoms(const char *p, size_t n, std::vector<std::vector<vn_atom>> &out, std::string *error);
 // Appends the text form of the messages to out. False when an atom cannot be written (an object).

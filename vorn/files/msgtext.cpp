@@ -170,6 +170,54 @@ bool scan(const char *p, size_t n, bool terminated, Tok tok, Num num, End end_ms
     return true;
 }
 
+// How many atoms and messages a text can hold at most: an atom begins at the start of the
+// text or after a break, or is a comma; a message ends at each ';' or at the end. Exact for
+// text without escapes. Counted in blocks of fixed length with plain comparisons, which the
+// compiler turns into vector code: a small part of the cost of reading the numbers.
+struct Bounds {
+    size_t atoms;
+    size_t messages;
+};
+
+// 1 for a break, else 0. A sum of separate tests: written as one test of a set, the compiler
+// makes it a bit test on a 64-bit word, which it cannot vectorise.
+inline unsigned char breaks(unsigned char c) {
+    unsigned char space = c == ' ', semi = c == ';', comma = c == ',';
+    unsigned char white = (unsigned char)(c - 9) < 5;  // tab, line feed, vertical tab, form feed, return
+    return (unsigned char)(space + semi + comma + white);
+}
+
+Bounds count_bounds(const char *text, size_t n) {
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
+    size_t starts = 0, commas = 0, semis = 0;
+    if (n > 0) {
+        starts += breaks(p[0]) ^ 1;
+        commas += p[0] == ',';
+        semis += p[0] == ';';
+    }
+    constexpr int kBlock = 64;
+    size_t i = 1;
+    for (; i < n && n - i >= kBlock; i += kBlock) {
+        const unsigned char *q = p + i - 1;
+        unsigned char s = 0, c = 0, m = 0;  // at most 64 each: no wrap
+        for (int j = 0; j < kBlock; ++j) {
+            const unsigned char a = q[j], b = q[j + 1];
+            s += breaks(a) > breaks(b);
+            c += b == ',';
+            m += b == ';';
+        }
+        starts += s;
+        commas += c;
+        semis += m;
+    }
+    for (; i < n; ++i) {
+        starts += breaks(p[i - 1]) > breaks(p[i]);
+        commas += p[i] == ',';
+        semis += p[i] == ';';
+    }
+    return {starts + commas, semis + 1};
+}
+
 vn_symbol *unescape(const char *b, const char *e, std::string &buf) {
     buf.clear();
     for (const char *p = b; p < e; ++p) {
@@ -184,22 +232,35 @@ vn_symbol *unescape(const char *b, const char *e, std::string &buf) {
 // [SECTION] Reading text
 
 bool parse_text(const char *p, size_t n, bool terminated, Messages &out, std::string *error) {
-    // First pass counts, so that the atoms are reserved exactly (a table file is one message
-    // of many numbers; doubling capacity past the count would cost memory).
-    size_t count = 0, msgs = 0;
-    auto counted = [&] { return ++count <= kMaxAtoms; };
-    bool ok = scan(p, n, terminated, [&](const char *, const char *, bool) { return counted(); },
-                   [&](int64_t) { return counted(); }, [&] { ++msgs; }, error);
-    if (!ok) {
-        if (error && error->empty()) *error = "too many atoms";
-        return false;
+    // The atoms are reserved once, for at most as many as the text can hold (exactly that
+    // many in plain text: a table file is one message of many numbers, and doubling capacity
+    // past the count would cost memory), then read in one pass that checks as it goes.
+    Bounds bound = count_bounds(p, n);
+    if (bound.atoms > kMaxAtoms) {
+        // Text that may hold more atoms than are taken is counted exactly first, so that
+        // none is reserved for what is refused.
+        size_t count = 0;
+        auto counted = [&] { return ++count <= kMaxAtoms; };
+        bool ok = scan(p, n, terminated, [&](const char *, const char *, bool) { return counted(); },
+                       [&](int64_t) { return counted(); }, [] {}, error);
+        if (!ok) {
+            if (error && error->empty()) *error = "too many atoms";
+            return false;
+        }
+        bound.atoms = count;
     }
     Messages m;
-    m.atoms.reserve(count);
-    m.ends.reserve(msgs);
+    m.atoms.reserve(bound.atoms);
+    m.ends.reserve(bound.messages);
     std::string buf;
-    scan(p, n, terminated,
+    auto room = [&] {
+        if (m.atoms.size() < kMaxAtoms) return true;
+        if (error) *error = "too many atoms";
+        return false;
+    };
+    bool ok = scan(p, n, terminated,
          [&](const char *b, const char *e, bool escaped) {
+             if (!room()) return false;
              vn_atom a;
              if (escaped) atom_setsym(&a, unescape(b, e, buf));
              else if (e - b == 2 && b[0] == '"' && b[1] == '"') atom_setsym(&a, syms().s_nothing);
@@ -208,13 +269,15 @@ bool parse_text(const char *p, size_t n, bool terminated, Messages &out, std::st
              return true;
          },
          [&](int64_t v) {
+             if (!room()) return false;
              vn_atom a;
              a.a_type = VN_ATOM_INT;
              a.a_w.w_long = v;
              m.atoms.push_back(a);
              return true;
          },
-         [&] { m.ends.push_back(m.atoms.size()); }, nullptr);
+         [&] { m.ends.push_back(m.atoms.size()); }, error);
+    if (!ok) return false;
     out = std::move(m);
     return true;
 }
