@@ -88,6 +88,26 @@ void BM_FillBaseline(benchmark::State &state) {
 }
 BENCHMARK(BM_FillBaseline)->Arg(1048576);
 
+// What the undo history of a segment cannot do without: the run's old values copied into
+// memory that is not in the cache. The copies go round buffers that together are twice the
+// size of the last-level cache of most machines, each written before, so that neither the
+// cache nor the system's first touch of a page is in the figure.
+void BM_HistoryCopyBaseline(benchmark::State &state) {
+    const size_t n = static_cast<size_t>(state.range(0));
+    const size_t rounds = std::max<size_t>(2, (size_t{64} << 20) / (n * sizeof(int32_t)));
+    std::vector<int32_t> from(n, 7);
+    std::vector<std::vector<int32_t>> to(rounds, std::vector<int32_t>(n, 1));
+    size_t k = 0;
+    for (auto _ : state) {
+        std::vector<int32_t> &dst = to[k++ % rounds];
+        std::copy(from.begin(), from.end(), dst.begin());
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_HistoryCopyBaseline)->Arg(1048576);
+
 // An operation on n selected values, the history's copy of the run included: each is a step
 // of its own, and the history lets the oldest go as they pile up past its limit.
 void BM_Operation(benchmark::State &state, const char *message, long arg) {
