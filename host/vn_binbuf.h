@@ -33,7 +33,8 @@ vn_err binbuf_write(vn_binbuf *b, const char *name, vn_pathid path, short binary
 vn_err binbuf_gethandle(vn_binbuf *b, vn_symbol *keyword, vn_handle *h, long *count);
 /* The number of messages. */
 long binbuf_getmessagecount(vn_binbuf *b);
-/* Lends message i's atoms, valid until the buffer changes. VN_ERR_BAD_ARG for no such message. */
+/* Message i's atoms, borrowed, valid until the buffer changes. VN_ERR_BAD_ARG for no such
+   message. */
 vn_err binbuf_getmessage(vn_binbuf *b, long i, long *argc, vn_atom **argv);
 
 VN_END_DECLS

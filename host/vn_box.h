@@ -146,7 +146,7 @@ vn_object *jpatcher_get_firstview(vn_object *patcher);
 vn_err jpatcher_set_dirty(vn_object *patcher, long dirty);
 /* Types a box into the patcher: the text (after printf formatting) is "@vornclass CLASS"
    followed by attribute arguments, "@patching_rect X Y W H" among them or not. Answers the
-   object the class's creator made, owned by the patcher (freed with it); null when the class
+   object the class's creator made, borrowed, valid until the patcher frees it; null when the class
    is unknown, its creator fails or memory runs out. [main] */
 vn_object *newobject_sprintf(vn_object *patcher, const char *fmt, ...) VN_PRINTF(2, 3);
 

@@ -70,6 +70,7 @@ vn_err class_addmethod(vn_class *c, vn_method m, const char *name, ...);
 
 /* Sets class flags (VN_CLASS_FLAG_*), added to those already set. [main] */
 void class_setflags(vn_class *c, long flags);
+/* The flags set so far (VN_CLASS_FLAG_*); 0 for a null class. [main] */
 long class_getflags(vn_class *c);
 
 /* Makes the class creatable in a namespace: "box" classes can be typed into a patcher,
@@ -84,8 +85,8 @@ vn_symbol *class_nameget(vn_class *c);
 vn_class *class_findbyname(vn_symbol *name_space, vn_symbol *classname);
 
 /* Class-wide extra data by key. "methods" answers the class's method registry, a vn_hashtab
-   of method objects by message name (borrowed, valid for the class's life). Stored data is
-   owned by the class from then on. */
+   of method objects by message name (borrowed, valid for the class's life). The class owns
+   stored data from then on and frees it with itself. */
 vn_object *class_extra_lookup(vn_class *c, vn_symbol *key);
 vn_err class_extra_store(vn_class *c, vn_symbol *key, vn_object *data);
 

@@ -10,11 +10,12 @@ VN_BEGIN_DECLS
 
 /* Adds integer inlet number n (1 to 9) to the object: an integer arriving there calls the
    method "inN" (in1, in2, ...), a float is truncated first. Null when n is out of range or
-   memory runs out. Owned by the object; freed with it. [main] */
+   memory runs out. Borrowed, valid until the object is freed (the object frees it). [main] */
 vn_inlet *intin(vn_object *x, short n);
 
 /* ** outlets. Each new outlet lies to the left of those made before it: the last made is
-   outlet 0. Owned by the object; freed with it. Null when memory runs out. [main] */
+   outlet 0. Borrowed, valid until the object is freed (the object frees it). Null when memory
+   runs out. [main] */
 vn_outlet *bangout(vn_object *x);
 vn_outlet *intout(vn_object *x);
 vn_outlet *floatout(vn_object *x);

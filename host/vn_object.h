@@ -42,7 +42,7 @@ vn_err atom_setparse(long *argc, vn_atom **argv, const char *text);
 
 /* Allocates an object of the class, zero-filled after the header. Null when memory runs out.
    Inside a creator, the new object joins the box the host is creating (its "#B" and "#P"
-   entries, its script name). Freed with object_free. [main] */
+   entries, its script name). The caller owns the object and frees it with object_free. [main] */
 vn_object *object_alloc(vn_class *c);
 /* Calls the class freer, sends the free notification to the object's clients, drops its
    attachments, registration, inlets, outlets and cords, then frees the record.
@@ -98,7 +98,8 @@ vn_err object_attr_setsym(vn_object *x, vn_symbol *name, vn_symbol *v);
 vn_int object_attr_getlong(vn_object *x, vn_symbol *name);
 double object_attr_getfloat(vn_object *x, vn_symbol *name);
 vn_symbol *object_attr_getsym(vn_object *x, vn_symbol *name);
-/* Writes an object into an attribute of type "object" (the object is not owned by x). */
+/* Writes an object into an attribute of type "object". The attribute holds the pointer only:
+   the caller still owns the object. */
 vn_err object_attr_setobj(vn_object *x, vn_symbol *name, vn_object *v);
 /* Marks an attribute as changed: its observers get "attr_modified" (object_notify with the
    attribute as data). */
@@ -110,7 +111,12 @@ vn_err object_attr_touch(vn_object *x, vn_symbol *name);
    the object, or null when the name is taken (VN_ERR_DUPLICATE). The registration goes with
    the object when it is freed. */
 vn_object *object_register(vn_symbol *name_space, vn_symbol *name, vn_object *x);
+/* Takes the registration away: the name is free again, and clients already attached stay
+   attached. VN_ERR_NOT_FOUND when x is not registered, VN_ERR_INVALID_PTR when it is no live
+   object. [main] */
 vn_err object_unregister(vn_object *x);
+/* The object registered in the namespace under the name; null when there is none. Borrowed,
+   valid until the object is freed. [main] */
 vn_object *object_findregistered(vn_symbol *name_space, vn_symbol *name);
 /* The name under which the object is registered; null when it is not. */
 vn_symbol *object_registeredname(vn_object *x);

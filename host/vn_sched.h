@@ -16,7 +16,9 @@ vn_clock *clock_new(vn_object *owner, vn_clock_fn fn);
 /* Fires the clock once, ms from now (a negative delay counts as 0); re-arming a set clock
    moves it. [main] */
 void clock_delay(vn_clock *c, long ms);
+/* As clock_delay, with a fractional delay in ms (a negative or NaN delay counts as 0). [main] */
 void clock_fdelay(vn_clock *c, double ms);
+/* Takes back the clock's pending firing; a clock that is not set stays so. [main] */
 void clock_unset(vn_clock *c);
 /* The host's time in milliseconds. */
 double gettime(void);
@@ -25,6 +27,8 @@ double gettime(void);
    in order of deferral. The atoms are copied before the call returns. A deferral whose
    object is freed first is dropped. [main] */
 void defer(vn_object *x, vn_defer_fn fn, vn_symbol *s, short argc, vn_atom *argv);
+/* As defer: fn runs after the current message has returned, behind every deferral already
+   queued. The atoms are copied before the call returns. [main] */
 void defer_low(vn_object *x, vn_defer_fn fn, vn_symbol *s, short argc, vn_atom *argv);
 
 /* ** the event context: what the host is doing while it calls the module */

@@ -286,4 +286,24 @@ TEST(Dictionary, EntriesKeepTheirOrderAndReplaceInPlace) {
     object_free(d);
 }
 
+// A table of the module's holds pointers only: neither a replaced object nor, when the table
+// is freed, the stored one is freed with it (the sanitizer pass sees a double free otherwise).
+TEST(Hashtab, HoldsPointersTheCallerStillOwns) {
+    vn_hashtab *h = hashtab_new(0);
+    ASSERT_NE(h, nullptr);
+    vn_dictionary *a = dictionary_new(), *b = dictionary_new();
+    EXPECT_EQ(hashtab_store(h, gensym("k"), a), VN_ERR_NONE);
+    EXPECT_EQ(hashtab_store(h, gensym("k"), b), VN_ERR_NONE);
+    vn_object *got = nullptr;
+    EXPECT_EQ(hashtab_lookup(h, gensym("k"), &got), VN_ERR_NONE);
+    EXPECT_EQ(got, b);
+    EXPECT_EQ(hashtab_store(nullptr, gensym("k"), a), VN_ERR_BAD_ARG);
+    EXPECT_EQ(hashtab_store(h, nullptr, a), VN_ERR_BAD_ARG);
+    object_free(h);
+    EXPECT_EQ(dictionary_appendlong(a, gensym("x"), 1), VN_ERR_NONE);
+    EXPECT_EQ(dictionary_appendlong(b, gensym("x"), 1), VN_ERR_NONE);
+    object_free(a);
+    object_free(b);
+}
+
 }  // namespace

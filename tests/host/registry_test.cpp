@@ -119,6 +119,18 @@ TEST_F(Registry, FreedServerSendsFreeAndForgetsItsClients) {
     EXPECT_EQ(object_findregistered(gensym("nobox"), gensym("srv")), nullptr);
 }
 
+TEST_F(Registry, UnregisteringFreesTheNameAndKeepsTheClients) {
+    EXPECT_EQ(object_unregister(server), VN_ERR_NONE);
+    EXPECT_EQ(object_findregistered(gensym("nobox"), gensym("srv")), nullptr);
+    EXPECT_EQ(object_registeredname(server), nullptr);
+    EXPECT_EQ(object_unregister(server), VN_ERR_NOT_FOUND);
+    vn_object *other = object_alloc(client_class());
+    EXPECT_EQ(object_register(gensym("nobox"), gensym("srv"), other), other);  // the name is free
+    object_notify(server, gensym("ping"), nullptr);  // no longer named: the sender's name is ""
+    EXPECT_EQ(g_got, (std::vector<std::string>{"1:ping:", "2:ping:", "3:ping:"}));
+    object_free(other);
+}
+
 TEST_F(Registry, AttachNeedsARegisteredServerAndNamesAreUnique) {
     vn_object *loose = object_alloc(client_class());
     EXPECT_NE(object_attach_byptr(&c[0]->ob, loose), VN_ERR_NONE);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 std::vector<std::string> g_ev;
@@ -69,6 +71,20 @@ TEST_F(Sched, ClockFiresOnceAtItsTimeAndCanBeRearmed) {
     EXPECT_EQ(g_ev.size(), 1u);
     EXPECT_DOUBLE_EQ(vorn::now(), t0 + 850);  // time lands on the target
     owner_free(a);
+}
+
+TEST_F(Sched, FractionalDelaysAndUnsettingAClockNotSet) {
+    owner *a = owner_new("a"), *b = owner_new("b");
+    clock_unset(a->clock);  // not set: stays so
+    clock_fdelay(a->clock, 2.5);
+    clock_fdelay(b->clock, std::nan(""));  // counts as 0
+    vorn::advance(2);
+    EXPECT_EQ(g_ev, (std::vector<std::string>{"b@" + std::to_string((long)t0)}));
+    vorn::advance(0.5);
+    EXPECT_EQ(g_ev.size(), 2u);
+    EXPECT_DOUBLE_EQ(vorn::now(), t0 + 2.5);
+    owner_free(a);
+    owner_free(b);
 }
 
 TEST_F(Sched, ClocksFireInTimeOrderThenOrderOfArming) {
