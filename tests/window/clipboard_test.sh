@@ -32,7 +32,7 @@ check "copy: every value" "$(tr -s ' \n' '\n\n' <"$work/got.txt" | sort | uniq -
 
 # [ A 20 MB paste: 2,500,001 numbers another program put on the clipboard ]
 seq 1000000 3500000 >"$work/in.txt"
-xclip -i -selection clipboard "$work/in.txt" 2>/dev/null
+clip_in "$work/in.txt"
 echo "menu t selectall" >&5
 echo "menu t paste" >&5
 expect "paste: the table's size" 'send t length' "t.0: 2500001"

@@ -48,6 +48,19 @@ ask() {
   echo "$1" >&5
   await_line "$n" "$2"
 }
+# Puts standard input (or FILE) on the clipboard as another program does, and waits (at most
+# 10 s) until that program holds it: xclip takes the selection only after it returns, and until
+# then a paste reads what vorn copied last. xclip offers no text/plain; vorn does.
+clip_in() {
+  local targets
+  xclip -i -selection clipboard "$@" 2>/dev/null
+  for _ in $(seq 200); do
+    targets=$(timeout 5 xclip -o -selection clipboard -t TARGETS 2>/dev/null)
+    [[ $targets == *UTF8_STRING* && $targets != *text/plain* ]] && return 0
+    sleep 0.05
+  done
+  return 1
+}
 check() {  # check WHAT GOT WANT
   if [ "$2" = "$3" ]; then echo "ok: $1"; else fail "$1: got \"$2\", want \"$3\""; fi
 }

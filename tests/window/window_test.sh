@@ -71,7 +71,7 @@ await clip_is "$want"
 check "Ctrl+C to the system clipboard" "$(xclip -o -selection clipboard | od -c)" "$want"
 
 # [ Text another program put on the clipboard pastes over the selection ]
-printf '7 8 9' | xclip -selection clipboard -i 2>/dev/null
+printf '7 8 9' | clip_in
 xdotool key ctrl+v
 expect "Ctrl+V: size" 'attr t size' "t.size: 63"
 expect "Ctrl+V: index 8" 'send t 8' "t.0: 7"
