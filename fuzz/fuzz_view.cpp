@@ -1,15 +1,20 @@
 // Arbitrary sequences of pointer events (inside the box and far outside it, with and without
-// the modifier), keys, tool changes and zoom and offset messages to a view whose table is
+// the modifier), keys (the tools', digits typed into the view, Return, Escape, Backspace and
+// the arrows), tool changes, zoom and offset messages, the operations on the selection, undo
+// and redo, and the commands of an editor window on another table, to a view whose table is
 // resized and rebound in between. Beside what the sanitizers catch (a write outside the
-// table above all), the view's own rules must hold after every event: zoom never below 1 and
-// a tool from 0 to 3.
+// table above all), the view's own rules must hold after every event: zoom never below 1, a
+// tool from 0 to 3, a zoom-back stack within its depth and a typed number within its field.
 #include "fuzz/fuzz_common.h"
 
+#include "table/table.h"
+#include "table/tablewindow.h"
 #include "view/grafel.h"
 #include "vorn/patcher/patcher.h"
 #include "vorn/patcher/views.h"
 
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -25,8 +30,24 @@ const char *const kPointer[] = {"mousedown", "mousedrag", "mouseup", "mousemove"
                                 "mouseleave"};
 const char *const kMessages[] = {"penciltool", "selecttool", "linetool", "handtool", "zoom_in",
                                  "zoom_out", "zoom_x_in", "zoom_x_out", "zoom_y_in",
-                                 "zoom_y_out", "offset", "clear", "const", "set", "refer"};
-const char kKeys[] = "-=bBmMuUhHx 0";
+                                 "zoom_y_out", "offset", "clear", "const", "set", "refer",
+                                 "reverse", "rotate", "shift", "scale", "quantize", "fill",
+                                 "invert", "normalize", "randomize", "ramp", "smooth",
+                                 "setvalues", "zoomselection", "zoomfit", "zoomback", "undo",
+                                 "redo"};
+// Keys as a window gives them: a key code and its text character (0 for the arrows).
+struct key {
+    long code, character;
+};
+const key kKeys[] = {{'-', '-'}, {'=', '='}, {'b', 'b'}, {'B', 'B'}, {'m', 'm'}, {'M', 'M'},
+                     {'u', 'u'}, {'U', 'U'}, {'h', 'h'}, {'H', 'H'}, {'x', 'x'}, {' ', ' '},
+                     {'0', '0'}, {'7', '7'}, {'9', '9'}, {13, 13}, {27, 27}, {8, 8}, {127, 127},
+                     {VN_KEY_UP, 0}, {VN_KEY_DOWN, 0}, {VN_KEY_LEFT, 0}, {VN_KEY_RIGHT, 0}};
+// The editor window's commands, run as its menu would (only when enabled).
+const char *const kCommands[] = {"cut", "copy", "paste", "clr", "selectall", "penciltool",
+                                 "selecttool", "zoomin", "zoomout", "undo", "redo",
+                                 "zoomselection", "zoomfit", "zoomback", "reverse", "rotate",
+                                 "invert", "normalize", "randomize", "ramp", "smooth"};
 const char *const kNames[] = {"", "fv_a", "fv_b"};
 
 double coordinate(fuzz_reader &r) {
@@ -51,6 +72,8 @@ void check(const grafel *x) {
     if (x->tool < 0 || x->tool > 3) std::abort();
     const tabledata *d = x->t.store;
     if (!d || d->size < 1) std::abort();
+    if (x->zoomcount < 0 || x->zoomcount > GRAFEL_ZOOM_BACK) std::abort();
+    if (std::strlen(x->entry) > size_t(GRAFEL_ENTRY_CHARS)) std::abort();
 }
 
 }  // namespace
@@ -75,8 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             auto f = reinterpret_cast<pointer_fn>(object_getmethod(v, gensym(kPointer[op % 6])));
             f(v, pv, vn_point{px, py}, mods);
         } else if (op < 150) {
-            long c = kKeys[r.byte() % (sizeof kKeys - 1)];
-            long code = 0, mods = 0, ch = c;
+            const key &k = kKeys[r.byte() % (sizeof kKeys / sizeof *kKeys)];
+            long code = k.code, mods = (r.byte() & 1) ? VN_MOD_SHIFT : 0, ch = k.character;
             auto filter = reinterpret_cast<keyfilter_fn>(object_getmethod(v, gensym("keyfilter")));
             auto key = reinterpret_cast<key_fn>(object_getmethod(v, gensym("key")));
             if (filter(v, pv, &code, &mods, &ch) == 0) key(v, pv, code, mods, ch);
@@ -92,8 +115,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             } else if (!std::string(sel).compare("set") || !std::string(sel).compare("const")) {
                 atom_setlong(&a[0], int8_t(r.byte()));
                 atom_setlong(&a[1], int8_t(r.byte()));
+            } else if (r.byte() & 1) {
+                // An operation's number at any size, the ends of int32 and beyond among them.
+                atom_setlong(&a[0], static_cast<vn_int>(static_cast<int64_t>(r.bytes(8))));
             }
             vorn::object_send(v, 0, gensym(sel), argc, a.data());
+        } else if (op < 205) {
+            // The editor of the other table, opened the first time (after the message returns).
+            auto *box = reinterpret_cast<struct table *>(table->inner);
+            if (!box->editor) {
+                vorn::object_send(table->inner, 0, gensym("open"), 0, nullptr);
+                vorn::run_deferred();
+            }
+            auto *w = box->editor ? reinterpret_cast<tablewindow *>(box->editor) : nullptr;
+            if (w && w->patcherview)
+                vorn::view_command_run(w->patcherview,
+                                       gensym(kCommands[r.byte() % (sizeof kCommands / sizeof *kCommands)]));
         } else if (op < 215) {
             // The table shrinks or grows under the pointer, through the view or another box.
             vn_object *who = (op & 1) ? v : table->inner;

@@ -113,6 +113,14 @@ void jmouse_setcursor(vn_object *patcherview, vn_object *b, long cursor);
    "attr_modified", itself as sender and the attribute as data. */
 #define VN_MOD_SHIFT 2
 
+/* Key codes of the keys without a text character of their own: "keyfilter" and "key" get them
+   as keycode with textcharacter 0. They lie beyond every Unicode code point, so that no text
+   character's code is taken for one. */
+#define VN_KEY_UP 0x110001L
+#define VN_KEY_DOWN 0x110002L
+#define VN_KEY_LEFT 0x110003L
+#define VN_KEY_RIGHT 0x110004L
+
 /* ** patchers made by code
    object_new_typed(nobox, patcher, 1, [dictionary]) makes an empty patcher, unregistered and
    without a view. The dictionary's entries are attribute arguments: "defrect" (four numbers:

@@ -38,6 +38,7 @@ inline vn_symbol *empty_symbol() { return module_symbols()->s_nothing; }
     X(zoom_out, "zoom_out")                                                                    \
     X(length, "length")                                                                        \
     X(copy, "copy")                                                                            \
+    X(clr, "clr")                                                                              \
     X(open, "open")                                                                            \
     X(attachtable, "attachtable")                                                              \
     X(window, "window")                                                                        \

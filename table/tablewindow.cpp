@@ -275,6 +275,16 @@ void tablewindow_classinit() {
         {"zoomout", command<tablewindow_zoomout>(), command<tablewindow_neverenabled>()},
         {"undo", command<tablewindow_undo>(), command<tablewindow_canundo>()},
         {"redo", command<tablewindow_redo>(), command<tablewindow_canredo>()},
+        {"zoomselection", command<tablewindow_zoomselection>(), command<tablewindow_canzoomselection>()},
+        {"zoomfit", command<tablewindow_zoomfit>(), command<tablewindow_canzoomfit>()},
+        {"zoomback", command<tablewindow_zoomback>(), command<tablewindow_canzoomback>()},
+        {"reverse", command<tablewindow_operation>(), command<tablewindow_canoperate>()},
+        {"rotate", command<tablewindow_operation>(), command<tablewindow_canoperate>()},
+        {"invert", command<tablewindow_operation>(), command<tablewindow_canoperate>()},
+        {"normalize", command<tablewindow_operation>(), command<tablewindow_canoperate>()},
+        {"randomize", command<tablewindow_operation>(), command<tablewindow_canoperate>()},
+        {"ramp", command<tablewindow_operation>(), command<tablewindow_canoperate>()},
+        {"smooth", command<tablewindow_operation>(), command<tablewindow_canoperate>()},
     };
     for (const cmd &k : commands) class_addcommand(c, k.fn, k.enabler, 0, k.name);
 

@@ -60,6 +60,17 @@ long tablewindow_undo(tablewindow *x, vn_symbol *command);
 long tablewindow_redo(tablewindow *x, vn_symbol *command);
 long tablewindow_canundo(tablewindow *x, vn_symbol *command);
 long tablewindow_canredo(tablewindow *x, vn_symbol *command);
+// [SECTION] the Table menu and zooming (tablewindow_ops.cpp): each passes the command on to the
+// view as its message; -1 when there is nothing to act on
+long tablewindow_operation(tablewindow *x, vn_symbol *command);  // reverse, rotate, invert, ...
+long tablewindow_canoperate(tablewindow *x, vn_symbol *command);  // the view is not read-only
+long tablewindow_zoomselection(tablewindow *x, vn_symbol *command);
+long tablewindow_zoomfit(tablewindow *x, vn_symbol *command);
+long tablewindow_zoomback(tablewindow *x, vn_symbol *command);
+long tablewindow_canzoomselection(tablewindow *x, vn_symbol *command);  // a run is selected
+long tablewindow_canzoomfit(tablewindow *x, vn_symbol *command);        // the view is zoomed
+long tablewindow_canzoomback(tablewindow *x, vn_symbol *command);       // a zoom to go back to
+
 // Selects [start, end) within the view's table, then redraws.
 void tablewindow_selectrange(tablewindow *x, int64_t start, int64_t end);
 

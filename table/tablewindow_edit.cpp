@@ -13,6 +13,7 @@
 #include "table/cliptext.h"
 #include "view/grafel.h"
 #include "view/history.h"
+#include "view/operations.h"
 
 #include <algorithm>
 
@@ -99,6 +100,11 @@ long tablewindow_copy(tablewindow *x, vn_symbol *) {
 
 long tablewindow_clr(tablewindow *x, vn_symbol *) {
     grafel *v = view_of(x);
+    // Delete and Backspace, the window's keys for Clear, edit a number being typed instead.
+    if (v && v->entryopen) {
+        grafel_entrykey(v, 0, 0, '\b');
+        return 0;
+    }
     if (!can_change(v)) return -1;
     remove_selection(x, v, "clear");
     return 0;
@@ -196,6 +202,7 @@ long tablewindow_selectall(tablewindow *x, vn_symbol *) {
 // Shared by cut, copy and clear: of the three only copy is offered by a read-only view.
 long tablewindow_hasselection(tablewindow *x, vn_symbol *command) {
     grafel *v = view_of(x);
+    if (command == g_words.clr && v && v->entryopen) return 1;
     return command == g_words.copy ? has_selection(v) : can_change(v);
 }
 

@@ -55,6 +55,7 @@ void *grafel_new(vn_symbol *, long argc, vn_atom *argv) {
     x->entryindex = -1;
     x->entry[0] = '\0';
     x->creating = 0;
+    x->entryrect = vn_rect{0, 0, 0, 0};
 
     vn_symbol *name = nullptr;
     if (dictionary_getsym(d, g_words.name, &name) != VN_ERR_NONE || !name) name = empty_symbol();

@@ -78,10 +78,13 @@ struct grafel {
     int32_t entryindex;      // the index it sets when nothing is selected; -1 for the selection
     char entry[GRAFEL_ENTRY_CHARS + 1];  // the characters typed, terminated
     uint8_t creating;        // grafel_new applies the box's dictionary, whose name it read already
+    vn_rect entryrect;       // where the last paint drew the field, in the box's pixels
 };
 
 // The view as the host's object.
 inline vn_object *self(grafel *x) { return &x->j_box.b_ob; }
+// A run of at least one index is selected.
+inline bool grafel_hasselection(const grafel *x) { return x->selstart >= 0 && x->selstart < x->selend; }
 
 // Registers "grafel" in "box" and keeps it in g_grafel_class, for the creator.
 void grafel_classinit();

@@ -11,6 +11,7 @@
 #include "view/geometry.h"
 #include "view/history.h"
 #include "view/line.h"
+#include "view/operations.h"
 
 #include "support/symbols.h"
 
@@ -151,7 +152,8 @@ void grafel_tool(grafel *x, vn_symbol *sel, long, vn_atom *) {
     if (changed) jbox_redraw(&x->j_box);
 }
 
-long grafel_key(grafel *x, vn_object *pv, long, long, long textcharacter) {
+long grafel_key(grafel *x, vn_object *pv, long keycode, long modifiers, long textcharacter) {
+    if (grafel_entrykey(x, keycode, modifiers, textcharacter)) return 1;
     switch (textcharacter) {
     case '-': grafel_zoom(x, g_words.zoom_out, 0, nullptr); break;
     case '=': grafel_zoom(x, g_words.zoom_in, 0, nullptr); break;
@@ -166,7 +168,8 @@ long grafel_key(grafel *x, vn_object *pv, long, long, long textcharacter) {
     return 0;
 }
 
-long grafel_keyfilter(grafel *, vn_object *, long *, long *, long *textcharacter) {
+long grafel_keyfilter(grafel *x, vn_object *, long *keycode, long *, long *textcharacter) {
+    if (grafel_entrywants(x, keycode ? *keycode : 0, textcharacter ? *textcharacter : 0)) return 0;
     switch (textcharacter ? *textcharacter : 0) {
     case '-': case '=': case 'b': case 'B': case 'm': case 'M': case 'u': case 'U': case 'h':
     case 'H': return 0;
@@ -177,6 +180,12 @@ long grafel_keyfilter(grafel *, vn_object *, long *, long *, long *textcharacter
 // [SECTION] pointer events
 
 void grafel_mousedown(grafel *x, vn_object *pv, vn_point pt, long modifiers) {
+    // A click into the field of a number being typed leaves it; anywhere else drops it.
+    if (x->entryopen) {
+        const vn_rect &r = x->entryrect;
+        if (pt.x >= r.x && pt.x < r.x + r.width && pt.y >= r.y && pt.y < r.y + r.height) return;
+        grafel_entrycancel(x);
+    }
     x->grabx = pt.x;
     x->graby = pt.y;
     x->hover = 1;

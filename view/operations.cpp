@@ -372,7 +372,6 @@ bool operate(grafel *x, grafel_op op, int64_t start, int64_t end, const grafel_o
     return true;
 }
 
-bool has_selection(const grafel *x) { return x->selstart >= 0 && x->selstart < x->selend; }
 
 enum class arg { none, optional, integer, number };
 struct message {
@@ -400,7 +399,7 @@ bool is_number(const vn_atom *a) {
 void grafel_op_span(const grafel *x, int64_t *start, int64_t *end) {
     int64_t size = x->t.store->size;
     int64_t s = 0, e = size;
-    if (has_selection(x)) {
+    if (grafel_hasselection(x)) {
         s = std::clamp<int64_t>(x->selstart, 0, size);
         e = std::clamp<int64_t>(x->selend, s, size);
         // A selection the table shrank away from leaves nothing: the whole table it is.
@@ -460,7 +459,7 @@ void grafel_setvalues(grafel *x, vn_symbol *, long argc, vn_atom *argv) {
         return;
     }
     int64_t start = 0, end = 0;
-    if (!has_selection(x) && x->hover && x->hoverindex >= 0) {
+    if (!grafel_hasselection(x) && x->hover && x->hoverindex >= 0) {
         start = x->hoverindex;
         end = start + 1;
     } else {
@@ -471,7 +470,7 @@ void grafel_setvalues(grafel *x, vn_symbol *, long argc, vn_atom *argv) {
 }
 
 void grafel_nudge(grafel *x, long key, int64_t by) {
-    if (x->readonly || !has_selection(x)) return;
+    if (x->readonly || !grafel_hasselection(x)) return;
     int64_t start = 0, end = 0;
     grafel_op_span(x, &start, &end);
     tabledata *d = x->t.store;

@@ -75,6 +75,20 @@ void grafel_operation(grafel *x, vn_symbol *sel, long argc, vn_atom *argv);
 // "setvalues V": the selected values (or, with no selection, the index under the pointer while
 // it is over the view, else the whole table) set to V as "fill" sets them. [main]
 void grafel_setvalues(grafel *x, vn_symbol *sel, long argc, vn_atom *argv);
+// [SECTION] keys (view/entry.cpp)
+
+// Whether the view takes the key beyond its tool keys: anything while a number is being
+// typed, the arrows, and a digit where a number can start (a selection, or the pointer over
+// the view). [main]
+bool grafel_entrywants(const grafel *x, long keycode, long textcharacter);
+// The number typed into the view and the arrows: true when the key was theirs. A digit (or a
+// minus, with a selection) opens the field, Backspace edits it, Return sets the values as
+// "setvalues" would, Escape drops it; Up and Down nudge the selected values by 1 (10 with
+// Shift), Left and Right move the selection one index (Shift widens it). [main]
+bool grafel_entrykey(grafel *x, long keycode, long modifiers, long textcharacter);
+// Drops the number being typed, if any (a click outside the field). [main]
+void grafel_entrycancel(grafel *x);
+
 // The arrow keys Up and Down: every selected value moves by `by` (one undo step for each run of
 // the same key pressed in a row, `key` naming it). Nothing without a selection. [main]
 void grafel_nudge(grafel *x, long key, int64_t by);

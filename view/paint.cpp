@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -368,7 +369,11 @@ void grafel_paint(grafel *x, vn_object *patcherview) {
     grafel_drawpreview(x, g2, f.w, f.h, barw, ph);
     overlay.paint_into(g, f);
 
-    grafel_drawhint(x, g, f.h, &bg);
+    // A number being typed takes the hint's corner.
+    if (x->entryopen)
+        grafel_drawentry(x, g, f.w, f.h, &bg);
+    else
+        grafel_drawhint(x, g, f.h, &bg);
 }
 
 void grafel_drawzeroline(grafel *x, vn_graphics *g, double w, double h, double ph) {
@@ -471,4 +476,32 @@ void grafel_drawhint(grafel *x, vn_graphics *g, double h, const vn_rgba *bg) {
     jtextlayout_set(layout.get(), x->hinttext, font.get(), 4, 4, tw, th, VN_TEXT_JUSTIFY_LEFT,
                     VN_TEXTLAYOUT_NOWRAP);
     jtextlayout_draw(layout.get(), g);
+}
+
+void grafel_drawentry(grafel *x, vn_graphics *g, double w, double h, const vn_rgba *bg) {
+    x->entryrect = vn_rect{0, 0, 0, 0};
+    if (!x->entryopen) return;
+    const double fs = std::clamp(std::trunc(h / 17), 9.0, 14.0);
+    const vn_rgba text = colour(x, g_words.textcolor);
+    font_guard font(jfont_create(systemfontname(), VN_FONT_SLANT_NORMAL, VN_FONT_WEIGHT_NORMAL, fs));
+    // The characters typed and a caret after them.
+    char shown[GRAFEL_ENTRY_CHARS + 2];
+    std::snprintf(shown, sizeof shown, "%s_", x->entry);
+    double tw = 0, th = 0;
+    jfont_text_measure(font.get(), shown, &tw, &th);
+    const double pad = 3;
+    // Whole pixels, so that the frame's lines are sharp.
+    const vn_rect r{4, 4, std::max(4.0, std::min(std::ceil(std::max(tw, 3 * fs)) + 2 * pad, std::floor(w - 8))),
+                    std::ceil(th) + 2 * pad};
+    fill(g, bg, r.x, r.y, r.width, r.height);
+    jgraphics_set_source_jrgba(g, &text);
+    jgraphics_set_line_width(g, 1);
+    jgraphics_rectangle(g, r.x + 0.5, r.y + 0.5, r.width - 1, r.height - 1);
+    jgraphics_stroke(g);
+    layout_guard layout(jtextlayout_create());
+    jtextlayout_settextcolor(layout.get(), &text);
+    jtextlayout_set(layout.get(), shown, font.get(), r.x + pad, r.y + pad, r.width - 2 * pad, th,
+                    VN_TEXT_JUSTIFY_LEFT, VN_TEXTLAYOUT_NOWRAP);
+    jtextlayout_draw(layout.get(), g);
+    x->entryrect = r;
 }

@@ -31,3 +31,7 @@ void grafel_drawpreview(grafel *x, vn_graphics *g, double w, double h, double ba
 // The position hint in the top left corner, at a size from the box's height alone, on the
 // background colour bg.
 void grafel_drawhint(grafel *x, vn_graphics *g, double h, const vn_rgba *bg);
+// The field of a number being typed into the view, in the hint's corner: the characters and
+// a caret in the text colour, framed, on the background colour bg. Notes where it lies, for
+// the pointer.
+void grafel_drawentry(grafel *x, vn_graphics *g, double w, double h, const vn_rgba *bg);

@@ -66,7 +66,10 @@ TEST(TableRegistration, EditorWindowMethodsAndCommandsInOrder) {
     const std::vector<std::string> commands = {
         "cut",        "copy",     "paste",     "clr",      "selectall", "windsaveas", "windsave",
         "penciltool", "handtool", "selecttool", "linetool", "zoomin",   "zoomout",  "undo",
-        "redo"};
+        "redo",
+        // zooming to the selection and back, and the Table menu, after what was there
+        "zoomselection", "zoomfit", "zoomback", "reverse", "rotate", "invert", "normalize",
+        "randomize", "ramp", "smooth"};
     got.clear();
     for (vn_symbol *s : vorn::class_command_names(g_tablewindow_class)) got.push_back(s->s_name);
     EXPECT_EQ(got, commands);

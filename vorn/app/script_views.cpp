@@ -53,6 +53,9 @@ struct NamedKey {
 };
 constexpr NamedKey kKeys[] = {{"space", ' '},   {"return", '\r'}, {"tab", '\t'},
                               {"escape", 27},   {"backspace", 8}, {"delete", 127}};
+// The arrows carry no text character: they reach the box as a key code with character 0.
+constexpr NamedKey kArrows[] = {{"up", VN_KEY_UP}, {"down", VN_KEY_DOWN}, {"left", VN_KEY_LEFT},
+                                {"right", VN_KEY_RIGHT}};
 
 // One character (its code point, for UTF-8 text) or a key name; -1 for anything else.
 long key_character(const std::string &t) {
@@ -124,10 +127,12 @@ void cmd_key(Line &l) {
     if (!b) return l.error("no box \"%s\"", name.c_str());
     if (!object_getmethod(b->inner, gensym("key")) && !object_getmethod(b->inner, gensym("keyfilter")))
         return l.error("%s does not take keys", name.c_str());
-    long ch = key_character(l.text(1)), mods;
-    if (ch < 0) return l.error("key: \"%s\" is not one character or a key name", l.text(1).c_str());
+    long ch = key_character(l.text(1)), code = ch, mods;
+    for (const NamedKey &k : kArrows)
+        if (l.text(1) == k.name) code = k.code, ch = 0;
+    if (code < 0) return l.error("key: \"%s\" is not one character or a key name", l.text(1).c_str());
     if (!modifiers(l, 2, mods)) return;
-    box_key(b, ch, mods, ch);
+    box_key(b, code, mods, ch);
 }
 
 void cmd_menu(Line &l) {

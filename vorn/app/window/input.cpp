@@ -131,7 +131,19 @@ long key_character(SDL_Keycode k) {
         case SDLK_DELETE: return 127;
         case SDLK_RETURN: case SDLK_KP_ENTER: return '\r';
         case SDLK_TAB: return '\t';
+        case SDLK_ESCAPE: return 27;
         default: return -1;
+    }
+}
+
+// The arrows, which reach the box as their key codes with no text character.
+long arrow_code(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_UP: return VN_KEY_UP;
+        case SDLK_DOWN: return VN_KEY_DOWN;
+        case SDLK_LEFT: return VN_KEY_LEFT;
+        case SDLK_RIGHT: return VN_KEY_RIGHT;
+        default: return 0;
     }
 }
 
@@ -148,6 +160,10 @@ void input_key(Window &w, const SDL_KeyboardEvent &e) {
         w.open_menu = -1, w.dirty = true;
         return;
     }
+    if (long code = arrow_code(e.keysym.sym)) {
+        if (Box *b = focus_box(w)) box_key(b, code, modifiers_now(), 0);
+        return;
+    }
     long ch = key_character(e.keysym.sym);
     if (ch < 0) return;
     if (Box *b = focus_box(w)) box_key(b, ch, modifiers_now(), ch);
@@ -156,6 +172,8 @@ void input_key(Window &w, const SDL_KeyboardEvent &e) {
 // Text typed: each character to the box with the focus.
 void input_text(Window &w, const char *text) {
     window_activate(w);
+    // What Ctrl types is a shortcut's (Ctrl+0), not text for the box.
+    if (SDL_GetModState() & KMOD_CTRL) return;
     auto u = [&](size_t i) { return (unsigned char)text[i]; };
     for (size_t i = 0; text[i] && window_alive(w);) {
         long ch = u(i);

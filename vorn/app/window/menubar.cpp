@@ -1,8 +1,8 @@
 // menubar.cpp: the menu bar the host draws at the top of every window. An editor window (a
-// view with a command owner) has File, Edit, View and Tools, each item a command of the owner,
-// shown available and checked as the owner's enablers answer and hidden when the owner's class
-// does not register it; a patcher window has the host's own File menu. The shortcuts are the
-// ones the items show.
+// view with a command owner) has File, Edit, View, Tools and Table, each item a command of the
+// owner, shown available and checked as the owner's enablers answer and hidden when the
+// owner's class does not register it; a patcher window has the host's own File menu. The
+// shortcuts are the ones the items show.
 #include "vorn/app/window/window.h"
 
 #include "vorn/graphics/graphics.h"
@@ -45,15 +45,23 @@ constexpr Item kEdit[] = {
     {"Copy", "copy", "Ctrl+C"},      {"Paste", "paste", "Ctrl+V"},     {"Clear", "clr", "Delete"},
     {"Select All", "selectall", "Ctrl+A"},
 };
-constexpr Item kView[] = {{"Zoom In", "zoomin", "="}, {"Zoom Out", "zoomout", "-"}};
+constexpr Item kView[] = {
+    {"Zoom In", "zoomin", "="},           {"Zoom Out", "zoomout", "-"}, {"Zoom to Selection", "zoomselection", ""},
+    {"Zoom to Fit", "zoomfit", "Ctrl+0"}, {"Zoom Back", "zoomback", "Ctrl+Backspace"},
+};
 constexpr Item kTools[] = {
     {"Pencil", "penciltool", "B"}, {"Select", "selecttool", "M"}, {"Line", "linetool", "U"}, {"Hand", "handtool", "H"},
+};
+constexpr Item kTable[] = {
+    {"Reverse", "reverse", ""},     {"Rotate", "rotate", ""}, {"Invert", "invert", ""}, {"Normalize", "normalize", ""},
+    {"Randomize", "randomize", ""}, {"Ramp", "ramp", ""},     {"Smooth", "smooth", ""},
 };
 constexpr Menu kEditorMenus[] = {
     {"File", kEditorFile, (int)std::size(kEditorFile)},
     {"Edit", kEdit, (int)std::size(kEdit)},
     {"View", kView, (int)std::size(kView)},
     {"Tools", kTools, (int)std::size(kTools)},
+    {"Table", kTable, (int)std::size(kTable)},
 };
 
 // Patcher windows: the host's own commands on the patcher and its file.
