@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 // [SECTION] colours, the visible window and the layers
@@ -81,6 +82,101 @@ struct Layer {
 void fill(vn_graphics *g, const vn_rgba *c, double x, double y, double w, double h) {
     jgraphics_set_source_jrgba(g, c);
     jgraphics_rectangle_fill_fast(g, x, y, w, h);
+}
+
+// How far beyond a layer a fill or a line may reach as given, in the layer's pixels. The
+// host's coordinates hold some eight million pixels either way; a view zoomed in some eighty
+// steps puts the edges of its elements, its selection and its background billions of pixels
+// out, where they would wrap round into the box. What reaches further is cut there, where
+// what it loses shows nothing.
+constexpr double kReach = 65536;
+
+// The corners' bounding box in the layer's pixels, through the context's transform.
+struct Reach {
+    double l = INFINITY, t = INFINITY, r = -INFINITY, b = -INFINITY;
+    void add(vn_graphics *g, double x, double y) {
+        jgraphics_user_to_device(g, &x, &y);
+        l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
+    }
+    // Within kReach of a layer of sw by sh pixels (false for a corner that is no number).
+    bool within(double sw, double sh) const {
+        return l >= -kReach && r <= sw + kReach && t >= -kReach && b <= sh + kReach;
+    }
+};
+
+// Fills a polygon given in the layer's pixels, cut at kReach beyond the layer; the source
+// stays where it was set.
+void fill_cut(vn_graphics *g, std::vector<std::pair<double, double>> poly, double sw, double sh) {
+    // One half-plane at a time: keep what lies on its side, and where an edge crosses it.
+    auto cut = [&poly](auto inside, auto cross) {
+        std::vector<std::pair<double, double>> out;
+        for (size_t i = 0; i < poly.size(); ++i) {
+            const auto &a = poly[i], &b = poly[(i + 1) % poly.size()];
+            if (inside(a)) out.push_back(a);
+            if (inside(a) != inside(b)) out.push_back(cross(a, b));
+        }
+        poly = std::move(out);
+    };
+    auto at_x = [](double x) {
+        return [x](const std::pair<double, double> &a, const std::pair<double, double> &b) {
+            return std::pair{x, a.second + (b.second - a.second) * ((x - a.first) / (b.first - a.first))};
+        };
+    };
+    auto at_y = [](double y) {
+        return [y](const std::pair<double, double> &a, const std::pair<double, double> &b) {
+            return std::pair{a.first + (b.first - a.first) * ((y - a.second) / (b.second - a.second)), y};
+        };
+    };
+    const double left = -kReach, right = sw + kReach, top = -kReach, bottom = sh + kReach;
+    cut([&](const auto &p) { return p.first >= left; }, at_x(left));
+    cut([&](const auto &p) { return p.first <= right; }, at_x(right));
+    cut([&](const auto &p) { return p.second >= top; }, at_y(top));
+    cut([&](const auto &p) { return p.second <= bottom; }, at_y(bottom));
+    if (poly.size() < 3) return;
+    jgraphics_save(g);
+    jgraphics_identity_matrix(g);
+    jgraphics_move_to(g, poly[0].first, poly[0].second);
+    for (size_t i = 1; i < poly.size(); ++i) jgraphics_line_to(g, poly[i].first, poly[i].second);
+    jgraphics_fill(g);
+    jgraphics_restore(g);
+}
+
+// Fills a rectangle in view units, as given while it lies within reach of the layer of sw by
+// sh pixels, else cut.
+void fill_rect(vn_graphics *g, double x, double y, double w, double h, double sw, double sh) {
+    Reach reach;
+    reach.add(g, x, y);
+    reach.add(g, x + w, y + h);
+    if (reach.within(sw, sh)) {
+        jgraphics_rectangle_fill_fast(g, x, y, w, h);
+        return;
+    }
+    if (!(reach.l < reach.r && reach.t < reach.b)) return;  // no area, or no number
+    fill_cut(g, {{reach.l, reach.t}, {reach.r, reach.t}, {reach.r, reach.b}, {reach.l, reach.b}}, sw, sh);
+}
+
+// A line one view unit wide, stroked as given while it lies within reach, else as the band
+// it covers (its ends square, as the stroke's are), cut.
+void line_seen(vn_graphics *g, double x0, double y0, double x1, double y1, double sw, double sh) {
+    const double dx = x1 - x0, dy = y1 - y0, length = std::hypot(dx, dy);
+    if (!(length > 0)) return;  // a stroke of no length draws nothing
+    const double nx = -dy / length * 0.5, ny = dx / length * 0.5;
+    std::vector<std::pair<double, double>> band{
+        {x0 + nx, y0 + ny}, {x1 + nx, y1 + ny}, {x1 - nx, y1 - ny}, {x0 - nx, y0 - ny}};
+    Reach reach;
+    for (auto &[px, py] : band) {
+        reach.add(g, px, py);
+        jgraphics_user_to_device(g, &px, &py);
+    }
+    if (reach.within(sw, sh)) {
+        jgraphics_set_line_width(g, 1);
+        jgraphics_move_to(g, x0, y0);
+        jgraphics_line_to(g, x1, y1);
+        jgraphics_stroke(g);
+        return;
+    }
+    if (!(reach.l <= reach.r && reach.t <= reach.b)) return;  // a corner that is no number
+    fill_cut(g, std::move(band), sw, sh);
 }
 
 // [SECTION] shadows and points
@@ -258,10 +354,10 @@ void drawbars_with(Walk walk, bool batch, grafel *x, vn_graphics *g, const vn_rg
     auto one = [&](const Bar &b) {
         if (shadows) {
             jgraphics_set_source(g, b.below ? lower.get() : upper.get());
-            jgraphics_rectangle_fill_fast(g, b.x, b.shadowtop, b.w, b.shadowheight);
+            fill_rect(g, b.x, b.shadowtop, b.w, b.shadowheight, w, h);
             jgraphics_set_source_jrgba(g, pointcolor);
         }
-        jgraphics_rectangle_fill_fast(g, b.x, b.y - ph, b.w, ph);
+        fill_rect(g, b.x, b.y - ph, b.w, ph, w, h);
     };
     if (batch && shadows && x->zoomx == 1.0 && x->zoomy == 1.0) {
         double end = -INFINITY;
@@ -350,7 +446,10 @@ void grafel_paint(grafel *x, vn_object *patcherview) {
     {
         Layer content(x, f);
         vn_graphics *g1 = content.g.get();
-        if (bg.alpha != 0.0) fill(g1, &bg, 0, 0, f.w, f.h);
+        if (bg.alpha != 0.0) {
+            jgraphics_set_source_jrgba(g1, &bg);
+            fill_rect(g1, 0, 0, f.w, f.h, f.w, f.h);
+        }
         jgraphics_set_source_jrgba(g1, &line);
         grafel_drawzeroline(x, g1, f.w, f.h, ph);
         jgraphics_set_source_jrgba(g1, &point);
@@ -383,10 +482,7 @@ void grafel_drawzeroline(grafel *x, vn_graphics *g, double w, double h, double p
     grafel_valuewindow(x, f, &lo, &hi);
     if (lo > 0 || hi < -1) return;
     const double y = h * 0.5 - ph * 0.5;
-    jgraphics_set_line_width(g, 1);
-    jgraphics_move_to(g, 0, y);
-    jgraphics_line_to(g, w + 4, y);
-    jgraphics_stroke(g);
+    line_seen(g, 0, y, w + 4, y, w, h);
 }
 
 void grafel_drawbars(grafel *x, vn_graphics *g, const vn_rgba *pointcolor, double w, double h,
@@ -429,7 +525,7 @@ void grafel_drawhover(grafel *x, vn_graphics *g, double w, double h, double barw
     const double gap = barw > 3.0 ? 1.0 : 0.0;
     const double ex = paintbars_x(i, f.n, w);
     const bool last = i >= grafel_lastvisible(x, f);
-    jgraphics_rectangle_fill_fast(g, ex, y - ph, paintbars_w(i, f.n, w, ex, gap, last), ph);
+    fill_rect(g, ex, y - ph, paintbars_w(i, f.n, w, ex, gap, last), ph, w, h);
 }
 
 void grafel_drawselection(grafel *x, vn_graphics *g, double w, double h) {
@@ -437,7 +533,8 @@ void grafel_drawselection(grafel *x, vn_graphics *g, double w, double h) {
     const double n = frame(x, w, h).n;
     vn_rgba c = colour(x, g_words.selectioncolor);
     c.alpha *= 0.5;
-    fill(g, &c, x->selstart / n * w, 0, (double(x->selend) - x->selstart) / n * w, h);
+    jgraphics_set_source_jrgba(g, &c);
+    fill_rect(g, x->selstart / n * w, 0, (double(x->selend) - x->selstart) / n * w, h, w, h);
 }
 
 void grafel_drawpreview(grafel *x, vn_graphics *g, double w, double h, double barw, double ph) {
@@ -458,10 +555,7 @@ void grafel_drawpreview(grafel *x, vn_graphics *g, double w, double h, double ba
         x0 = x1 + (x0 - x1) * ((edge - y1) / (y0 - y1));
         y0 = edge;
     }
-    jgraphics_set_line_width(g, 1);
-    jgraphics_move_to(g, x0, y0);
-    jgraphics_line_to(g, x1, y1);
-    jgraphics_stroke(g);
+    line_seen(g, x0, y0, x1, y1, w, h);
 }
 
 void grafel_drawhint(grafel *x, vn_graphics *g, double h, const vn_rgba *bg) {

@@ -337,6 +337,39 @@ TEST(Paint, ZoomedViewDrawsFromTheElementBeforeTheFirst) {
     EXPECT_EQ(hint_zoomed.bottom, hint_unzoomed.bottom);
 }
 
+// Zoomed in 200 steps, an element, the selection band and the background reach billions of
+// pixels beyond the box, past what the host can draw: each is cut at a margin beyond it, so
+// that what shows is what the same spot shows unzoomed (background; background under the
+// band), not what wrapped round. The hand scrolls there as anywhere.
+TEST(Paint, ZoomedFarInShowsWhatLiesThere) {
+    View v(grafel_args(300, 200, "@size 64 @range 128 @shadowalpha 0.5"));
+    std::vector<int32_t> values(64);
+    for (int i = 0; i < 64; ++i) values[static_cast<size_t>(i)] = (i * 37) % 128;
+    put(v, values);
+    v.x()->selstart = 13;
+    v.x()->selend = 43;
+    const Picture unzoomed = paint(v);
+    for (int k = 0; k < 200; ++k) v.send("zoom_in");
+    v.send("handtool");
+    v.mouse("mousedown", 150, 100);
+    v.mouse("mousedrag", 100, 80);
+    v.mouse("mouseup", 100, 80);
+    struct Spot {
+        const char *what;
+        double offset;  // both axes, as "offset" sets them
+        int x, y;       // the same spot unzoomed
+    } kSpots[] = {
+        {"the top left corner: background", 0, 0, 0},
+        {"inside element 32, above its point, under the band", -0.51, 153, 102},
+    };
+    for (const Spot &s : kSpots) {
+        SCOPED_TRACE(s.what);
+        v.send("offset " + std::to_string(s.offset) + " " + std::to_string(s.offset));
+        const Picture p = paint(v);
+        EXPECT_TRUE(rect_is(p, 0, 0, 300, 200, unzoomed.at(s.x, s.y), 1));
+    }
+}
+
 TEST(Paint, ZoomedCurveWithShadows) {
     View v(grafel_args(160, 128, "@size 64 @range 128 @shadowalpha 0.5 @shadowblend 0.3"));
     std::vector<int32_t> curve(64);
