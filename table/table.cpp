@@ -9,6 +9,7 @@
 #include "support/symbols.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 namespace {
@@ -26,6 +27,17 @@ void deferred_closeeditor(vn_object *x, vn_symbol *, long, vn_atom *) {
     table_closeeditor(reinterpret_cast<table *>(x));
 }
 
+// Four numbers, each finite, the width and height not below 0: else the saved editor
+// rectangle is no rectangle, and the editor keeps its default place.
+bool is_rect(const vn_atom *argv) {
+    for (int i = 0; i < 4; ++i) {
+        const long t = atom_gettype(argv + i);
+        if (t != VN_ATOM_INT && t != VN_ATOM_FLOAT) return false;
+        if (!std::isfinite(atom_getfloat(argv + i))) return false;
+    }
+    return atom_getfloat(argv + 2) >= 0 && atom_getfloat(argv + 3) >= 0;
+}
+
 // Reads the entries a saved box left in its dictionary; the entries win over the arguments.
 void restore_from_dictionary(table *x, vn_dictionary *d) {
     long argc = 0;
@@ -36,7 +48,7 @@ void restore_from_dictionary(table *x, vn_dictionary *d) {
     argc = 0;
     argv = nullptr;
     if (dictionary_getatoms(d, g_words.editor_rect, &argc, &argv) == VN_ERR_NONE && argc == 4 &&
-        argv) {
+        argv && is_rect(argv)) {
         for (int i = 0; i < 4; ++i) x->t.editorrect[i] = clamp32(atom_getlong(argv + i));
     }
     vn_int v = 0;

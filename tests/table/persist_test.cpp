@@ -118,7 +118,7 @@ TEST(TablePersist, RestoringFromTheSavedDictionary) {
     {
         Restoring r;
         r.put("table_data", "-3 7 8 9");  // a negative start counts as 0; the rest stays
-        r.put("editor_rect", "10.9 20 -30.5 40");
+        r.put("editor_rect", "10.9 20 30.5 40");
         r.put("showeditor", "0");
         Box b("@size 128");
         EXPECT_EQ(b.store()->size, 128);
@@ -126,7 +126,15 @@ TEST(TablePersist, RestoringFromTheSavedDictionary) {
         EXPECT_EQ(b.values()[2], 9);
         EXPECT_EQ(b.values()[3], 0);
         EXPECT_EQ(b.x->t.editorrect[0], 10);
-        EXPECT_EQ(b.x->t.editorrect[2], -30);
+        EXPECT_EQ(b.x->t.editorrect[2], 30);
+    }
+    {
+        // A negative width is no rectangle: the editor keeps its default place.
+        Restoring r;
+        r.put("editor_rect", "10 20 -30 40");
+        Box b("restore_negative");
+        EXPECT_EQ(b.x->t.editorrect[0], 100);
+        EXPECT_EQ(b.x->t.editorrect[2], 300);
     }
     {
         // The saved state wins over the typed flags: editor on load in the text, closed when saved.

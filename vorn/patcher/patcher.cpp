@@ -129,6 +129,7 @@ void patcher_window(vn_object *x, vn_symbol *, long argc, vn_atom *argv) {
             return;
         }
         p->minw = v[0], p->minh = v[1], p->maxw = v[2], p->maxh = v[3];
+        p->rect = patcher_constrained(p, p->rect);  // the size it has now is bounded as well
         return;
     }
     object_error(x, "window: needs constrain MINW MINH MAXW MAXH");

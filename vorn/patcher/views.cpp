@@ -42,11 +42,7 @@ vn_err view_rect_set(vn_object *x, vn_object *, long argc, vn_atom *argv) {
     vn_rect r;
     if (!v) return VN_ERR_INVALID_PTR;
     if (!atoms_to_rect(argc, argv, r, true)) return VN_ERR_BAD_ARG;
-    const Patcher *p = v->patcher;
-    double w = std::max(r.width, p->minw), h = std::max(r.height, p->minh);
-    if (p->maxw > 0) w = std::min(w, p->maxw);
-    if (p->maxh > 0) h = std::min(h, p->maxh);
-    v->patcher->rect = vn_rect{r.x, r.y, std::max(w, 0.0), std::max(h, 0.0)};
+    v->patcher->rect = patcher_constrained(v->patcher, r);
     return VN_ERR_NONE;
 }
 
@@ -157,8 +153,18 @@ std::string view_title(vn_object *view) {
     return v ? object_attr_getsym(v->patcher->obj, syms()->s_title)->s_name : "";
 }
 
+vn_rect patcher_constrained(const Patcher *p, vn_rect r) {
+    double w = std::max(r.width, p->minw), h = std::max(r.height, p->minh);
+    if (p->maxw > 0) w = std::min(w, p->maxw);
+    if (p->maxh > 0) h = std::min(h, p->maxh);
+    return vn_rect{r.x, r.y, std::max(w, 0.0), std::max(h, 0.0)};
+}
+
 bool patcher_open_view(Patcher *p) {
     if (!p->views.empty()) return true;
+    // The constraint holds for the size a window opens at too, whatever rectangle the patcher
+    // was made with.
+    p->rect = patcher_constrained(p, p->rect);
     auto v = std::make_unique<View>();
     v->obj = object_alloc(g_view_class);
     if (!v->obj) return false;

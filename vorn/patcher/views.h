@@ -30,6 +30,8 @@ bool view_visible(vn_object *view);
 std::string view_title(vn_object *view);  // the patcher's title
 // Makes the patcher's one view when it has none; false when memory runs out.
 bool patcher_open_view(Patcher *p);
+// The rectangle with its size inside the patcher's "window constrain" bounds.
+vn_rect patcher_constrained(const Patcher *p, vn_rect r);
 // Sets the view's rectangle as its user would, within the patcher's constraint; the view's
 // clients get "attr_modified" for its rectangle attribute.
 void view_set_rect(vn_object *view, vn_rect r);
