@@ -77,6 +77,8 @@ void commontable_free(commontable *x);
 void commontable_settabledata(commontable *x, long argc, vn_atom *argv);
 void commontable_setpoint(commontable *x, int64_t index, int32_t value, bool notify);
 void commontable_fileusage(commontable *x, void *collector);
+// The owner's "fileusage" (VN_ARG_CANT) as its callers reach it.
+using commontable_fileusage_fn = void (*)(vn_object *owner, void *collector);
 void commontable_assist(commontable *x, void *box, long io, long index, char *text);
 void commontable_inletinfo(commontable *x, void *box, long index, char *cold);
 

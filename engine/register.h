@@ -7,7 +7,7 @@
 //   using eng = commontable_owner<mybox, &mybox::t>;
 //   const reg_message messages[] = {           // the class's order, engine and own interleaved
 //       eng::message(CT_MSG_INT),
-//       reg_message_of<mybox_paint, reg_form::host>("paint"),
+//       reg_method_of<mybox_paint, vn_paint_fn>("paint"),
 //       eng::message(CT_MSG_BANG),
 //       ...
 //   };
@@ -34,7 +34,8 @@
 
 // [SECTION] The tables
 
-// Every message the engine answers: id, name, handler (engine record first), argument form.
+// Every message the engine answers: id, name, handler (engine record first), argument form
+// (reg_form's names) or, for a method its callers reach through a named type, that type.
 // Handlers that take a count and atoms are registered as lists (VN_ARG_GIMME) and do not see
 // the selector.
 #define COMMONTABLE_MESSAGES(X)                                    \
@@ -67,11 +68,11 @@
     X(PRESET, "preset", commontable_preset, typed)                 \
     X(REFER, "refer", commontable_refermessage, typed)             \
     X(CANCEL, "cancel", commontable_cancel, typed)                 \
-    X(GETVALUEOF, "getvalueof", commontable_getvalueof, host)      \
+    X(GETVALUEOF, "getvalueof", commontable_getvalueof, vn_getvalueof_fn) \
     X(ASSIST, "assist", commontable_assist, host)                  \
     X(INLETINFO, "inletinfo", commontable_inletinfo, host)         \
-    X(FILEUSAGE, "fileusage", commontable_fileusage, host)         \
-    X(SETVALUEOF, "setvalueof", commontable_setvalueofmessage, host) \
+    X(FILEUSAGE, "fileusage", commontable_fileusage, commontable_fileusage_fn) \
+    X(SETVALUEOF, "setvalueof", commontable_setvalueofmessage, vn_setvalueof_fn) \
     X(CLEARCLKSET, "clearclkset", commontable_clearclkset, host)   \
     X(GETEDITBOX, "geteditbox", commontable_geteditbox, host)      \
     X(GETEDITBANG, "geteditbang", commontable_geteditbang, host)
@@ -139,6 +140,29 @@ struct message_call<Owner, Engine, F, void (*)(commontable *, long, vn_atom *)> 
     }
 };
 
+// The third column of COMMONTABLE_MESSAGES: a form by its name, or a method type.
+template <reg_form Form>
+struct form_named {
+    static constexpr reg_form form = Form;
+};
+namespace forms {
+using typed = form_named<reg_form::typed>;
+using host = form_named<reg_form::host>;
+using optsym = form_named<reg_form::optsym>;
+using optlong = form_named<reg_form::optlong>;
+}  // namespace forms
+template <class>
+constexpr bool is_form_named = false;
+template <reg_form Form>
+constexpr bool is_form_named<form_named<Form>> = true;
+template <auto Call, class Form>
+reg_message entry(const char *name) {
+    if constexpr (is_form_named<Form>)
+        return reg_message_call<Call, Form::form>(name);
+    else
+        return reg_method_call<Call, Form>(name);
+}
+
 template <class Owner, commontable Owner::*Engine, auto G>
 vn_err get_call(vn_object *x, vn_object *, long *argc, vn_atom **argv) {
     return G(engine_of<Owner, Engine>(x), argc, argv);
@@ -182,9 +206,10 @@ template <class Owner, commontable Owner::*Engine>
 struct commontable_owner {
     // All messages, in the engine's order.
     static std::span<const reg_message> messages() {
+        using namespace commontable_detail::forms;
 #define COMMONTABLE_MESSAGE_ENTRY(id, name, fn, form)                                          \
-    reg_message_call<&commontable_detail::message_call<Owner, Engine, fn>::call,              \
-                     reg_form::form>(name),
+    commontable_detail::entry<&commontable_detail::message_call<Owner, Engine, fn>::call,     \
+                              form>(name),
         static const reg_message entries[] = {COMMONTABLE_MESSAGES(COMMONTABLE_MESSAGE_ENTRY)};
 #undef COMMONTABLE_MESSAGE_ENTRY
         return entries;

@@ -96,21 +96,28 @@ void jbox_set_hinttrack(vn_object *b, long on);
 /* Sets the cursor shown over the box in that view; recorded per box. [main] */
 void jmouse_setcursor(vn_object *patcherview, vn_object *b, long cursor);
 
-/* Methods the host calls on a UI box, each a VN_ARG_CANT method of exactly this type:
-     "paint"      void (vn_object *x, vn_object *patcherview)                        [paint]
-     "mousedown", "mousedrag", "mouseup", "mousemove", "mouseenter", "mouseleave"
-                  void (vn_object *x, vn_object *patcherview, vn_point pt, long modifiers)
-                  pt in the box's pixels; modifier bit VN_MOD_SHIFT for shift
-     "keyfilter"  long (vn_object *x, vn_object *patcherview, long *keycode, long *modifiers,
-                        long *textcharacter)   0 lets "key" follow, 1 takes the key
-     "key"        long (vn_object *x, vn_object *patcherview, long keycode, long modifiers,
-                        long textcharacter)
-     "oksize"     long (vn_object *x, vn_rect *newrect)   may change the size; answers 1
-     "notify"     vn_err (vn_object *x, vn_symbol *sendername, vn_symbol *msg,
-                          vn_object *sender, void *data)
-     "dblclick"   void (vn_object *x)
-   A UI box also gets, after each change of one of its own attributes, its "notify" with
-   "attr_modified", itself as sender and the attribute as data. */
+/* ** methods the host calls on a box
+   Each is a VN_ARG_CANT method registered under its selector with exactly the type named here;
+   the host fetches it with object_getmethod and calls it through that type. "notify"
+   (vn_notify_fn, vn_object.h) also reaches a UI box after each change of one of its own
+   attributes, with "attr_modified", itself as sender and the attribute as data. */
+
+/* "paint": draws the box into the view's graphics context (patcherview_get_jgraphics). [paint] */
+typedef void (*vn_paint_fn)(vn_object *x, vn_object *patcherview);
+/* "mousedown", "mousedrag", "mouseup", "mousemove", "mouseenter", "mouseleave": pt in the
+   box's pixels; modifier bit VN_MOD_SHIFT for shift. [main] */
+typedef void (*vn_mouse_fn)(vn_object *x, vn_object *patcherview, vn_point pt, long modifiers);
+/* "keyfilter": called before "key" and may change the key in place; answers 0 to let "key"
+   follow, 1 when it took the key. [main] */
+typedef long (*vn_keyfilter_fn)(vn_object *x, vn_object *patcherview, long *keycode,
+                                long *modifiers, long *textcharacter);
+/* "key": a key for the box with the focus; answers 1 when it used the key. [main] */
+typedef long (*vn_key_fn)(vn_object *x, vn_object *patcherview, long keycode, long modifiers,
+                          long textcharacter);
+/* "oksize": offered a new rectangle, may change its size in place; answers 1. [main] */
+typedef long (*vn_oksize_fn)(vn_object *x, vn_rect *newrect);
+/* "dblclick": the user double-clicked the box (any box in a patcher, UI box or not). [main] */
+typedef void (*vn_dblclick_fn)(vn_object *x);
 #define VN_MOD_SHIFT 2
 
 /* Key codes of the keys without a text character of their own: "keyfilter" and "key" get them
@@ -137,10 +144,13 @@ void jmouse_setcursor(vn_object *patcherview, vn_object *b, long cursor);
    resizes the window within the constraint and sends "attr_modified" to the view's clients,
    the changed attribute as data), "visible" (long), s_title, s_commandtarget (object: the
    window's command owner, see vn_window.h). Messages: "commandupdate" (no arguments) asks
-   again for the state of every command; "getsaverect" (VN_ARG_CANT)
-     void (vn_object *patcherview, double rect[4])   fills left, top, width, height.
-   The data of "attr_modified" is the attribute, whose s_getname (VN_ARG_CANT)
-     vn_symbol *(vn_object *attr)   answers its name. */
+   again for the state of every command; "getsaverect" (vn_getsaverect_fn).
+   The data of "attr_modified" is the attribute, whose s_getname is vn_getname_fn. */
+
+/* A patcher view's "getsaverect" (VN_ARG_CANT): fills left, top, width, height. [main] */
+typedef void (*vn_getsaverect_fn)(vn_object *patcherview, double rect[4]);
+/* An attribute's s_getname (VN_ARG_CANT): its name; borrowed, valid for the host's life. [main] */
+typedef vn_symbol *(*vn_getname_fn)(vn_object *attr);
 
 /* The patcher's rectangle: that of its window, or of the window it will open. [main] */
 vn_err jpatcher_get_rect(vn_object *patcher, vn_rect *rect);

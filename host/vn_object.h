@@ -125,11 +125,26 @@ vn_symbol *object_registeredname(vn_object *x);
    server is not registered (VN_ERR_NOT_FOUND) or either is null. */
 vn_err object_attach_byptr(vn_object *client, vn_object *server);
 vn_err object_detach_byptr(vn_object *client, vn_object *server);
-/* Calls each attached client's "notify" at once, in order of attachment:
-     vn_err notify(vn_object *client, vn_symbol *sendername, vn_symbol *msg, vn_object *sender, void *data)
-   Clients may attach or detach during delivery. A server need not be registered to notify;
-   an object with no clients notifies no one. */
+/* A client's "notify" (VN_ARG_CANT): msg from sender, registered as sendername (the empty
+   symbol when it is not); data as the notification defines it, borrowed for the call. [main] */
+typedef vn_err (*vn_notify_fn)(vn_object *client, vn_symbol *sendername, vn_symbol *msg,
+                               vn_object *sender, void *data);
+/* Calls each attached client's "notify" at once, in order of attachment. Clients may attach
+   or detach during delivery. A server need not be registered to notify; an object with no
+   clients notifies no one. */
 vn_err object_notify(vn_object *server, vn_symbol *msg, void *data);
+
+/* ** methods the host calls on a box in a patcher when it has them (VN_ARG_CANT) */
+
+/* "appendtodictionary" (and "jsave" for VN_CLASS_FLAG_NEWDICTIONARY classes): the box adds
+   its own entries to the dictionary being saved, after the host's; borrowed for the call.
+   [main] */
+typedef void (*vn_save_fn)(vn_object *x, vn_dictionary *d);
+/* "getvalueof": the box's stored value. The box allocates the list with sysmem_newptr; the
+   caller owns it, whatever the answer, and frees it with sysmem_freeptr. [main] */
+typedef vn_err (*vn_getvalueof_fn)(vn_object *x, long *argc, vn_atom **argv);
+/* "setvalueof": writes a stored value; the atoms are borrowed for the call. [main] */
+typedef vn_err (*vn_setvalueof_fn)(vn_object *x, long argc, vn_atom *argv);
 
 VN_END_DECLS
 

@@ -22,9 +22,10 @@ typedef long (*vn_enabler_fn)(vn_object *x, vn_symbol *command);
 vn_err class_addcommand(vn_class *c, vn_command_fn fn, vn_enabler_fn enabler, long flags,
                         const char *name);
 
-/* The owner's optional query (VN_ARG_CANT), called by the host with a cell holding 0:
-     vn_err updatecommand(vn_object *owner, vn_symbol *command, long *enabled)
-   It passes its arguments on to object_commandenabled and answers what that answers. */
+/* The owner's optional query "updatecommand" (VN_ARG_CANT), called by the host with a cell
+   holding 0. It passes its arguments on to object_commandenabled and answers what that
+   answers. [main] */
+typedef vn_err (*vn_updatecommand_fn)(vn_object *owner, vn_symbol *command, long *enabled);
 
 /* Runs the command's enabler and stores its answer in *enabled (left as it was when the
    command has no enabler). VN_ERR_NOT_FOUND when the owner's class has no such command.
@@ -36,26 +37,32 @@ void jmenu_command_setstate(vn_object *owner, vn_symbol *command, long checked);
 
 /* ** saving: the commands "windsave" and "windsaveas" are also the host's. After the owner's
    own command function, "windsaveas" asks for a file with the save dialog, offering the types
-   and extension the owner gives through its VN_ARG_CANT methods
-     void gettypelist(vn_object *owner, short *count, vn_fourcc **types)  the caller frees
-                                                                        *types (sysmem_freeptr)
-     vn_err getdefext(vn_object *owner, char *ext)                      ext holds 32 bytes
-   and hands the answer to
-     vn_err saveto(vn_object *owner, const char *name, vn_pathid path)
-   "windsave" saves to the file of the window's last save, or asks as "windsaveas" does. */
+   and extension the owner gives through its VN_ARG_CANT methods "gettypelist" and "getdefext",
+   and hands the answer to its "saveto". "windsave" saves to the file of the window's last
+   save, or asks as "windsaveas" does. */
 #define VN_DEFEXT_MAX 32
+
+/* "gettypelist": the file types to offer; the caller owns *types and frees it with
+   sysmem_freeptr. [main] */
+typedef void (*vn_gettypelist_fn)(vn_object *owner, short *count, vn_fourcc **types);
+/* "getdefext": writes the default extension into ext, which holds VN_DEFEXT_MAX bytes. [main] */
+typedef vn_err (*vn_getdefext_fn)(vn_object *owner, char *ext);
+/* "saveto": saves to the file the user chose; the name is borrowed for the call. [main] */
+typedef vn_err (*vn_saveto_fn)(vn_object *owner, const char *name, vn_pathid path);
 
 /* ** the clipboard: an object of the class s_clipboard in "nobox", made for each use with
    object_new_imp(nobox, s_clipboard, s_nothing, 0, NULL) and freed with object_free.
-   Its VN_ARG_CANT methods:
-     "setdata"   vn_err (vn_object *cb, long length, long kind, const char *text)
-                 kind VN_CLIPBOARD_TEXT; the text (length bytes, no NUL needed) is copied
-                 before the call returns
-     s_gettext   vn_err (vn_object *cb, vn_handle h, long kind)
-                 resizes h to the text and a NUL; leaves h empty (size 0) when there is no
-                 text; VN_ERR_OUT_OF_MEM leaves h as it was
-     s_hastext   long (vn_object *cb)   0 when there is text to paste, non-zero when not */
+   Its VN_ARG_CANT methods are s_setdata, s_gettext and s_hastext. */
 #define VN_CLIPBOARD_TEXT 1
+
+/* s_setdata: puts text of kind VN_CLIPBOARD_TEXT on the clipboard; the text (length bytes,
+   no NUL needed) is copied before the call returns. [main] */
+typedef vn_err (*vn_clipboard_setdata_fn)(vn_object *cb, long length, long kind, const char *text);
+/* s_gettext: resizes h to the text and a NUL; leaves h empty (size 0) when there is no text;
+   VN_ERR_OUT_OF_MEM leaves h as it was. The caller owns h. [main] */
+typedef vn_err (*vn_clipboard_gettext_fn)(vn_object *cb, vn_handle h, long kind);
+/* s_hastext: 0 when there is text to paste, non-zero when not. [main] */
+typedef long (*vn_clipboard_hastext_fn)(vn_object *cb);
 
 VN_END_DECLS
 

@@ -116,12 +116,11 @@ void tabledata_classinit() {
     vn_class *c = class_new("tabledata", reinterpret_cast<vn_method>(&tabledata_create),
                             &module_thunk<tabledata_free>::call, sizeof(tabledata), nullptr, 0,
                             VN_ARG_CANT, VN_ARG_END);
-    constexpr reg_form host = reg_form::host;
     const reg_message methods[] = {
-        reg_message_of<tabledata_set, host>("set"),
-        reg_message_of<tabledata_getsize, host>("getsize"),
-        reg_message_of<tabledata_getptr, host>("getptr"),
-        reg_message_of<tabledata_gettabhandle, host>("gettabhandle"),
+        reg_method_of<tabledata_set, tabledata_set_fn>("set"),
+        reg_method_of<tabledata_getsize, tabledata_getsize_fn>("getsize"),
+        reg_method_of<tabledata_getptr, tabledata_getptr_fn>("getptr"),
+        reg_method_of<tabledata_gettabhandle, tabledata_gettabhandle_fn>("gettabhandle"),
         reg_message_of<tabledata_list>("list"),
     };
     reg_add_messages(c, methods);

@@ -27,6 +27,16 @@ inline int32_t tabledata_atomvalue(const vn_atom *a) {
     return static_cast<int32_t>(static_cast<uint32_t>(atom_getlong(a)));
 }
 
+// The store's methods as other objects call them (VN_ARG_CANT): "set" writes one value (an
+// index outside the table writes nothing) and announces it when notify is non-zero;
+// "getsize", "getptr" and "gettabhandle" answer the size, the values and the address of the
+// values field, and write the same into *out. The values are borrowed, valid until the next
+// resize; the field's address until the store is freed.
+using tabledata_set_fn = void (*)(vn_object *store, long index, long value, long notify);
+using tabledata_getsize_fn = long (*)(vn_object *store, int32_t *out);
+using tabledata_getptr_fn = int32_t *(*)(vn_object *store, int32_t **out);
+using tabledata_gettabhandle_fn = int32_t **(*)(vn_object *store, int32_t ***out);
+
 // Registers the class "tabledata" in "nobox" and keeps it in g_tabledata_class.
 void tabledata_classinit();
 extern vn_class *g_tabledata_class;

@@ -2,13 +2,15 @@
 // keep their real types. The argument forms of a message are derived from its handler's
 // parameter types, so a table entry cannot disagree with its handler; the few forms that a
 // type cannot tell (a method only code calls, an optional symbol or integer) are named, and
-// checked against the handler too.
+// checked against the handler too. A method that the host or other objects call through a type
+// of its own (VN_ARG_CANT) is registered with that type, and checked against it.
 //
 //   const reg_message messages[] = {
 //       reg_message_of<box_bang>("bang"),                        // void (box *)
 //       reg_message_of<box_int>("int"),                          // void (box *, vn_int)
 //       reg_message_of<box_read, reg_form::optsym>("read"),      // void (box *, vn_symbol *)
-//       reg_message_of<box_notify, reg_form::host>("notify"),    // any type of its own
+//       reg_method_of<box_notify, vn_notify_fn>("notify"),       // the type its callers use
+//       reg_message_of<box_helper, reg_form::host>("helper"),    // only this module calls it
 //   };
 //   reg_add_messages(c, messages);
 #pragma once
@@ -38,27 +40,45 @@ vn_method module_method() {
     return reinterpret_cast<vn_method>(&module_thunk<F>::call);
 }
 
-// Calls a CANT method of another object through the type its owner registered it with.
-// Answers false when the object has no such method.
+// Calls a CANT method of another object through the named type Fn (vn_object * first) that
+// its owner registered it with: the arguments convert to Fn's parameters, never the other way
+// round. Answers false when the object has no such method; *result (when not null) holds the
+// method's answer.
+//
+//   module_call<vn_clipboard_hastext_fn>(cb, cs->s_hastext, &answer);
+//   module_call<vn_dblclick_fn>(box, sel);
+namespace reg_detail {
+template <class Fn>
+struct caller;
 template <class R, class... A>
-bool module_call(vn_object *x, vn_symbol *sel, R *result, A... args) {
-    vn_method m = object_getmethod(x, sel);
-    if (!m) return false;
-    auto f = reinterpret_cast<R (*)(vn_object *, A...)>(m);
-    if constexpr (std::is_void_v<R>) {
-        f(x, args...);
-    } else {
-        R r = f(x, args...);
+struct caller<R (*)(vn_object *, A...)> {
+    static bool call(vn_object *x, vn_symbol *sel, R *result, A... args) {
+        vn_method m = object_getmethod(x, sel);
+        if (!m) return false;
+        R r = reinterpret_cast<R (*)(vn_object *, A...)>(m)(x, args...);
         if (result) *result = r;
+        return true;
     }
-    return true;
-}
+};
+template <class... A>
+struct caller<void (*)(vn_object *, A...)> {
+    static bool call(vn_object *x, vn_symbol *sel, A... args) {
+        vn_method m = object_getmethod(x, sel);
+        if (!m) return false;
+        reinterpret_cast<void (*)(vn_object *, A...)>(m)(x, args...);
+        return true;
+    }
+};
+}  // namespace reg_detail
+template <class Fn>
+inline constexpr auto module_call = &reg_detail::caller<Fn>::call;
 
 // [SECTION] Argument forms from parameter types
 
 // How the forms of a message are found. `typed`: from the parameter types (none; one to four
 // vn_int; one double; one vn_symbol *; the selector, a count and the atoms). `host`: a
-// method that the host or other objects call through a type of its own (VN_ARG_CANT).
+// VN_ARG_CANT method that no caller reaches here through a named type; one that is so called
+// is registered with reg_method_of and that type instead.
 // `optsym` and `optlong`: one symbol or one integer that the message may leave out.
 enum class reg_form { typed, host, optsym, optlong };
 
@@ -135,6 +155,19 @@ reg_message reg_message_call(const char *name) {
 template <auto F, reg_form Form = reg_form::typed>
 reg_message reg_message_of(const char *name) {
     return reg_message_call<&module_thunk<F>::call, Form>(name);
+}
+
+// The entry for a method that the host or other objects call through the named type Fn
+// (VN_ARG_CANT; the types are in host/ beside their contracts): Call must be exactly Fn.
+template <auto Call, class Fn>
+reg_message reg_method_call(const char *name) {
+    static_assert(std::is_same_v<decltype(Call), Fn>,
+                  "the handler's type is not the type its callers call it through");
+    return {name, reinterpret_cast<vn_method>(Call), reg_detail::fits<VN_ARG_CANT>::value};
+}
+template <auto F, class Fn>
+reg_message reg_method_of(const char *name) {
+    return reg_method_call<&module_thunk<F>::call, Fn>(name);
 }
 
 // Adds the messages to the class in the order given.

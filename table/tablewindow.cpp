@@ -112,7 +112,7 @@ void tablewindow_free(tablewindow *x) {
     if (table *box = x->tablebox) {
         if (x->patcherview) {
             double r[4] = {0, 0, 0, 0};
-            if (module_call<void>(x->patcherview, g_words.getsaverect, nullptr, r))
+            if (module_call<vn_getsaverect_fn>(x->patcherview, g_words.getsaverect, r))
                 for (int i = 0; i < 4; ++i) box->t.editorrect[i] = trunc32(r[i]);
         }
         box->editor = nullptr;
@@ -133,7 +133,7 @@ void tablewindow_attachtable(tablewindow *x, table *box, tabledata *store) {
     x->tablebox = box;
     x->store = store;
     if (!x->view) return;
-    module_call<void>(x->view, module_symbols()->s_setdata, nullptr, store);
+    module_call<grafel_setdata_fn>(x->view, module_symbols()->s_setdata, store);
     jbox_redraw(reinterpret_cast<vn_box *>(x->view));
     box->t.editbox = x->view;
 }
@@ -163,7 +163,8 @@ vn_err tablewindow_notify(tablewindow *x, vn_symbol *, vn_symbol *msg, vn_object
         freeobject(&x->w_ob);
     } else if (msg == module_symbols()->s_attr_modified && sender && sender == x->patcherview) {
         vn_symbol *attr = nullptr;
-        if (data) module_call(static_cast<vn_object *>(data), module_symbols()->s_getname, &attr);
+        if (data)
+            module_call<vn_getname_fn>(static_cast<vn_object *>(data), module_symbols()->s_getname, &attr);
         if (attr == module_symbols()->s_rect) fitview(x);
     } else if ((msg == g_words.selectionupdated || msg == g_words.historyupdated) && x->patcherview) {
         object_method_typed(x->patcherview, g_words.commandupdate, 0, nullptr, nullptr);
@@ -241,16 +242,15 @@ void tablewindow_classinit() {
     vn_class *c = class_new("tablewindow", reinterpret_cast<vn_method>(&tablewindow_new),
                             &module_thunk<tablewindow_free>::call, sizeof(tablewindow), nullptr,
                             0, VN_ARG_CANT, VN_ARG_END);
-    constexpr reg_form host = reg_form::host;
     const reg_message methods[] = {
-        reg_message_of<tablewindow_notify, host>("notify"),
-        reg_message_of<tablewindow_attachtable, host>("attachtable"),
-        reg_message_of<tablewindow_updatecommand, host>("updatecommand"),
-        reg_message_of<tablewindow_saveto, host>("saveto"),
-        reg_message_of<tablewindow_getdeftype, host>("getdeftype"),
-        reg_message_of<tablewindow_gettypelist, host>("gettypelist"),
-        reg_message_of<tablewindow_getdefext, host>("getdefext"),
-        reg_message_of<tablewindow_open, host>("open"),
+        reg_method_of<tablewindow_notify, vn_notify_fn>("notify"),
+        reg_method_of<tablewindow_attachtable, tablewindow_attachtable_fn>("attachtable"),
+        reg_method_of<tablewindow_updatecommand, vn_updatecommand_fn>("updatecommand"),
+        reg_method_of<tablewindow_saveto, vn_saveto_fn>("saveto"),
+        reg_message_of<tablewindow_getdeftype, reg_form::host>("getdeftype"),
+        reg_method_of<tablewindow_gettypelist, vn_gettypelist_fn>("gettypelist"),
+        reg_method_of<tablewindow_getdefext, vn_getdefext_fn>("getdefext"),
+        reg_method_of<tablewindow_open, tablewindow_open_fn>("open"),
     };
     reg_add_messages(c, methods);
 
@@ -298,12 +298,12 @@ vn_object *tablewindow_create(table *box) {
     vn_atom rect[4];
     for (int i = 0; i < 4; ++i) atom_setfloat(rect + i, box->t.editorrect[i]);
     vn_object *w = object_new_imp(module_symbols()->s_nobox, g_words.tablewindow, module_symbols()->s_nothing, 4, rect);
-    if (w) module_call<void>(w, g_words.attachtable, nullptr, box, box->t.store);
+    if (w) module_call<tablewindow_attachtable_fn>(w, g_words.attachtable, box, box->t.store);
     return w;
 }
 
 bool tablewindow_show(vn_object *window) {
-    module_call<void>(window, g_words.open, nullptr);
+    module_call<tablewindow_open_fn>(window, g_words.open);
     return window_of(window)->patcherview != nullptr;
 }
 
@@ -317,7 +317,7 @@ void tablewindow_follow(vn_object *window, vn_symbol *name, tabledata *store) {
     // The store itself, not its name: a box renamed to the empty name moves to a private table
     // that no name reaches, and the view must show that one.
     if (w->view) {
-        module_call<void>(w->view, module_symbols()->s_setdata, nullptr, store);
+        module_call<grafel_setdata_fn>(w->view, module_symbols()->s_setdata, store);
         jbox_redraw(reinterpret_cast<vn_box *>(w->view));  // the view shows another table now
     }
 }
@@ -325,5 +325,5 @@ void tablewindow_follow(vn_object *window, vn_symbol *name, tabledata *store) {
 bool tablewindow_getrect(vn_object *window, double rect[4]) {
     vn_object *pv = window_of(window)->patcherview;
     if (!pv) return false;
-    return module_call<void>(pv, g_words.getsaverect, nullptr, rect);
+    return module_call<vn_getsaverect_fn>(pv, g_words.getsaverect, rect);
 }

@@ -29,6 +29,9 @@ void *tablewindow_new(vn_symbol *s, long argc, vn_atom *argv);  // left, top, wi
 void tablewindow_free(tablewindow *x);
 void tablewindow_attachtable(tablewindow *x, table *box, tabledata *store);
 void tablewindow_open(tablewindow *x);
+// "attachtable" and "open" (VN_ARG_CANT) as the box calls them.
+using tablewindow_attachtable_fn = void (*)(vn_object *window, table *box, tabledata *store);
+using tablewindow_open_fn = void (*)(vn_object *window);
 vn_err tablewindow_notify(tablewindow *x, vn_symbol *sendername, vn_symbol *msg,
                           vn_object *sender, void *data);
 vn_err tablewindow_updatecommand(tablewindow *x, vn_symbol *command, long *enabled);

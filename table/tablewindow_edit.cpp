@@ -49,7 +49,8 @@ vn_handle selection_text(tablewindow *x, const grafel *v, const char *what, long
 // keeps what it had then).
 bool put_text(tablewindow *x, vn_object *cb, const char *text, long length, const char *what) {
     vn_err err = VN_ERR_OUT_OF_MEM;
-    module_call(cb, module_symbols()->s_setdata, &err, length, long(VN_CLIPBOARD_TEXT), text);
+    module_call<vn_clipboard_setdata_fn>(cb, module_symbols()->s_setdata, &err, length,
+                                         VN_CLIPBOARD_TEXT, text);
     if (err != VN_ERR_NONE) object_error(&x->w_ob, "%s: the clipboard could not take the text", what);
     return err == VN_ERR_NONE;
 }
@@ -64,7 +65,7 @@ vn_handle fetch_text(vn_object *cb, vn_err *err) {
         return nullptr;
     }
     *err = VN_ERR_GENERIC;
-    module_call(cb, module_symbols()->s_gettext, err, text, long(VN_CLIPBOARD_TEXT));
+    module_call<vn_clipboard_gettext_fn>(cb, module_symbols()->s_gettext, err, text, VN_CLIPBOARD_TEXT);
     return text;
 }
 
@@ -212,7 +213,7 @@ long tablewindow_canpaste(tablewindow *x, vn_symbol *) {
     object_guard cb(new_clipboard());
     if (!cb) return 0;
     long answer = 1;
-    module_call(cb.get(), module_symbols()->s_hastext, &answer);
+    module_call<vn_clipboard_hastext_fn>(cb.get(), module_symbols()->s_hastext, &answer);
     return answer == 0 && can_change(v);
 }
 

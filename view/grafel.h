@@ -99,6 +99,8 @@ vn_err grafel_notify(grafel *x, vn_symbol *sendername, vn_symbol *msg, vn_object
 long grafel_oksize(grafel *x, vn_rect *newrect);
 void grafel_refer(grafel *x, vn_symbol *name);
 void grafel_setdata(grafel *x, tabledata *store);
+// "setdata" (VN_ARG_CANT) as the editor window calls it: the view shows that store.
+using grafel_setdata_fn = void (*)(vn_object *view, tabledata *store);
 vn_err grafel_settool(grafel *x, vn_object *attr, long argc, vn_atom *argv);
 
 // [SECTION] persistence

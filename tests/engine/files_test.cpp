@@ -222,8 +222,7 @@ TEST_F(FilesTest, FileUsageReportsTheStoresFile) {
     Obj a = table("ft_usage @size 2", "a");
     auto usage = [&] {
         vorn::FileUsage collector;
-        EXPECT_TRUE(module_call<void>(a.p, gensym("fileusage"), nullptr,
-                                      static_cast<void *>(&collector)));
+        EXPECT_TRUE(module_call<commontable_fileusage_fn>(a.p, gensym("fileusage"), &collector));
         return collector.files;
     };
     EXPECT_TRUE(usage().empty());

@@ -48,7 +48,7 @@ void make_testtable() {
     using eng = commontable_owner<testtable, &testtable::t>;
     reg_add_messages(c, eng::messages());
     const reg_message own[] = {
-        reg_message_of<tt_notify, reg_form::host>("notify"),
+        reg_method_of<tt_notify, vn_notify_fn>("notify"),
     };
     reg_add_messages(c, own);
     reg_add_attrs(c, eng::attrs());

@@ -324,31 +324,31 @@ TEST_F(StoreTest, MethodsReachedThroughGetmethod) {
     Listener *l = listener_new();
     ASSERT_EQ(object_attach_byptr(&l->ob, o), VN_ERR_NONE);
 
-    EXPECT_TRUE(module_call<void>(o, gensym("set"), nullptr, 1L, 40L, 0L));
+    EXPECT_TRUE(module_call<tabledata_set_fn>(o, gensym("set"), 1, 40, 0));
     EXPECT_EQ(x->values[1], 40);
     EXPECT_EQ(l->modified, 0);
-    EXPECT_TRUE(module_call<void>(o, gensym("set"), nullptr, 2L, -40L, 1L));
+    EXPECT_TRUE(module_call<tabledata_set_fn>(o, gensym("set"), 2, -40, 1));
     EXPECT_EQ(x->values[2], -40);
     EXPECT_EQ(l->modified, 1);
     for (long bad : {-1L, 3L, LONG_MAX}) {  // outside: ignored silently
-        EXPECT_TRUE(module_call<void>(o, gensym("set"), nullptr, bad, 9L, 1L));
+        EXPECT_TRUE(module_call<tabledata_set_fn>(o, gensym("set"), bad, 9, 1));
     }
     EXPECT_EQ(store_values(x), (std::vector<int32_t>{1, 40, -40}));
     EXPECT_EQ(l->modified, 1);
 
     int32_t size = 0;
     long answer = 0;
-    EXPECT_TRUE(module_call<long>(o, gensym("getsize"), &answer, &size));
+    EXPECT_TRUE(module_call<tabledata_getsize_fn>(o, gensym("getsize"), &answer, &size));
     EXPECT_EQ(size, 3);
     EXPECT_EQ(answer, 3);
 
     int32_t *ptr = nullptr, *ptranswer = nullptr;
-    EXPECT_TRUE(module_call<int32_t *>(o, gensym("getptr"), &ptranswer, &ptr));
+    EXPECT_TRUE(module_call<tabledata_getptr_fn>(o, gensym("getptr"), &ptranswer, &ptr));
     EXPECT_EQ(ptr, x->values);
     EXPECT_EQ(ptranswer, x->values);
 
     int32_t **h = nullptr, **hanswer = nullptr;
-    EXPECT_TRUE(module_call<int32_t **>(o, gensym("gettabhandle"), &hanswer, &h));
+    EXPECT_TRUE(module_call<tabledata_gettabhandle_fn>(o, gensym("gettabhandle"), &hanswer, &h));
     EXPECT_EQ(h, hanswer);
     ASSERT_EQ(tabledata_resize(x, 5000), VN_ERR_NONE);
     EXPECT_EQ(*h, x->values) << "the handle follows the values across a resize";

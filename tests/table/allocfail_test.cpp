@@ -230,7 +230,7 @@ std::vector<Case> cases() {
              f.dict = dictionary_new();
          },
          [](Fix &f) {
-             module_call<void>(f.box->obj(), gensym("appendtodictionary"), nullptr, f.dict);
+             module_call<vn_save_fn>(f.box->obj(), gensym("appendtodictionary"), f.dict);
              return VN_ERR_NONE;
          },
          {"", v1234}, VN_ERR_NONE, "out of memory saving",

@@ -12,7 +12,7 @@ namespace {
 std::vector<std::string> saved(const Box &b, long fail_nth = 0) {
     vn_dictionary *d = dictionary_new();
     vorn::mem_fail_nth(fail_nth);
-    EXPECT_TRUE(module_call<void>(b.obj(), gensym("appendtodictionary"), nullptr, d));
+    EXPECT_TRUE(module_call<vn_save_fn>(b.obj(), gensym("appendtodictionary"), d));
     vorn::mem_fail_nth(0);
     std::vector<std::string> out;
     for (auto &e : vorn::dictionary_entries(d))

@@ -62,7 +62,7 @@ const std::string &scratch_dir() {
     return dir.path;
 }
 
-void dblclick(const Box &b) { module_call<void>(b.obj(), gensym("dblclick"), nullptr); }
+void dblclick(const Box &b) { module_call<vn_dblclick_fn>(b.obj(), gensym("dblclick")); }
 
 tablewindow *editor(const Box &b) { return reinterpret_cast<tablewindow *>(b.x->editor); }
 

@@ -14,8 +14,6 @@ struct PaintFrame {
 // Paints in progress, innermost last: a box may paint while another paints (a box in a box).
 std::vector<PaintFrame> g_paints;
 
-using PaintFn = void (*)(vn_object *box, vn_object *pv);
-
 cairo_status_t append_png(void *closure, const unsigned char *data, unsigned int length) {
     static_cast<std::string *>(closure)->append(reinterpret_cast<const char *>(data), length);
     return CAIRO_STATUS_SUCCESS;
@@ -24,7 +22,7 @@ cairo_status_t append_png(void *closure, const unsigned char *data, unsigned int
 }  // namespace
 
 bool box_paint(vn_object *box, vn_object *view, cairo_t *cr, const vn_rect &rect) {
-    auto paint = reinterpret_cast<PaintFn>(object_getmethod(box, gensym("paint")));
+    auto paint = cant_method<vn_paint_fn>(box, gensym("paint"));
     if (!paint) return false;
     cairo_save(cr);
     cairo_translate(cr, rect.x, rect.y);

@@ -81,11 +81,11 @@ void clipboard_setup() {
     if (g_clipboard_class) return;
     vn_common_symbols *s = common_symbols_gettable();
     g_clipboard_class = class_make(s->s_clipboard->s_name, clipboard_new, nullptr, sizeof(vn_object));
-    class_addmethod(g_clipboard_class, reinterpret_cast<vn_method>(clipboard_setdata), s->s_setdata->s_name,
+    class_addmethod(g_clipboard_class, cant_entry<vn_clipboard_setdata_fn>(clipboard_setdata), s->s_setdata->s_name,
                     VN_ARG_CANT, VN_ARG_END);
-    class_addmethod(g_clipboard_class, reinterpret_cast<vn_method>(clipboard_gettext), s->s_gettext->s_name,
+    class_addmethod(g_clipboard_class, cant_entry<vn_clipboard_gettext_fn>(clipboard_gettext), s->s_gettext->s_name,
                     VN_ARG_CANT, VN_ARG_END);
-    class_addmethod(g_clipboard_class, reinterpret_cast<vn_method>(clipboard_hastext), s->s_hastext->s_name,
+    class_addmethod(g_clipboard_class, cant_entry<vn_clipboard_hastext_fn>(clipboard_hastext), s->s_hastext->s_name,
                     VN_ARG_CANT, VN_ARG_END);
     class_register(s->s_nobox, g_clipboard_class);
 }

@@ -14,8 +14,6 @@
 namespace vorn {
 namespace {
 
-using save_fn = void (*)(vn_object *, vn_dictionary *);
-
 // JSON text is UTF-8: the writer puts U+FFFD in place of anything else, so such a symbol
 // reads back changed.
 bool valid_utf8(const char *s) {
@@ -64,8 +62,8 @@ vn_dictionary *box_entries(Box *b, const std::string &id) {
         if (err == VN_ERR_NONE) dictionary_appendatoms(d, attr, argc, argv);
         if (argv) sysmem_freeptr(argv);
     }
-    vn_method m = object_getmethod(b->inner, gensym(is_flag4(c) ? "jsave" : "appendtodictionary"));
-    if (m) reinterpret_cast<save_fn>(m)(b->inner, d);
+    auto save = cant_method<vn_save_fn>(b->inner, gensym(is_flag4(c) ? "jsave" : "appendtodictionary"));
+    if (save) save(b->inner, d);
     return d;
 }
 

@@ -8,8 +8,6 @@ namespace {
 
 std::map<long, vn_binbuf *> g_presets;
 
-using getvalueof_fn = vn_err (*)(vn_object *, long *, vn_atom **);
-using setvalueof_fn = vn_err (*)(vn_object *, long, vn_atom *);
 
 }  // namespace
 
@@ -62,11 +60,11 @@ void presets_free() {
 }
 
 std::optional<vn_err> storedvalue_get(Box *b, std::vector<vn_atom> &out) {
-    vn_method m = object_getmethod(b->inner, gensym("getvalueof"));
-    if (!m) return std::nullopt;
+    auto getvalueof = cant_method<vn_getvalueof_fn>(b->inner, gensym("getvalueof"));
+    if (!getvalueof) return std::nullopt;
     long argc = 0;
     vn_atom *argv = nullptr;
-    vn_err err = reinterpret_cast<getvalueof_fn>(m)(b->inner, &argc, &argv);
+    vn_err err = getvalueof(b->inner, &argc, &argv);
     out.clear();
     if (err == VN_ERR_NONE && argv && argc > 0) out.assign(argv, argv + argc);
     // The list is the host's whatever the answer.
@@ -75,9 +73,9 @@ std::optional<vn_err> storedvalue_get(Box *b, std::vector<vn_atom> &out) {
 }
 
 std::optional<vn_err> storedvalue_set(Box *b, std::vector<vn_atom> &atoms) {
-    vn_method m = object_getmethod(b->inner, gensym("setvalueof"));
-    if (!m) return std::nullopt;
-    return reinterpret_cast<setvalueof_fn>(m)(b->inner, (long)atoms.size(), atoms.data());
+    auto setvalueof = cant_method<vn_setvalueof_fn>(b->inner, gensym("setvalueof"));
+    if (!setvalueof) return std::nullopt;
+    return setvalueof(b->inner, (long)atoms.size(), atoms.data());
 }
 
 }  // namespace vorn

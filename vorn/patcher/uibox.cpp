@@ -22,8 +22,7 @@ bool same_size(const vn_rect &a, const vn_rect &b) { return a.width == b.width &
 // A size change after the box was made is the box's to accept: its "oksize" may change it.
 void offer_size(Box *b, const vn_rect &old, vn_rect &r) {
     if (!b->ui || !b->ready || same_size(old, r) || !b->inner) return;
-    using OksizeFn = long (*)(vn_object *, vn_rect *);
-    if (auto ok = reinterpret_cast<OksizeFn>(object_getmethod(b->inner, gensym("oksize")))) ok(b->inner, &r);
+    if (auto ok = cant_method<vn_oksize_fn>(b->inner, gensym("oksize"))) ok(b->inner, &r);
 }
 
 // [SECTION] The host's attributes of UI box classes
@@ -210,8 +209,7 @@ VN_EXPORT void jbox_free(vn_box *b) {
 VN_EXPORT vn_err jbox_notify(vn_box *b, vn_symbol *, vn_symbol *msg, vn_object *sender, void *data) {
     if (!b || msg != syms()->s_attr_modified || sender != &b->b_ob || !data) return VN_ERR_NONE;
     auto *attr = static_cast<vn_object *>(data);
-    using NameFn = vn_symbol *(*)(vn_object *);
-    auto getname = reinterpret_cast<NameFn>(object_getmethod(attr, syms()->s_getname));
+    auto getname = cant_method<vn_getname_fn>(attr, syms()->s_getname);
     if (!getname) return VN_ERR_NONE;
     std::vector<vn_atom> paint;
     if (class_attr_property(object_class(sender), getname(attr), gensym("paint"), paint) && !paint.empty() &&

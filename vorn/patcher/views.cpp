@@ -127,8 +127,8 @@ void views_setup() {
     add_attr(g_view_class, s->s_title->s_name, s->s_sym, view_title_get, view_title_set);
     add_attr(g_view_class, s->s_commandtarget->s_name, s->s_objtype, view_target_get, view_target_set);
     class_addmethod(g_view_class, reinterpret_cast<vn_method>(view_commandupdate), "commandupdate", VN_ARG_END);
-    class_addmethod(g_view_class, reinterpret_cast<vn_method>(view_getsaverect), "getsaverect", VN_ARG_CANT,
-                    VN_ARG_END);
+    class_addmethod(g_view_class, cant_entry<vn_getsaverect_fn>(view_getsaverect), "getsaverect",
+                    VN_ARG_CANT, VN_ARG_END);
     clipboard_setup();
 }
 
@@ -184,15 +184,6 @@ void view_set_rect(vn_object *view, vn_rect r) {
 
 namespace {
 
-using TypelistFn = void (*)(vn_object *, short *, vn_fourcc **);
-using DefextFn = vn_err (*)(vn_object *, char *);
-using SavetoFn = vn_err (*)(vn_object *, const char *, vn_pathid);
-
-template <class F>
-F owner_method(vn_object *owner, const char *name) {
-    return reinterpret_cast<F>(object_getmethod(owner, gensym(name)));
-}
-
 bool view_exists(vn_object *view) {
     for (Patcher *p : patchers_open())
         for (auto &v : p->views)
@@ -205,7 +196,7 @@ bool is_save_command(vn_symbol *cmd) { return cmd == gensym("windsave") || cmd =
 // Hands the chosen file to the owner's "saveto", as a save dialog does: a name given without
 // an extension gets the default one. The window saves there next time without asking.
 void save_chosen(View *v, vn_object *owner, std::string chosen, vn_pathid path, const char *ext) {
-    auto saveto = owner_method<SavetoFn>(owner, "saveto");
+    auto saveto = cant_method<vn_saveto_fn>(owner, gensym("saveto"));
     if (!saveto) return;
     if (ext[0] && chosen.find('.') == std::string::npos) {
         chosen += ext[0] == '.' ? ext : std::string(".") + ext;
@@ -223,7 +214,7 @@ void save_chosen(View *v, vn_object *owner, std::string chosen, vn_pathid path, 
 // to), handed to the owner's "saveto". In a window the dialog asks without waiting: the
 // answer comes from the loop later, when the view and its owner may be gone.
 void window_save(View *v, vn_object *owner, bool ask) {
-    auto saveto = owner_method<SavetoFn>(owner, "saveto");
+    auto saveto = cant_method<vn_saveto_fn>(owner, gensym("saveto"));
     if (!saveto) {
         object_error(owner, "cannot save: it has no saveto");
         return;
@@ -234,9 +225,9 @@ void window_save(View *v, vn_object *owner, bool ask) {
     }
     short count = 0;
     vn_fourcc *types = nullptr;
-    if (auto typelist = owner_method<TypelistFn>(owner, "gettypelist")) typelist(owner, &count, &types);
+    if (auto typelist = cant_method<vn_gettypelist_fn>(owner, gensym("gettypelist"))) typelist(owner, &count, &types);
     char ext[VN_DEFEXT_MAX] = "";
-    if (auto defext = owner_method<DefextFn>(owner, "getdefext")) defext(owner, ext);
+    if (auto defext = cant_method<vn_getdefext_fn>(owner, gensym("getdefext"))) defext(owner, ext);
     ext[VN_DEFEXT_MAX - 1] = '\0';
     std::string suggestion = view_title(v->obj) + ext;
     vn_object *view = v->obj;
@@ -310,8 +301,7 @@ bool box_mouse(Box *b, const std::string &event, vn_point pt, long modifiers) {
         std::end(kEvents))
         return false;
     if (event == "down" && b->patcher && (b->flags & VN_BOX_HILITE)) b->patcher->focus = b->inner;
-    using MouseFn = void (*)(vn_object *, vn_object *, vn_point, long);
-    auto fn = reinterpret_cast<MouseFn>(object_getmethod(b->inner, gensym(("mouse" + event).c_str())));
+    auto fn = cant_method<vn_mouse_fn>(b->inner, gensym(("mouse" + event).c_str()));
     if (!fn) return true;
     ActingScope acting(b->inner);
     fn(b->inner, patcher_firstview(b->patcher), pt, modifiers);
@@ -319,23 +309,21 @@ bool box_mouse(Box *b, const std::string &event, vn_point pt, long modifiers) {
 }
 
 bool box_dblclick(Box *b) {
-    vn_method m = object_getmethod(b->inner, gensym("dblclick"));
-    if (!m) return false;
+    auto dblclick = cant_method<vn_dblclick_fn>(b->inner, gensym("dblclick"));
+    if (!dblclick) return false;
     ActingScope acting(b->inner);
-    reinterpret_cast<void (*)(vn_object *)>(m)(b->inner);
+    dblclick(b->inner);
     return true;
 }
 
 void box_key(Box *b, long keycode, long modifiers, long textcharacter) {
-    using FilterFn = long (*)(vn_object *, vn_object *, long *, long *, long *);
-    using KeyFn = long (*)(vn_object *, vn_object *, long, long, long);
     vn_object *x = b->inner, *view = patcher_firstview(b->patcher);
     ActingScope acting(x);
-    if (auto filter = reinterpret_cast<FilterFn>(object_getmethod(x, gensym("keyfilter")))) {
+    if (auto filter = cant_method<vn_keyfilter_fn>(x, gensym("keyfilter"))) {
         if (filter(x, view, &keycode, &modifiers, &textcharacter) != 0) return;
         if (!box_of_object(x)) return;  // the filter closed the box's window
     }
-    if (auto key = reinterpret_cast<KeyFn>(object_getmethod(x, gensym("key"))))
+    if (auto key = cant_method<vn_key_fn>(x, gensym("key")))
         key(x, view, keycode, modifiers, textcharacter);
 }
 

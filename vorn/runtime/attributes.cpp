@@ -25,7 +25,7 @@ vn_symbol *attr_getname(vn_object *x) { return reinterpret_cast<AttrRec *>(x)->n
 vn_class *attr_class() {
     static vn_class *c = [] {
         vn_class *k = host_class("attr", attr_free, sizeof(AttrRec));
-        class_addmethod(k, reinterpret_cast<vn_method>(attr_getname), syms().s_getname->s_name,
+        class_addmethod(k, cant_entry<vn_getname_fn>(attr_getname), syms().s_getname->s_name,
                         VN_ARG_CANT, VN_ARG_END);
         return k;
     }();
@@ -248,10 +248,9 @@ void attr_changed(vn_object *x, AttrRec *a) {
     // them to jbox_notify); its clients hear of them too.
     if (x->o_class->box) {
         const Method *m = x->o_class->methods.find(syms().s_notify);
-        using NotifyFn = vn_err (*)(vn_object *, vn_symbol *, vn_symbol *, vn_object *, void *);
         uint64_t frees = object_free_count();
         if (m && m->kind == Kind::cant)
-            reinterpret_cast<NotifyFn>(m->fn)(x, syms().s_nothing, syms().s_attr_modified, x, &a->ob);
+            reinterpret_cast<vn_notify_fn>(m->fn)(x, syms().s_nothing, syms().s_attr_modified, x, &a->ob);
         if (frees != object_free_count() && !object_is_live(x)) return;
     }
     object_notify(x, syms().s_attr_modified, &a->ob);

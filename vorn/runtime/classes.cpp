@@ -182,14 +182,12 @@ std::vector<vn_symbol *> class_command_names(vn_class *c) {
 
 bool class_has_command(vn_class *c, vn_symbol *cmd) { return class_find_command(c, cmd) != nullptr; }
 
-using UpdateCommandFn = vn_err (*)(vn_object *, vn_symbol *, long *);
-
 long command_enabled(vn_object *x, vn_symbol *cmd) {
     if (!object_is_live(x) || !class_find_command(x->o_class, cmd)) return -1;
     const Method *m = x->o_class->methods.find(gensym("updatecommand"));
     if (m && m->kind == Kind::cant) {
         long cell = 0;
-        reinterpret_cast<UpdateCommandFn>(m->fn)(x, cmd, &cell);
+        reinterpret_cast<vn_updatecommand_fn>(m->fn)(x, cmd, &cell);
         return cell;
     }
     long cell = 1;

@@ -13,8 +13,6 @@ std::map<std::pair<vn_symbol *, vn_symbol *>, vn_object *> &registry() {
 }
 uint64_t g_attach_serial = 0;
 
-using NotifyFn = vn_err (*)(vn_object *, vn_symbol *, vn_symbol *, vn_object *, void *);
-
 void unregister(vn_object *x) {
     ObjHost *h = host_of(x);
     if (!h->reg_name) return;
@@ -118,7 +116,7 @@ VN_EXPORT vn_err object_notify(vn_object *server, vn_symbol *msg, void *data) {
                                  [&](const Attachment &b) { return b.serial == a.serial; });
         if (!still) continue;
         const Method *m = a.client->o_class->methods.find(notify);
-        if (m && m->kind == Kind::cant) reinterpret_cast<NotifyFn>(m->fn)(a.client, sendername, msg, server, data);
+        if (m && m->kind == Kind::cant) reinterpret_cast<vn_notify_fn>(m->fn)(a.client, sendername, msg, server, data);
     }
     return VN_ERR_NONE;
 }

@@ -67,6 +67,18 @@ std::vector<vn_class *> classes_in(vn_symbol *name_space);  // in registration o
 // the VN_ARG_GIMME type that takes every selector the class has no method for. Module classes
 // never get one: for them an unknown selector stays the console error.
 void class_set_catchall(vn_class *c, vn_method gimme);
+// A VN_ARG_CANT method of x, as the named type of host/ that its class registered it with;
+// null when x has none. Every call the host makes on a module's method goes through one.
+template <class Fn>
+Fn cant_method(vn_object *x, vn_symbol *sel) {
+    return reinterpret_cast<Fn>(object_getmethod(x, sel));
+}
+// A VN_ARG_CANT method the host defines, for class_addmethod: f must have exactly the named
+// type Fn that its callers call it through.
+template <class Fn>
+vn_method cant_entry(Fn f) {
+    return reinterpret_cast<vn_method>(f);
+}
 
 // [SECTION] Inlets, outlets and cords
 long object_inlet_count(vn_object *x);   // 1 + proxy inlets

@@ -1,6 +1,7 @@
 // forms.cpp: message table entries whose argument form disagrees with the handler. Built with
 // -DCASE=N by the compile checks in tests/CMakeLists.txt: case 0 agrees and compiles; every
-// other case must be refused by the compiler with the form check's message.
+// other case must be refused by the compiler with the form check's message (cases 1 to 5) or
+// the method type check's (cases 6 to 9).
 #include "engine/register.h"
 
 struct rec {
@@ -12,6 +13,11 @@ void rec_read(rec *, vn_symbol *);
 vn_err rec_answer(rec *, vn_int);
 void rec_notify(rec *, vn_symbol *, vn_symbol *, vn_object *, void *);
 void rec_floats(rec *, double, double);
+vn_err rec_notifyerr(rec *, vn_symbol *, vn_symbol *, vn_object *, void *);
+void rec_paint(rec *, vn_object *);
+long rec_key(rec *, vn_object *, long, long, long);
+long rec_keyfilter(rec *, vn_object *, long *, long *, long *);
+vn_err rec_gettext(rec *, vn_handle, int);
 
 using eng = commontable_owner<rec, &rec::t>;
 
@@ -22,6 +28,11 @@ void add(vn_class *c) {
         reg_message_of<rec_read, reg_form::optsym>("read"),
         reg_message_of<rec_notify, reg_form::host>("notify"),
         eng::message(CT_MSG_SETBITS),
+        reg_method_of<rec_notifyerr, vn_notify_fn>("notify"),
+        reg_method_of<rec_paint, vn_paint_fn>("paint"),
+        reg_method_of<rec_key, vn_key_fn>("key"),
+        reg_method_of<rec_keyfilter, vn_keyfilter_fn>("keyfilter"),
+        eng::message(CT_MSG_GETVALUEOF),
 #elif CASE == 1
         reg_message_of<rec_int, reg_form::optsym>("read"),  // an integer, not a symbol
 #elif CASE == 2
@@ -32,6 +43,14 @@ void add(vn_class *c) {
         reg_message_of<rec_floats>("pair"),  // the host has no form for two floats
 #elif CASE == 5
         reg_message_of<rec_read, reg_form::optlong>("goto"),  // a symbol, not an integer
+#elif CASE == 6
+        reg_method_of<rec_notify, vn_notify_fn>("notify"),  // answers nothing, not a vn_err
+#elif CASE == 7
+        reg_method_of<rec_key, vn_keyfilter_fn>("keyfilter"),  // the key by value, not in cells
+#elif CASE == 8
+        reg_method_of<rec_paint, vn_mouse_fn>("mousedown"),  // no point, no modifiers
+#elif CASE == 9
+        reg_method_of<rec_gettext, vn_clipboard_gettext_fn>("gettext"),  // an int, not a long
 #endif
     };
     reg_add_messages(c, messages);
