@@ -92,11 +92,11 @@ void BM_Bars(benchmark::State &state) {
     vn_surface *s = jgraphics_image_surface_create(VN_IMAGE_FORMAT_ARGB32, kSide, kSide);
     vn_graphics *g = jgraphics_create(s);
     const vn_rgba point{0, 0, 0, 1};
-    const double ph = double(kSide) / 1000;
+    const grafel_paintframe p{grafel_frame_make(kSide, kSide, scene.view()->t.store), 1,
+                              double(kSide) / 1000};
     for (auto _ : state) {
         jgraphics_set_source_jrgba(g, &point);
-        (literal ? grafel_drawbars_literal : grafel_drawbars)(scene.view(), g, &point, kSide, kSide,
-                                                              1, ph);
+        (literal ? grafel_drawbars_literal : grafel_drawbars)(scene.view(), g, &point, p);
     }
     jgraphics_destroy(g);
     jgraphics_surface_destroy(s);

@@ -62,8 +62,8 @@ std::vector<unsigned char> bars(grafel *x, vn_object *pv, bool literal) {
     vn_rgba point{};
     object_attr_getjrgba(&x->j_box.b_ob, gensym("pointcolor"), &point);
     jgraphics_set_source_jrgba(g, &point);
-    (literal ? grafel_drawbars_literal : grafel_drawbars)(x, g, &point, rect.width, rect.height,
-                                                          barw, ph);
+    const grafel_paintframe p{grafel_frame_make(rect.width, rect.height, d), barw, ph};
+    (literal ? grafel_drawbars_literal : grafel_drawbars)(x, g, &point, p);
     std::vector<unsigned char> pixels;
     if (cairo_surface_t *cs = vorn::surface_cairo(s)) {
         cairo_surface_flush(cs);

@@ -115,6 +115,15 @@ void table_updateeditor(table *x, vn_symbol *name) {
     tablewindow_follow(x->editor, name, x->t.store);
 }
 
+void table_editorshows(table *x, vn_object *view) { x->t.editbox = view; }
+
+void table_editorgone(table *x, const double *rect) {
+    if (rect)
+        for (int i = 0; i < 4; ++i) x->t.editorrect[i] = trunc32(rect[i]);
+    x->editor = nullptr;
+    x->t.editbox = nullptr;
+}
+
 // [SECTION] names and ranges
 
 void table_retype(table *x, vn_symbol *, long argc, vn_atom *argv) {

@@ -110,13 +110,10 @@ void *tablewindow_new(vn_symbol *, long argc, vn_atom *argv) {
 
 void tablewindow_free(tablewindow *x) {
     if (table *box = x->tablebox) {
-        if (x->patcherview) {
-            double r[4] = {0, 0, 0, 0};
-            if (module_call<vn_getsaverect_fn>(x->patcherview, g_words.getsaverect, r))
-                for (int i = 0; i < 4; ++i) box->t.editorrect[i] = trunc32(r[i]);
-        }
-        box->editor = nullptr;
-        box->t.editbox = nullptr;
+        double r[4] = {0, 0, 0, 0};
+        bool onscreen = x->patcherview &&
+                        module_call<vn_getsaverect_fn>(x->patcherview, g_words.getsaverect, r);
+        table_editorgone(box, onscreen ? r : nullptr);
     }
     if (x->patcherview) object_detach_byptr(&x->w_ob, x->patcherview);
     if (x->view) object_detach_byptr(&x->w_ob, x->view);
@@ -135,7 +132,7 @@ void tablewindow_attachtable(tablewindow *x, table *box, tabledata *store) {
     if (!x->view) return;
     module_call<grafel_setdata_fn>(x->view, module_symbols()->s_setdata, store);
     jbox_redraw(reinterpret_cast<vn_box *>(x->view));
-    box->t.editbox = x->view;
+    table_editorshows(box, x->view);
 }
 
 void tablewindow_open(tablewindow *x) {

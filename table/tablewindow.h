@@ -85,8 +85,8 @@ vn_object *tablewindow_create(table *box);
 // Shows the window and brings it forward; the first time, opens it on screen. False when the
 // window could not be put on screen. [main]
 bool tablewindow_show(vn_object *window);
-// Frees the window; on its way out it hands its rectangle back to the box and clears the box's
-// `editor` and `editbox`. [main]
+// Frees the window; on its way out it tells the box (table_editorgone), handing back its
+// rectangle on screen. [main]
 void tablewindow_close(vn_object *window);
 // After the box was rebound: the title shows the name, the view shows the store. [main]
 void tablewindow_follow(vn_object *window, vn_symbol *name, tabledata *store);

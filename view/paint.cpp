@@ -40,7 +40,6 @@ vn_rgba colour(grafel *x, vn_symbol *name) {
     return c;
 }
 
-grafel_frame frame(grafel *x, double w, double h) { return grafel_frame_make(w, h, x->t.store); }
 
 // The elements from the one before the first visible to the last visible, as whole indexes of
 // the stored values. Offsets that only "offset" sets may put the window anywhere, even past
@@ -324,9 +323,10 @@ ShadowStops shadow_stops(grafel *x) {
 // elements are seen not to overlap.
 template <class Walk>
 void drawbars_with(Walk walk, bool batch, grafel *x, vn_graphics *g, const vn_rgba *pointcolor,
-                   double w, double h, double barw, double ph) {
-    const grafel_frame f = frame(x, w, h);
-    const double gap = barw > 3.0 ? 1.0 : 0.0;
+                   const grafel_paintframe &p) {
+    const grafel_frame &f = p.f;
+    const double w = f.w, h = f.h, ph = p.ph;
+    const double gap = p.barw > 3.0 ? 1.0 : 0.0;
     const Window win = bars_window(x, f);
     // One pattern from the top to the bottom edge; a signed table's shadows meet at the middle
     // line, so it has one for each half.
@@ -430,6 +430,16 @@ void drawbars_with(Walk walk, bool batch, grafel *x, vn_graphics *g, const vn_rg
 
 // [SECTION] the paint and its steps
 
+grafel_paintframe grafel_paintframe_make(const grafel_frame &f) {
+    grafel_paintframe p{f, (f.w + 1) / f.n, f.h / f.r};
+    if (f.issigned) p.ph *= 0.5;
+    return p;
+}
+
+grafel_paintframe grafel_paintframe::limited() const {
+    return {f, std::max(barw, 1.0), std::max(ph, 1.0)};
+}
+
 void grafel_paint(grafel *x, vn_object *patcherview) {
     const vn_rgba line = colour(x, g_words.linecolor);
     const vn_rgba bg = colour(x, g_words.bgcolor);
@@ -437,10 +447,8 @@ void grafel_paint(grafel *x, vn_object *patcherview) {
     vn_graphics *g = patcherview_get_jgraphics(patcherview);
     if (!g) return;
     const grafel_frame f = grafel_frame_of(x, patcherview);
-
-    double barw = (f.w + 1) / f.n;
-    double ph = f.h / f.r;
-    if (f.issigned) ph *= 0.5;
+    const grafel_paintframe raw = grafel_paintframe_make(f);
+    const grafel_paintframe p = raw.limited();
     if (bg.alpha != 0.0) fill(g, &bg, 0, 0, f.w, f.h);
 
     {
@@ -451,50 +459,46 @@ void grafel_paint(grafel *x, vn_object *patcherview) {
             fill_rect(g1, 0, 0, f.w, f.h, f.w, f.h);
         }
         jgraphics_set_source_jrgba(g1, &line);
-        grafel_drawzeroline(x, g1, f.w, f.h, ph);
+        grafel_drawzeroline(x, g1, raw);
         jgraphics_set_source_jrgba(g1, &point);
-        barw = std::max(barw, 1.0);
-        ph = std::max(ph, 1.0);
-        grafel_drawbars(x, g1, &point, f.w, f.h, barw, ph);
+        grafel_drawbars(x, g1, &point, p);
         jgraphics_set_source_jrgba(g1, &line);
-        grafel_drawhover(x, g1, f.w, f.h, barw, ph);
+        grafel_drawhover(x, g1, p);
         content.paint_into(g, f);
     }
 
     Layer overlay(x, f);
     vn_graphics *g2 = overlay.g.get();
-    grafel_drawselection(x, g2, f.w, f.h);
+    grafel_drawselection(x, g2, p);
     jgraphics_set_source_jrgba(g2, &line);
-    grafel_drawpreview(x, g2, f.w, f.h, barw, ph);
+    grafel_drawpreview(x, g2, p);
     overlay.paint_into(g, f);
 
     // A number being typed takes the hint's corner.
     if (x->entryopen)
-        grafel_drawentry(x, g, f.w, f.h, &bg);
+        grafel_drawentry(x, g, p, &bg);
     else
-        grafel_drawhint(x, g, f.h, &bg);
+        grafel_drawhint(x, g, p, &bg);
 }
 
-void grafel_drawzeroline(grafel *x, vn_graphics *g, double w, double h, double ph) {
-    const grafel_frame f = frame(x, w, h);
+void grafel_drawzeroline(grafel *x, vn_graphics *g, const grafel_paintframe &p) {
+    const grafel_frame &f = p.f;
     if (!f.issigned) return;
     int32_t lo = 0, hi = 0;
     grafel_valuewindow(x, f, &lo, &hi);
     if (lo > 0 || hi < -1) return;
-    const double y = h * 0.5 - ph * 0.5;
-    line_seen(g, 0, y, w + 4, y, w, h);
+    const double y = f.h * 0.5 - p.ph * 0.5;
+    line_seen(g, 0, y, f.w + 4, y, f.w, f.h);
 }
 
-void grafel_drawbars(grafel *x, vn_graphics *g, const vn_rgba *pointcolor, double w, double h,
-                     double barw, double ph) {
-    drawbars_with([](auto &&...a) { paintbars_visible(a...); }, true, x, g, pointcolor, w, h,
-                  barw, ph);
+void grafel_drawbars(grafel *x, vn_graphics *g, const vn_rgba *pointcolor,
+                     const grafel_paintframe &p) {
+    drawbars_with([](auto &&...a) { paintbars_visible(a...); }, true, x, g, pointcolor, p);
 }
 
-void grafel_drawbars_literal(grafel *x, vn_graphics *g, const vn_rgba *pointcolor, double w,
-                             double h, double barw, double ph) {
-    drawbars_with([](auto &&...a) { paintbars_literal(a...); }, false, x, g, pointcolor, w, h,
-                  barw, ph);
+void grafel_drawbars_literal(grafel *x, vn_graphics *g, const vn_rgba *pointcolor,
+                             const grafel_paintframe &p) {
+    drawbars_with([](auto &&...a) { paintbars_literal(a...); }, false, x, g, pointcolor, p);
 }
 
 vn_pattern *grafel_shadowpattern(grafel *x, double y, double height, int orientation) {
@@ -516,35 +520,37 @@ vn_pattern *grafel_shadowpattern(grafel *x, double y, double height, int orienta
     return pat;
 }
 
-void grafel_drawhover(grafel *x, vn_graphics *g, double w, double h, double barw, double ph) {
+void grafel_drawhover(grafel *x, vn_graphics *g, const grafel_paintframe &p) {
     if (x->tool != GRAFEL_TOOL_PENCIL && x->tool != GRAFEL_TOOL_LINE) return;
     if (!x->hover || x->buttondown) return;
-    const grafel_frame f = frame(x, w, h);
+    const grafel_frame &f = p.f;
+    const double w = f.w, h = f.h, ph = p.ph;
     const int64_t i = grafel_x_to_index(f, x->lastx);
     const double y = grafel_value_to_y(f, grafel_y_to_value(f, x->lasty));
-    const double gap = barw > 3.0 ? 1.0 : 0.0;
+    const double gap = p.barw > 3.0 ? 1.0 : 0.0;
     const double ex = paintbars_x(i, f.n, w);
     const bool last = i >= grafel_lastvisible(x, f);
     fill_rect(g, ex, y - ph, paintbars_w(i, f.n, w, ex, gap, last), ph, w, h);
 }
 
-void grafel_drawselection(grafel *x, vn_graphics *g, double w, double h) {
+void grafel_drawselection(grafel *x, vn_graphics *g, const grafel_paintframe &p) {
     if (x->selstart == -1) return;
-    const double n = frame(x, w, h).n;
+    const double n = p.f.n, w = p.f.w, h = p.f.h;
     vn_rgba c = colour(x, g_words.selectioncolor);
     c.alpha *= 0.5;
     jgraphics_set_source_jrgba(g, &c);
     fill_rect(g, x->selstart / n * w, 0, (double(x->selend) - x->selstart) / n * w, h, w, h);
 }
 
-void grafel_drawpreview(grafel *x, vn_graphics *g, double w, double h, double barw, double ph) {
+void grafel_drawpreview(grafel *x, vn_graphics *g, const grafel_paintframe &p) {
     if (!x->hover) return;
     if (x->tool != GRAFEL_TOOL_LINE && !(x->tool == GRAFEL_TOOL_PENCIL && x->linepreview)) return;
-    const grafel_frame f = frame(x, w, h);
+    const grafel_frame &f = p.f;
+    const double w = f.w, h = f.h;
     const int32_t a = x->lastindex;
     const int32_t at = std::clamp(a, 0, x->t.store->size - 1);
     const double v = x->t.store->values[at];
-    double x0 = a / double(f.n) * w + barw * 0.5, y0 = grafel_value_to_y(f, v) - ph * 0.5;
+    double x0 = a / double(f.n) * w + p.barw * 0.5, y0 = grafel_value_to_y(f, v) - p.ph * 0.5;
     const double x1 = x->lastx, y1 = x->lasty;
     // An anchor beyond the rows seen starts the line where it crosses their margin, in the
     // same direction; a line wholly beyond them on one side shows nothing.
@@ -558,7 +564,8 @@ void grafel_drawpreview(grafel *x, vn_graphics *g, double w, double h, double ba
     line_seen(g, x0, y0, x1, y1, w, h);
 }
 
-void grafel_drawhint(grafel *x, vn_graphics *g, double h, const vn_rgba *bg) {
+void grafel_drawhint(grafel *x, vn_graphics *g, const grafel_paintframe &p, const vn_rgba *bg) {
+    const double h = p.f.h;
     const double fs = std::clamp(std::trunc(h / 17), 9.0, 14.0);
     if (!x->hintvisible || !(h > 2.5 * fs)) return;
     const vn_rgba text = colour(x, g_words.textcolor);
@@ -572,7 +579,8 @@ void grafel_drawhint(grafel *x, vn_graphics *g, double h, const vn_rgba *bg) {
     jtextlayout_draw(layout.get(), g);
 }
 
-void grafel_drawentry(grafel *x, vn_graphics *g, double w, double h, const vn_rgba *bg) {
+void grafel_drawentry(grafel *x, vn_graphics *g, const grafel_paintframe &p, const vn_rgba *bg) {
+    const double w = p.f.w, h = p.f.h;
     x->entryrect = vn_rect{0, 0, 0, 0};
     if (!x->entryopen) return;
     const double fs = std::clamp(std::trunc(h / 17), 9.0, 14.0);

@@ -26,9 +26,8 @@ testpic::Picture bars(const View &v, bool literal) {
     vn_rgba point{};
     object_attr_getjrgba(v.obj(), gensym("pointcolor"), &point);
     jgraphics_set_source_jrgba(g, &point);
-    double barw = std::max((f.w + 1) / f.n, 1.0);
-    double ph = std::max(f.h / f.r * (f.issigned ? 0.5 : 1.0), 1.0);
-    (literal ? grafel_drawbars_literal : grafel_drawbars)(x, g, &point, f.w, f.h, barw, ph);
+    (literal ? grafel_drawbars_literal : grafel_drawbars)(x, g, &point,
+                                                          grafel_paintframe_make(f).limited());
     testpic::Picture p = testpic::picture_of(vorn::surface_cairo(s));
     jgraphics_destroy(g);
     jgraphics_surface_destroy(s);
