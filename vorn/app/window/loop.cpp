@@ -108,7 +108,7 @@ Window *g_last_opened = nullptr;
 vn_rect placed(Patcher *p, vn_rect r) {
     auto taken = [](double x, double y) {
         return std::any_of(g_windows.begin(), g_windows.end(), [&](const std::unique_ptr<Window> &o) {
-            return window_alive(*o) && o->x == (int)x && o->y == (int)y;
+            return window_alive(*o) && ((o->x == (int)x && o->y == (int)y) || (o->asked_x == (int)x && o->asked_y == (int)y));
         });
     };
     Window *from = nullptr;
@@ -142,7 +142,7 @@ bool window_create(Patcher *p, vn_object *view) {
     patcherview_get_rect(view, &r);
     w->title = window_title(*w);
     w->shown = view_visible(view);
-    w->x = (int)r.x, w->y = (int)r.y;
+    w->x = w->asked_x = (int)r.x, w->y = w->asked_y = (int)r.y;
     Uint32 flags = SDL_WINDOW_RESIZABLE | (w->shown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
     w->win = SDL_CreateWindow(w->title.c_str(), w->x, w->y, w->width, w->height + w->bar, flags);
     if (w->win) window_set_title(w->win, w->title), w->renderer = SDL_CreateRenderer(w->win, -1, 0);
@@ -171,7 +171,7 @@ void window_follow(Window &w) {
     vn_rect r{};
     patcherview_get_rect(w.view, &r);
     if ((int)r.x != w.x || (int)r.y != w.y) {
-        w.x = (int)r.x, w.y = (int)r.y;
+        w.x = w.asked_x = (int)r.x, w.y = w.asked_y = (int)r.y;
         SDL_SetWindowPosition(w.win, w.x, w.y);
     }
     std::string title = window_title(w);
@@ -292,6 +292,9 @@ void handle(const SDL_Event &e, bool modal) {
         g_quit = true;
         return;
     }
+    if (e.type == SDL_SYSWMEVENT) return heldkeys_system_event(e.syswm.msg);
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) heldkeys_focus();
+    if (heldkeys_drop(e)) return;
     Uint32 id = 0;
     switch (e.type) {
         case SDL_WINDOWEVENT: id = e.window.windowID; break;
@@ -467,8 +470,12 @@ int windows_run(Script &run, std::FILE *script, const std::string &patcher_file)
     // Closing the last window asks first when work would be lost: the host decides when the
     // run ends. SDL_QUIT then comes only from a signal (Ctrl+C in the terminal).
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // The click that makes a window active reaches the box under it too (a pencil click draws),
+    // as in desktop programs; SDL would drop a click that comes with the focus.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (!display_open()) return 2;
     g_line_event = SDL_RegisterEvents(1);
+    heldkeys_start();
     set_realtime(true);
     clipboard_use(&kSystemClipboard);
     dialog_set_asker(dialog_ask);

@@ -29,6 +29,8 @@ struct Window {
     int width = 0, height = 0;      // the content (the view's size in pixels)
     int bar = 0;                    // menu bar height: kMenuBarHeight (every window has the bar)
     int x = 0, y = 0;               // the view's position as last seen or set
+    int asked_x = 0, asked_y = 0;   // where the host last put it: a window manager may move
+                                    // it on, to make room for its frame
     std::string title;
     bool shown = true;
     bool dirty = true;              // paint at the next frame
@@ -99,6 +101,16 @@ void input_leave(Window &w);
 void input_key(Window &w, const SDL_KeyboardEvent &e);
 // Text typed (UTF-8): each character to the box with the focus.
 void input_text(Window &w, const char *text);
+
+// [SECTION] Keys held through a change of focus (heldkeys.cpp)
+// Asks SDL for what it needs to tell them (the server's own events, on X). Before any window.
+void heldkeys_start();
+// A window gained the focus: the keys held now act on it only once released and pressed again.
+void heldkeys_focus();
+// One event of the window system, as SDL passes it on (SDL_SYSWMEVENT).
+void heldkeys_system_event(const SDL_SysWMmsg *m);
+// True for a key down, key up or text of a key held since the focus came: the event does nothing.
+bool heldkeys_drop(const SDL_Event &e);
 
 // [SECTION] Standard input (stdinreader.cpp)
 // Reads standard input on a thread of its own, so the loop can sleep in SDL_WaitEvent: each

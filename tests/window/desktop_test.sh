@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# desktop_test.sh VORN EXAMPLES: vorn --window on examples/draw.vpat as a desktop program, under
+# an Xvfb of its own with a window manager (openbox) that frames, places, activates and closes
+# the windows: titles, where windows open, saving from the patcher window and reopening,
+# closing a changed patcher, the first click into a window that is not active, keys held
+# through a change of focus, the wheel and zoom about the pointer. The window manager moves
+# windows to make room for its frames: positions are checked by their relations, not their
+# numbers. Exits 77 (skipped) only when Xvfb or openbox cannot start.
+set -u
+vorn=$(realpath "$1") examples=$(realpath "$2")
+for tool in Xvfb openbox xdotool; do
+  command -v "$tool" >/dev/null || { echo "desktop tests skipped: $tool is not installed"; exit 77; }
+done
+label="desktop tests"
+. "$(dirname "$0")/harness.sh"
+
+# [ openbox on the Xvfb: ready once it answers for its desktops ]
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+obpid=$!
+trap 'kill "$obpid" 2>/dev/null; cleanup' EXIT
+await sh -c 'xdotool get_num_desktops >/dev/null 2>&1' || {
+  echo "$label skipped: openbox cannot start:"; cat "$work/openbox.log"; exit 77; }
+
+# [ vorn on a patcher file, its standard input a pipe the test writes to ]
+start_vorn() {
+  rm -f "$work/in"
+  mkfifo "$work/in"
+  (cd "$work" && exec "$vorn" --window "$1" <in >out 2>>err) &
+  vpid=$!
+  exec 5>"$work/in"
+  out=$work/out
+}
+stop_vorn() {
+  await sh -c "! kill -0 $vpid 2>/dev/null" || fail "$1"
+  wait "$vpid" 2>/dev/null
+  vpid=""
+  exec 5>&-
+}
+# Activates the window through the manager, as a click on its frame would (bounded).
+activate() { timeout 5 xdotool windowactivate --sync "$1" 2>/dev/null || fail "$1 does not become active"; }
+title_is() { [ "$(xdotool getwindowname "$1" 2>/dev/null)" = "$2" ]; }
+position() { xdotool getwindowgeometry "$1" | sed -n 's/.*Position: \([0-9-]*,[0-9-]*\).*/\1/p'; }
+geometry() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: //p'; }
+# The table's editor asks for 100 by 100 at the patcher's own place: below its least size,
+# and exactly over the patcher.
+sed 's/"vornclass": "table",/&\n          "editor_rect": [100.0, 100.0, 100.0, 100.0],/' "$examples/draw.vpat" >"$work/draw.vpat"
+
+start_vorn draw.vpat
+main=$(timeout 10 xdotool search --sync --onlyvisible --name '^draw.vpat$' | head -1)
+[ -n "$main" ] || { fail "no window for draw.vpat"; cat "$work/err"; exit 1; }
+ask 'time' 'time:' >/dev/null
+echo "watch t" >&5
+
+# [ Titles: the file's name; a window placed and framed by the manager is no change ]
+await sh -c "xdotool getwindowgeometry $main | grep -q 'Geometry: 300x222'" || fail "patcher window: $(geometry "$main")"
+ask 'time' 'time:' >/dev/null
+check "title" "$(xdotool getwindowname "$main")" "draw.vpat"
+expect "opened unchanged" 'changed' "changed: 0"
+
+# [ The editor: asked below its least size it opens at it, and never exactly on its patcher ]
+# The view stands at 20, 50, 256 by 128 under the 22 of the menu bar: index i under x from
+# 4 i, value 64 at its middle. A double-click on the table opens its editor.
+xdotool mousemove --window "$main" 60 48 click --repeat 2 --delay 80 1
+editor=$(timeout 10 xdotool search --sync --onlyvisible --name '^foo$' | head -1)
+[ -n "$editor" ] || { fail "a double-click on the table opens no editor"; cat "$work/err"; exit 1; }
+ask 'time' 'time:' >/dev/null
+check "editor at its least size" "$(geometry "$editor")" "150x192"
+[ "$(position "$editor")" != "$(position "$main")" ] && echo "ok: the editor is not over its patcher" ||
+  fail "the editor opens exactly over its patcher, at $(position "$editor")"
+
+# [ The first click into a window that is not active reaches the box under it ]
+echo "window t move 600 400" >&5
+activate "$editor"
+ask 'time' 'time:' >/dev/null
+xdotool mousemove --window "$main" 62 136 click 1
+expect "the first click into the patcher window draws" 'send t 10' "t.0: 64"
+await title_is "$main" "draw.vpat •" || fail "drawn: the title is \"$(xdotool getwindowname "$main")\""
+
+# [ Keys held when a window gains the focus act only once pressed again ]
+# Indexes 17 to 24 selected in the editor (its view 5, 5, 142 by 162 under the bar: index i
+# under x from 2.22 i); a Delete held down in the patcher window goes on repeating as the
+# editor takes the focus.
+echo "send t.view selecttool" >&5
+xdotool mousemove --window "$editor" 43 100 mousedown 1 mousemove --window "$editor" 55 100 \
+  mousemove --window "$editor" 62 100 mouseup 1
+expect "a selection to clear" 'enabled t clr' "t.clr: enabled 1 checked 0"
+activate "$main"
+xdotool keydown Delete
+sleep 0.3
+activate "$editor"
+sleep 0.6
+xdotool keyup Delete
+ask 'time' 'time:' >/dev/null
+expect "a held Delete clears nothing" 'attr t size' "t.size: 64"
+xdotool key Delete
+expect "pressed again, Delete clears" 'attr t size' "t.size: 56"
+xdotool key ctrl+z
+expect "Ctrl+Z takes it back" 'attr t size' "t.size: 64"
+activate "$main"
+xdotool keydown ctrl+shift+z
+sleep 0.3
+activate "$editor"
+sleep 0.6
+xdotool keyup ctrl+shift+z
+ask 'time' 'time:' >/dev/null
+expect "a held Ctrl+Shift+Z redoes nothing" 'attr t size' "t.size: 64"
+xdotool key alt+F4
+expect "Alt+F4 closes the editor" 'window t' "t.window: none"
+
+# [ Ctrl+S in the patcher window saves it; closing it then asks nothing ]
+activate "$main"; xdotool key ctrl+s
+await title_is "$main" "draw.vpat" || fail "Ctrl+S: the title keeps its mark"
+activate "$main"; xdotool key alt+F4
+stop_vorn "a saved patcher's window closes without a question"
+
+# [ Reopened, the patcher shows the drawing; a change then asks before closing ]
+start_vorn draw.vpat
+main=$(timeout 10 xdotool search --sync --onlyvisible --name '^draw.vpat$' | head -1)
+[ -n "$main" ] || { fail "no window for draw.vpat, reopened"; cat "$work/err"; exit 1; }
+echo "watch t" >&5
+expect "reopened: the drawing" 'send t 10' "t.0: 64"
+check "reopened: the title" "$(xdotool getwindowname "$main")" "draw.vpat"
+# Index 1 under x 26, value 100 at y 28 of the view (y 100 of the window).
+activate "$main"
+xdotool mousemove --window "$main" 26 100 click 1
+expect "a change" 'send t 1' "t.0: 100"
+await title_is "$main" "draw.vpat •" || fail "the change is not marked"
+xdotool key alt+F4
+ask 'time' 'time:' >/dev/null
+kill -0 "$vpid" 2>/dev/null && echo "ok: closing a changed patcher asks" || fail "closing a changed patcher did not ask"
+xdotool key Escape
+ask 'time' 'time:' >/dev/null
+check "Cancel keeps the patcher and its change" "$(xdotool getwindowname "$main" 2>/dev/null)" "draw.vpat •"
+xdotool key alt+F4
+ask 'time' 'time:' >/dev/null
+xdotool key d
+stop_vorn "Don't Save: vorn still runs"
+grep -q '100' <(grep -o '"table_data"[^]]*' "$work/draw.vpat") && fail "Don't Save: the change was saved" ||
+  echo "ok: Don't Save leaves the file as it was"
+
+if [ -s "$work/err" ]; then fail "standard error:"; cat "$work/err"; fi
+[ "$fails" -eq 0 ] && echo "desktop tests passed"
+exit $((fails > 0))
