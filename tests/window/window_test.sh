@@ -52,7 +52,7 @@ xdotool mousemove --window "$editor" 6 100 mousedown 1 mousemove --window "$edit
 expect "editor pencil: index 0" 'send t 0' "t.0: 96"
 expect "editor pencil: index 63" 'send t 63' "t.0: 96"
 
-# [ Tools from the menu bar: File, Edit, View, Tools; its items 20 high under the bar ]
+# [ Tools from the menu bar: File, Edit, View, Tools, Table; its items 20 high under the bar ]
 xdotool mousemove --window "$editor" 150 11 click 1 mousemove --window "$editor" 200 72 click 1
 expect "Tools > Line" 'attr t.view tool' "t.view.tool: 2"
 expect "Line checked" 'enabled t linetool' "t.linetool: enabled 1 checked 1"
@@ -85,6 +85,24 @@ expect "Ctrl+Z: index 8" 'send t 8' "t.0: 80"
 xdotool key ctrl+shift+z
 expect "Ctrl+Shift+Z: size" 'attr t size' "t.size: 63"
 expect "Ctrl+Shift+Z: index 8" 'send t 8' "t.0: 7"
+
+# [ On the pasted run 7 8 9: Table > Reverse, 64 typed and Return, Up, View > Zoom to Selection
+#   and Ctrl+Backspace back, then each edit taken back with Ctrl+Z ]
+xdotool mousemove --window "$editor" 200 11 click 1 mousemove --window "$editor" 200 32 click 1
+expect "Table > Reverse" 'send t 8' "t.0: 9"
+xdotool type 64
+xdotool key Return
+expect "64 and Return" 'send t 9' "t.0: 64"
+xdotool key Up
+expect "Up" 'send t 10' "t.0: 65"
+xdotool mousemove --window "$editor" 105 11 click 1 mousemove --window "$editor" 150 72 click 1
+expect "View > Zoom to Selection" 'enabled t zoomback' "t.zoomback: enabled 1 checked 0"
+xdotool key ctrl+BackSpace
+expect "Ctrl+Backspace" 'enabled t zoomback' "t.zoomback: enabled 0 checked 0"
+xdotool key ctrl+z ctrl+z
+expect "Ctrl+Z twice: the reverse" 'send t 10' "t.0: 7"
+xdotool key ctrl+z
+expect "Ctrl+Z: the pasted values again" 'send t 8' "t.0: 7"
 
 # [ Resizing the editor: the view follows; the constraint holds ]
 xdotool windowsize "$editor" 500 422
