@@ -32,7 +32,7 @@ void each(int32_t *run, int64_t n, F f) {
 
 // v + d for d within int32, saturating, in 32-bit lanes: overflow is the sum's sign differing
 // from both v's and d's, and then the end on v's side.
-void shift32(int32_t *run, int64_t n, int32_t d) {
+__attribute__((target_clones("avx2", "default"))) void shift32(int32_t *run, int64_t n, int32_t d) {
     for (int64_t i = 0; i < n; ++i) {
         int32_t v = run[i];
         auto r = static_cast<int32_t>(static_cast<uint32_t>(v) + static_cast<uint32_t>(d));
@@ -187,6 +187,16 @@ int32_t mean(double sum, int64_t count) {
 // before, which already holds means), so the run is rewritten in place with a buffer of the
 // block's size. Within a block the sums are differences of running sums; for w = 1 and away
 // from the ends the three values are added outright, which the compiler does in vectors.
+// out[k] = the mean of in[k - 1], in[k], in[k + 1]: the three added outright, in the widest
+// vector unit the CPU has.
+__attribute__((target_clones("avx2", "default"))) void smooth3(const int32_t *in, int32_t *out, int64_t count) {
+    constexpr double third = 1.0 / 3.0;
+    for (int64_t k = 0; k < count; ++k) {
+        double t = (double(in[k - 1]) + double(in[k]) + double(in[k + 1])) * third;
+        out[k] = static_cast<int32_t>(t + (t < 0 ? -0.5 : 0.5));
+    }
+}
+
 constexpr int64_t kBlock = 4096;
 int64_t smooth_room(int64_t n, int64_t w) { return kBlock + 2 * std::min(w, n); }
 long smooth_bytes(int64_t n, int64_t w) {
@@ -209,11 +219,8 @@ void smooth(int32_t *run, int64_t n, int64_t w, char *work) {
         if (w == 1) {
             const int64_t mid = std::min(e, n - 1);
             if (i == 0) run[i++] = mean(double(old[0]) + old[1], 2);
-            constexpr double third = 1.0 / 3.0;
-            for (; i < mid; ++i) {
-                double t = (double(old[i - 1]) + double(old[i]) + double(old[i + 1])) * third;
-                run[i] = static_cast<int32_t>(t + (t < 0 ? -0.5 : 0.5));
-            }
+            if (i < mid) smooth3(old + i, run + i, mid - i);
+            i = std::max(i, mid);
             if (i < e) run[i] = mean(double(old[i - 1]) + old[i], 2), ++i;
         } else {
             sums[0] = 0;
