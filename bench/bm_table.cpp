@@ -5,6 +5,7 @@
 #include "engine/commontable.h"
 #include "engine/scan.h"
 #include "module/main.h"
+#include "storage/numberfile.h"
 #include "storage/tabledata.h"
 #include "table/table.h"
 #include "table/tablewindow.h"
@@ -315,10 +316,26 @@ static void BM_ParseBaseline(benchmark::State &state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+// Plain-number files as other programs write them, the file read and its numbers stored:
+// one value a line, and `index,value` lines of which the second column is read.
+static void import_file(benchmark::State &state, bool csv) {
+    bench_table t(state.range(0), fill_random);
+    auto v = file_values(state.range(0));
+    std::copy(v.begin(), v.end(), t.store()->values);
+    const char *file = csv ? "bench-import.csv" : "bench-import.txt";
+    tabledata_export(t.store(), file, path_getdefault(), csv, t.box);
+    vn_symbol *name = gensym(file);
+    for (auto _ : state) tabledata_import(t.store(), name, csv ? 2 : 0, t.box);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+static void BM_Import(benchmark::State &state) { import_file(state, false); }
+static void BM_ImportCsv(benchmark::State &state) { import_file(state, true); }
 BENCHMARK(BM_WriteFile)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FormatBaseline)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadFile)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseBaseline)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Import)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportCsv)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 // [SECTION] patcher files
 // A patcher of n boxes: receive boxes, each with a cord to a print box, every box named.

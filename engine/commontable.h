@@ -172,6 +172,12 @@ void commontable_read(commontable *x, vn_symbol *name);
 void commontable_write(commontable *x, vn_symbol *name);
 void commontable_deferread(commontable *x, vn_symbol *name);   // defers commontable_read
 void commontable_deferwrite(commontable *x, vn_symbol *name);  // defers commontable_write
+// Plain-number files: import FILE [COLUMN] (0: every number) and export FILE [csv]; without a
+// name the dialog asks. The messages check their arguments, then defer these.
+void commontable_import(commontable *x, vn_symbol *name, long column);
+void commontable_export(commontable *x, vn_symbol *name, bool csv);
+void commontable_importmessage(commontable *x, long argc, vn_atom *argv);
+void commontable_exportmessage(commontable *x, long argc, vn_atom *argv);
 
 // [SECTION] persistence
 void commontable_appendtodictionary(commontable *x, vn_dictionary *d);

@@ -75,7 +75,9 @@
     X(SETVALUEOF, "setvalueof", commontable_setvalueofmessage, vn_setvalueof_fn) \
     X(CLEARCLKSET, "clearclkset", commontable_clearclkset, host)   \
     X(GETEDITBOX, "geteditbox", commontable_geteditbox, host)      \
-    X(GETEDITBANG, "geteditbang", commontable_geteditbang, host)
+    X(GETEDITBANG, "geteditbang", commontable_geteditbang, host)   \
+    X(IMPORT, "import", commontable_importmessage, typed)          \
+    X(EXPORT, "export", commontable_exportmessage, typed)
 
 // Every attribute the engine serves: id, name, type, attribute flags, then either the engine
 // field of an on-off attribute that is read directly and written by commontable_setflag

@@ -1,4 +1,4 @@
-/* vn_files.h: folders, the search path, file dialogs and file usage.
+/* vn_files.h: folders, the search path, file dialogs, file usage and whole files of bytes.
    Name buffers hold VN_MAX_PATH_CHARS bytes; a call leaves there the file's own name without
    its folder and gives the folder as a path id. */
 #ifndef VN_FILES_H
@@ -35,6 +35,27 @@ vn_err saveasdialog_extended(char *name, vn_pathid *path, vn_fourcc *type,
 /* Reports a file an object depends on to the host's collector (the `fileusage` method's
    argument). The name is copied before the call returns. */
 void fileusage_addfile(void *collector, long flags, const char *name, vn_pathid path);
+
+/* ** whole files of bytes */
+
+/* Reads the whole file (name in the folder of path, or absolute) into a new block holding its
+   *size bytes and then one zero byte. The caller owns *data and frees it with sysmem_freeptr.
+   Refused as binbuf_read refuses a file: VN_ERR_NOT_FOUND when there is none, VN_ERR_IO for
+   anything but a regular file, a file over 1 GiB or a failed read, VN_ERR_OUT_OF_MEM; *data
+   null and *size 0 then. [main] */
+vn_err sysfile_readbytes(const char *name, vn_pathid path, char **data, long *size);
+/* A file's writer, handed to its producer: takes count bytes (copied before the call returns)
+   and answers 0, or an errno value when they could not be written. */
+typedef int (*vn_file_put)(void *putctx, const char *bytes, long count);
+/* Produces a file's whole content, from its start, through put; answers 0, or non-zero (the
+   put's answer, or an errno value of its own) to abandon the write. The host may call it more
+   than once for one write, each time from the start. */
+typedef int (*vn_file_producer)(void *ctx, vn_file_put put, void *putctx);
+/* Writes the content that produce gives as the whole file (name in the folder of path, or
+   absolute), atomically, as binbuf_write writes: the old file stays whole when the write fails
+   or is abandoned, and the reason goes to the console. VN_ERR_BAD_ARG for a name that cannot
+   be formed, VN_ERR_IO when the write failed. [main] */
+vn_err sysfile_writeatomic(const char *name, vn_pathid path, vn_file_producer produce, void *ctx);
 
 VN_END_DECLS
 

@@ -2,6 +2,8 @@
 // in index order; its length is the table's size. Written as text, read in either form.
 #include "storage/tabledata.h"
 
+#include "storage/numberfile.h"
+
 #include "support/guards.h"
 #include "support/symbols.h"
 
@@ -19,6 +21,15 @@ bool copy_filename(char (&buf)[VN_MAX_PATH_CHARS], const char *name) {
     }
     std::memcpy(buf, name, len + 1);
     return true;
+}
+
+// A file read whole that is no table file: say what form a table file has, and what reads
+// plain numbers (`shown` is the name asked for, or the file the dialog chose).
+void report_nottable(vn_object *errobj, const char *shown) {
+    object_error(errobj,
+                 "%s: not a table file (the first word must be \"%s\"); import reads plain "
+                 "numbers",
+                 shown, module_symbols()->s_table->s_name);
 }
 
 // A name too long to be a file name: say so, showing only its start.
@@ -70,6 +81,12 @@ vn_err tabledata_read(tabledata *x, vn_symbol *name, vn_object *errobj, bool ask
             object_error(errobj, "%s: out of memory reading file", buf);
             return err;
         }
+        // Text that is no message file at all (numbers without the ';' that ends a message)
+        // is no table file; a table file damaged after its keyword cannot be read.
+        if (err == VN_ERR_FORMAT && !textfile_startswith(buf, path, cs->s_table->s_name)) {
+            report_nottable(errobj, dialog ? buf : name->s_name);
+            return VN_ERR_FORMAT;
+        }
         if (err != VN_ERR_NONE) {
             object_error(errobj, "%s: error reading file", buf);
             return VN_ERR_IO;
@@ -80,8 +97,7 @@ vn_err tabledata_read(tabledata *x, vn_symbol *name, vn_object *errobj, bool ask
             return err;
         }
         if (err != VN_ERR_NONE) {
-            // The name asked for, or the file chosen in the dialog.
-            object_error(errobj, "%s: not a table", dialog ? buf : name->s_name);
+            report_nottable(errobj, dialog ? buf : name->s_name);
             return VN_ERR_FORMAT;
         }
     }

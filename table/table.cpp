@@ -246,6 +246,8 @@ void table_classinit() {
         eng::message(CT_MSG_INLETINFO),
         reg_message_of<table_tabrange>("tabrange"),
         eng::message(CT_MSG_FILEUSAGE),
+        eng::message(CT_MSG_IMPORT),
+        eng::message(CT_MSG_EXPORT),
     };
     reg_add_messages(c, messages);
     const reg_prop message_props[] = {

@@ -451,6 +451,8 @@ void grafel_classinit() {
         reg_message_of<grafel_zoomfit>("zoomfit"),
         reg_message_of<grafel_zoomback>("zoomback"),
         reg_message_of<grafel_canzoomback, host>("canzoomback"),
+        eng::message(CT_MSG_IMPORT),
+        eng::message(CT_MSG_EXPORT),
     };
     reg_add_messages(c, messages);
     reg_add_message_props(c, kMessageProps);

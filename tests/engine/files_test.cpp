@@ -123,8 +123,10 @@ TEST_F(FilesTest, ReadErrorsNameTheBoxAndKeepTheEarlierFile) {
     send(a, "read ft_bad.txt");
     send(a, "read ft_broken.txt");
     vorn::run_deferred();
-    EXPECT_EQ(console.take(), (std::vector<std::string>{"error a: ft_bad.txt: not a table",
-                                                         "error a: ft_broken.txt: error reading file"}));
+    EXPECT_EQ(console.take(),
+              (std::vector<std::string>{"error a: ft_bad.txt: not a table file (the first word must "
+                                        "be \"table\"); import reads plain numbers",
+                                        "error a: ft_broken.txt: error reading file"}));
     EXPECT_EQ(values(store(a)), (std::vector<int32_t>{7, 8, 9}));
     EXPECT_EQ(filename_attr(a), "ft_good.txt");
 }
@@ -282,7 +284,10 @@ TEST_F(FilesTest, NewStoreStartsFromTheFileNamedLikeTheTable) {
         const char *filename;
     } const cases[] = {
         {"ft_born @size 10", {5, 6, 7}, {}, "ft_born"},
-        {"ft_born_bad @size 4", {0, 0, 0, 0}, {"error t: ft_born_bad: not a table"}, ""},
+        {"ft_born_bad @size 4", {0, 0, 0, 0},
+         {"error t: ft_born_bad: not a table file (the first word must be \"table\"); import "
+          "reads plain numbers"},
+         ""},
         {"ft_born_none @size 4", {0, 0, 0, 0}, {}, ""},
     };
     for (const Case &c : cases) {
@@ -331,5 +336,92 @@ TEST_F(FilesTest, WriteIntoAFolderRemembersTheBareNameAndTheFolder) {
     vorn::run_deferred();
     EXPECT_EQ(values(store(b)), (std::vector<int32_t>{4, 5, 6}));
     EXPECT_EQ(filename_attr(b), "x.txt");
+    EXPECT_TRUE(console.take().empty());
+}
+
+// [SECTION] plain-number files
+
+TEST_F(FilesTest, ImportAndExportRunAfterTheMessage) {
+    Obj a = table("ft_plain @size 4", "a");
+    Obj b = table("ft_plain", "b");
+    fill(a, {4, -3, 2, 1});
+    Console console;
+    ASSERT_EQ(send(a, "export ft_ex.csv csv"), VN_ERR_NONE);
+    EXPECT_FALSE(has_file("ft_ex.csv")) << "written only after the message returns";
+    vorn::run_deferred();
+    EXPECT_EQ(get_file("ft_ex.csv"), "index,value\n0,4\n1,-3\n2,2\n3,1\n");
+    EXPECT_EQ(filename_attr(a), "") << "an export is not the table's file";
+
+    std::string seq;
+    for (int i = 1; i <= 100; i++) seq += std::to_string(i) + "\n";
+    put_file("ft_seq.txt", seq);
+    long before = modified_notes(a);
+    ASSERT_EQ(send(b, "import ft_seq.txt"), VN_ERR_NONE);
+    EXPECT_EQ(store(a)->size, 4) << "read only after the message returns";
+    vorn::run_deferred();
+    ASSERT_EQ(store(a)->size, 100);
+    EXPECT_EQ(store(a)->values[0], 1);
+    EXPECT_EQ(store(a)->values[99], 100);
+    EXPECT_EQ(modified_notes(a), before + 1) << "every box on the table hears of it";
+
+    send(a, "import ft_ex.csv 2");
+    vorn::run_deferred();
+    EXPECT_EQ(values(store(b)), (std::vector<int32_t>{4, -3, 2, 1}));
+    // A file that cannot be imported changes nothing and announces nothing.
+    before = modified_notes(a);
+    put_file("ft_words.txt", "1\n2\nthree\n");
+    send(a, "import ft_words.txt");
+    vorn::run_deferred();
+    EXPECT_EQ(values(store(b)), (std::vector<int32_t>{4, -3, 2, 1}));
+    EXPECT_EQ(modified_notes(a), before);
+    EXPECT_EQ(console.take(),
+              std::vector<std::string>{"error a: ft_words.txt:3:1: \"three\" is not a number"});
+}
+
+TEST_F(FilesTest, ImportAndExportArgumentsAreChecked) {
+    put_file("ft_args.txt", "1 2 3\n");
+    const struct {
+        const char *message;
+        const char *error;
+    } cases[] = {
+        {"import 3", "error a: import: the file name comes first (import FILE [COLUMN])"},
+        {"import ft_args.txt two", "error a: import: the column must be a number (import FILE [COLUMN])"},
+        {"import ft_args.txt 0", "error a: import: column 0: columns count from 1"},
+        {"export 5", "error a: export: the file name comes first (export FILE [csv])"},
+        {"export ft_args2.txt tsv",
+         "error a: export: the form after the file name can only be csv (export FILE [csv])"},
+    };
+    Obj a = table("ft_args @size 2", "a");
+    for (const auto &c : cases) {
+        Console console;
+        send(a, c.message);
+        vorn::run_deferred();
+        EXPECT_EQ(console.take(), std::vector<std::string>{c.error}) << c.message;
+        EXPECT_EQ(values(store(a)), (std::vector<int32_t>{0, 0})) << c.message;
+    }
+    EXPECT_FALSE(has_file("ft_args2.txt"));
+}
+
+TEST_F(FilesTest, ImportAndExportAskWithoutAName) {
+    Obj a = table("ft_asked @size 3", "a");
+    send(a, "set 0 7 8 9");
+    Console console;
+    vorn::dialog_queue_file("ft_asked.csv");
+    send(a, "export csv");
+    vorn::run_deferred();
+    EXPECT_EQ(get_file("ft_asked.csv"), "index,value\n0,7\n1,8\n2,9\n");
+    vorn::dialog_queue_file("ft_asked.txt");
+    send(a, "export");
+    vorn::run_deferred();
+    EXPECT_EQ(get_file("ft_asked.txt"), "7\n8\n9\n");
+    put_file("ft_asked_in.txt", "5;6\n");
+    vorn::dialog_queue_file("ft_asked_in.txt");
+    send(a, "import");
+    vorn::run_deferred();
+    EXPECT_EQ(values(store(a)), (std::vector<int32_t>{5, 6}));
+    vorn::dialog_queue_cancel();
+    send(a, "import");
+    vorn::run_deferred();
+    EXPECT_EQ(values(store(a)), (std::vector<int32_t>{5, 6}));
     EXPECT_TRUE(console.take().empty());
 }

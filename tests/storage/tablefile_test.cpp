@@ -19,6 +19,10 @@ class TableFileTest : public ::testing::Test {
     }
 };
 
+// What a read says of a file that is not a table file.
+const std::string kNotTable =
+    ": not a table file (the first word must be \"table\"); import reads plain numbers\n";
+
 std::string table_text(const std::vector<int32_t> &values) {
     std::string s = "table";
     for (int32_t v : values) s += " " + std::to_string(v);
@@ -154,9 +158,11 @@ TEST_F(TableFileTest, BadFilesAreReportedAndChangeNothing) {
         std::string message;  // empty: no message
     } const cases[] = {
         {"tf_garbage.txt", std::string("table 1 2 \\", 11), "error NAME: tf_garbage.txt: error reading file\n"},
-        {"tf_empty.txt", "", "error NAME: tf_empty.txt: not a table\n"},
-        {"tf_notkeyword.txt", "list 1 2 3 ;\n", "error NAME: tf_notkeyword.txt: not a table\n"},
-        {"tf_symbols.txt", "table 1 two 3 ;\n", "error NAME: tf_symbols.txt: not a table\n"},
+        {"tf_empty.txt", "", "error NAME: tf_empty.txt" + kNotTable},
+        {"tf_notkeyword.txt", "list 1 2 3 ;\n", "error NAME: tf_notkeyword.txt" + kNotTable},
+        {"tf_symbols.txt", "table 1 two 3 ;\n", "error NAME: tf_symbols.txt" + kNotTable},
+        {"tf_seq.txt", "1\n2\n3\n", "error NAME: tf_seq.txt" + kNotTable},
+        {"tf_sheet.csv", "a,b\r\n1,2\r\n", "error NAME: tf_sheet.csv" + kNotTable},
         {"tf_novalues.txt", "table ;\n", ""},
     };
     Listener *errobj = listener_new();
@@ -197,7 +203,7 @@ TEST_F(TableFileTest, DialogReadRemembersTheChosenFile) {
     EXPECT_NE(tabledata_read(x, empty_symbol(), &errobj->ob), VN_ERR_NONE);
     before.expect_same(x, "failed read through the dialog");
     // The message names the file the dialog chose.
-    EXPECT_EQ(console.all(), "error t: tf_dialogbad.txt: not a table\n");
+    EXPECT_EQ(console.all(), "error t: tf_dialogbad.txt" + kNotTable);
     tabledata_release(x);
     object_free(&errobj->ob);
 }
@@ -242,7 +248,7 @@ TEST_F(TableFileTest, NewStoreWithABadFileReportsAndStartsWithZeros) {
     tabledata *x = tabledata_new(gensym("tf_badstartup"), 8, &errobj->ob, nullptr);
     ASSERT_NE(x, nullptr);
     EXPECT_EQ(store_values(x), std::vector<int32_t>(8, 0));
-    EXPECT_EQ(console.all(), "error maker: tf_badstartup: not a table\n");
+    EXPECT_EQ(console.all(), "error maker: tf_badstartup" + kNotTable);
     tabledata_release(x);
     object_free(&errobj->ob);
 }

@@ -28,7 +28,7 @@ TEST(TableRegistration, MessagesInOrderWithTheirForms) {
         "list", "min", "dump", "setbits", "getbits", "read", "write", "load", "normal", "send",
         "preset", "refer", "cancel", "flags", "getvalueof", "setvalueof", "assist", "notify",
         "getdata", "appendtodictionary", "clearclkset", "geteditbox", "geteditbang", "inletinfo",
-        "tabrange", "fileusage"};
+        "tabrange", "fileusage", "import", "export"};
     std::vector<std::string> got;
     for (vn_symbol *s : vorn::class_method_names(g_table_class)) got.push_back(s->s_name);
     EXPECT_EQ(got, expected);
@@ -43,6 +43,7 @@ TEST(TableRegistration, MessagesInOrderWithTheirForms) {
         {"getbits", {L, L, L}}, {"read", {VN_ARG_DEFSYM}}, {"write", {VN_ARG_DEFSYM}},
         {"refer", {VN_ARG_SYM}}, {"flags", {G}},     {"getvalueof", {C}},    {"notify", {C}},
         {"tabrange", {L}},  {"fileusage", {C}},      {"dump", {G}},          {"send", {G}},
+        {"import", {G}},    {"export", {G}},
     };
     for (const auto &k : cases)
         EXPECT_EQ(vorn::class_method_forms(g_table_class, gensym(k.msg)), k.forms) << k.msg;

@@ -166,8 +166,9 @@ bool parse_binary(const unsigned char *p, size_t n, Messages &out, std::string *
 
 // [SECTION] Reading whole files
 
-// The full name of a file given by name and folder id; empty when it cannot be formed.
-std::string full_name(const char *name, vn_pathid path) {
+}  // namespace
+
+std::string file_full_name(const char *name, vn_pathid path) {
     if (!name || !*name) return {};
     if (name[0] == '/') return name;
     std::string folder = path ? path_folder(path) : path_default_folder();
@@ -175,9 +176,8 @@ std::string full_name(const char *name, vn_pathid path) {
     return folder + "/" + name;
 }
 
-}  // namespace
-
-bool read_whole_file(const std::string &file, std::string &data, std::string *error) {
+bool read_whole_file(const std::string &file, const std::function<char *(size_t)> &block,
+                     std::string *error) {
     // Without blocking: a FIFO would wait for a writer before fstat could refuse it.
     int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
@@ -195,10 +195,16 @@ bool read_whole_file(const std::string &file, std::string &data, std::string *er
         ::close(fd);
         return false;
     }
-    data.resize((size_t)st.st_size);
+    const size_t size = (size_t)st.st_size;
+    char *data = block(size);
+    if (!data) {
+        if (error) *error = "out of memory";
+        ::close(fd);
+        return false;
+    }
     size_t got = 0;
-    while (got < data.size()) {
-        ssize_t r = ::read(fd, data.data() + got, data.size() - got);
+    while (got < size) {
+        ssize_t r = ::read(fd, data + got, size - got);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) {
             if (error) *error = r < 0 ? std::strerror(errno) : "file shrank while reading";
@@ -209,6 +215,13 @@ bool read_whole_file(const std::string &file, std::string &data, std::string *er
     }
     ::close(fd);
     return true;
+}
+
+bool read_whole_file(const std::string &file, std::string &data, std::string *error) {
+    return read_whole_file(file, [&](size_t n) {
+        data.resize(n);
+        return data.data();
+    }, error);
 }
 
 std::vector<std::vector<vn_atom>> binbuf_messages(vn_binbuf *b) {
@@ -302,7 +315,7 @@ VN_EXPORT vn_err binbuf_read(vn_binbuf *b, const char *name, vn_pathid path, sho
     (void)binary;  // the content tells the form
     BinbufRec *r = as_binbuf(b);
     if (!r) return VN_ERR_INVALID_PTR;
-    std::string file = full_name(name, path);
+    std::string file = file_full_name(name, path);
     if (file.empty()) return VN_ERR_NOT_FOUND;
     Messages m;
     {
@@ -321,7 +334,7 @@ VN_EXPORT vn_err binbuf_read(vn_binbuf *b, const char *name, vn_pathid path, sho
 VN_EXPORT vn_err binbuf_write(vn_binbuf *b, const char *name, vn_pathid path, short binary) {
     BinbufRec *r = as_binbuf(b);
     if (!r) return VN_ERR_INVALID_PTR;
-    std::string file = full_name(name, path);
+    std::string file = file_full_name(name, path);
     if (file.empty() || file.size() >= VN_MAX_PATH_CHARS) {
         console_line(Level::error, acting_object(), "could not write \"%s\": %s", name ? name : "",
                      file.empty() ? "unknown folder" : "name too long");

@@ -60,6 +60,12 @@ bool write_file_atomic(const std::string &file, const FileContent &content);
 // Reads a whole file into data. Refuses what is not a regular file (without waiting on a
 // FIFO) and files over kMaxFileBytes; false with *error then, or with the system's reason.
 bool read_whole_file(const std::string &file, std::string &data, std::string *error);
+// The same into the block that `block` answers for the file's size (null: out of memory).
+bool read_whole_file(const std::string &file, const std::function<char *(size_t)> &block,
+                     std::string *error);
+// The full name of a file given by name and folder id (0: the default folder); empty when it
+// cannot be formed.
+std::string file_full_name(const char *name, vn_pathid path);
 // Tests: false makes writes take the named way, as on a file system without unnamed files.
 void write_use_unnamed(bool on);
 // Reports collected by fileusage_addfile through a collector made here.

@@ -1,0 +1,45 @@
+// numberfile.h: plain-number files, as other programs write them (a column of a spreadsheet,
+// one number a line, numbers on a line). `import` reads them into a table, `export` writes a
+// table as one value a line, or as `index,value` lines under that header.
+//
+// What the reader takes: numbers separated by spaces, tabs, commas, semicolons or line ends
+// (LF or CRLF; blank lines are nothing); integers, decimals and exponents, each taken toward
+// zero, exactly; a first line holding no number is a header and is skipped; a field in double
+// quotes is read as its content. A value beyond the 32-bit range is kept at its nearer end.
+// With a column: a row whose text has a comma, semicolon or tab outside quotes is split at each
+// of them (spaces around a field are not part of it); any other row at its runs of spaces.
+#pragma once
+
+#include "storage/tabledata.h"
+
+#include <cstdint>
+
+struct numberfile_parsed {
+    int32_t *values;    // a sysmem pointer the caller owns (sysmem_freeptr); null when none
+    long count;         // the numbers read
+    long saturated;     // of them, those beyond 32 bits, kept at the nearer end
+    long shortrows;     // rows skipped for having no value in the column
+    vn_err err;         // VN_ERR_NONE; VN_ERR_FORMAT for a word (below); VN_ERR_OUT_OF_MEM
+    long line, column;  // where the word starts, from 1 (columns in characters)
+    const char *word;   // the word, inside the text; null with no word (nothing but separators)
+    long wordlength;    // its length in bytes
+};
+
+// Reads the numbers of text[0, length), which must be followed by a zero byte (text[length]
+// is read). column 0 reads every number; column k > 0 reads field k of each row. On an error
+// nothing is answered but where and what (values null).
+numberfile_parsed numberfile_parse(const char *text, long length, long column);
+
+// `import`: the file by name on the search path (the empty symbol asks with a dialog), its
+// numbers (or column, from 1; 0 for all) become the table, resized to their count (at least
+// 2). Errors and warnings against errobj; on any error the store is unchanged. The store's
+// remembered table file stays what it was: a plain-number file is no table file.
+vn_err tabledata_import(tabledata *x, vn_symbol *name, long column, vn_object *errobj);
+// `export`: the values as one decimal a line (csv: `index,value` lines under that header),
+// each line ended by a line feed, written whole or not at all to filename in path.
+vn_err tabledata_export(tabledata *x, const char *filename, vn_pathid path, bool csv,
+                        vn_object *errobj);
+
+// Whether the file's text begins, after white space, with `word` and then white space, ';' or
+// its end: a table file, even one damaged past its keyword. False when it cannot be read.
+bool textfile_startswith(const char *name, vn_pathid path, const char *word);
