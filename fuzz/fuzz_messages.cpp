@@ -15,7 +15,7 @@ const char *const kSelectors[] = {
     "int", "float", "inv", "quantile", "fquantile", "bang", "table", "sum", "set", "clear",
     "const", "dblclick", "open", "wclose", "length", "next", "goto", "prev", "max", "list",
     "min", "dump", "setbits", "getbits", "read", "write", "load", "normal", "send", "preset",
-    "refer", "cancel", "flags", "tabrange", "in1", "anything", "getvalueof"};
+    "refer", "cancel", "flags", "tabrange", "in1", "anything", "getvalueof", "import", "export"};
 const char *const kAttrs[] = {"size", "range", "name", "signed", "notename", "setresizes",
                               "embed", "table_data", "filename", "showeditor"};
 const char *const kWords[] = {"", "a", "b", "length", "tbl", "@size", "@name", "@range",

@@ -16,7 +16,7 @@
 VN_BEGIN_DECLS
 
 typedef struct vn_graphics vn_graphics;       /* a drawing context: path, source, matrix, line width */
-typedef struct vn_surface vn_surface;         /* an image in memory */
+typedef struct vn_surface vn_surface;         /* an image in memory, or shapes kept for a vector picture */
 typedef struct vn_pattern vn_pattern;         /* a gradient source */
 typedef struct vn_font vn_font;               /* a font face at a size */
 typedef struct vn_textlayout vn_textlayout;   /* text placed in a rectangle */
@@ -42,6 +42,13 @@ long jgraphics_image_surface_get_height(vn_surface *s);
    drawn with again. [main] */
 unsigned char *jgraphics_image_surface_lockpixels(vn_surface *s, long *stride);
 void jgraphics_image_surface_unlockpixels(vn_surface *s);
+/* A new surface of width by height pixels, fully transparent, for drawing that is then painted
+   into g: an image as jgraphics_image_surface_create makes it when g draws into pixels (a
+   window, a PNG), else a surface that keeps what is drawn on it as shapes, so that a vector
+   picture (SVG, PDF) keeps them too; such a surface has no pixels (lockpixels answers null).
+   Null as jgraphics_image_surface_create answers it. The caller owns the surface and frees it
+   with jgraphics_surface_destroy. [paint] */
+vn_surface *jgraphics_surface_create_similar(vn_graphics *g, long width, long height);
 
 /* ** contexts */
 

@@ -58,13 +58,13 @@ Window bars_window(const grafel *x, const grafel_frame &f) {
 long surface_side(double v) { return v < 1e9 ? static_cast<long>(v) : 1000000000L; }
 
 // One drawing surface of the box's size with its own context, the view transform applied
-// after a save; the context goes first, then the surface.
+// after a save; the context goes first, then the surface. It is made like the surface it is
+// painted into, so that a vector picture keeps what is drawn on it as shapes.
 struct Layer {
     surface_guard surface;
     context_guard g;
-    Layer(grafel *x, const grafel_frame &f)
-        : surface(jgraphics_image_surface_create(VN_IMAGE_FORMAT_ARGB32, surface_side(f.w),
-                                                 surface_side(f.h))),
+    Layer(grafel *x, const grafel_frame &f, vn_graphics *dst)
+        : surface(jgraphics_surface_create_similar(dst, surface_side(f.w), surface_side(f.h))),
           g(jgraphics_create(surface.get())) {
         jgraphics_save(g.get());
         grafel_applytransform_frame(x, f, g.get());
@@ -259,8 +259,12 @@ bool fill_shadow_pixels(Bars &bars, bool halves, vn_pattern *upper, vn_pattern *
     const long band = std::min(bottom - top, std::max(1L, kLayerPixels / std::max(1L, width)));
     surface_guard column(jgraphics_image_surface_create(VN_IMAGE_FORMAT_ARGB32, 2, height));
     context_guard cg(jgraphics_create(column.get()));
-    surface_guard layer(jgraphics_image_surface_create(VN_IMAGE_FORMAT_ARGB32, width, band));
+    surface_guard layer(jgraphics_surface_create_similar(g, width, band));
     if (!column || !cg || !layer) return false;
+    // A target that keeps shapes (a vector picture) has no pixels to write: the paths draw it.
+    long stride = 0;
+    if (!jgraphics_image_surface_lockpixels(layer.get(), &stride)) return false;
+    jgraphics_image_surface_unlockpixels(layer.get());
     jgraphics_set_source(cg.get(), upper);
     jgraphics_rectangle_fill_fast(cg.get(), 0, double(top), 1, double(bottom - top));
     if (halves) {
@@ -452,7 +456,7 @@ void grafel_paint(grafel *x, vn_object *patcherview) {
     if (bg.alpha != 0.0) fill(g, &bg, 0, 0, f.w, f.h);
 
     {
-        Layer content(x, f);
+        Layer content(x, f, g);
         vn_graphics *g1 = content.g.get();
         if (bg.alpha != 0.0) {
             jgraphics_set_source_jrgba(g1, &bg);
@@ -467,7 +471,7 @@ void grafel_paint(grafel *x, vn_object *patcherview) {
         content.paint_into(g, f);
     }
 
-    Layer overlay(x, f);
+    Layer overlay(x, f, g);
     vn_graphics *g2 = overlay.g.get();
     grafel_drawselection(x, g2, p);
     jgraphics_set_source_jrgba(g2, &line);

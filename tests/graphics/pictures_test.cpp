@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,12 +25,12 @@ struct Run {
 
 // Runs `script` in a new scratch folder with the test box module loaded, and the host's test
 // module of windows.
-Run run_vorn(const std::string &script) {
+Run run_vorn(const std::string &script, const std::string &env = "") {
     Run r;
     char tmpl[] = "/tmp/vorn-pictures-XXXXXX";
     r.dir = mkdtemp(tmpl);
     std::ofstream(r.dir + "/s.vorn") << script;
-    std::string cmd = std::string("'") + VORN_BINARY_DIR + "/vorn' --module '" + VORN_BINARY_DIR +
+    std::string cmd = env + std::string("'") + VORN_BINARY_DIR + "/vorn' --module '" + VORN_BINARY_DIR +
                       "/tests/testshapes.vmod' --module '" + VORN_BINARY_DIR + "/uitest.vmod' '" + r.dir +
                       "/s.vorn' 2>&1";
     FILE *p = popen(cmd.c_str(), "r");
@@ -42,8 +43,15 @@ Run run_vorn(const std::string &script) {
 
 struct Scratch {
     Run run;
-    explicit Scratch(const std::string &script) : run(run_vorn(script)) {}
+    explicit Scratch(const std::string &script, const std::string &env = "")
+        : run(run_vorn(script, env)) {}
     ~Scratch() { std::system(("rm -rf '" + run.dir + "'").c_str()); }
+    std::string text(const std::string &name) const {
+        std::ifstream in(run.dir + "/" + name, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
     Picture load(const std::string &name) const {
         Picture p;
         EXPECT_TRUE(picture_load(run.dir + "/" + name, &p)) << name << " was not written; vorn said:\n" << run.out;
@@ -99,6 +107,51 @@ TEST(Pictures, AWindowSnapshotHasTheSizeOfTheWindowAndFollowsIt) {
     EXPECT_EQ(resized.width, 320);
     EXPECT_EQ(resized.height, 240);
     EXPECT_TRUE(pixel_is(resized, 319, 239, rgba8(0.87, 0.87, 0.87, 1)));  // the canvas to the corner
+}
+
+long count(const std::string &text, const std::string &what) {
+    long n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+    return n;
+}
+
+// .svg and .pdf give vector pictures of the same drawing: each element of a small table one
+// filled shape of the point colour, shadows as shapes too, no pixels inside.
+TEST(Pictures, VectorPicturesKeepTheDrawingAsShapes) {
+    Scratch s("new v grafel @name vec @size 8 @patching_rect 0 0 160 100\n"
+              "send v set 0 1 5 3 7 2 6 4 0\n"
+              "render v v.svg\n"
+              "render v v.pdf\n"
+              "new w grafel @name vecshadow @size 8 @patching_rect 200 0 160 100\n"
+              "attr w shadowalpha 0.5\n"
+              "send w set 0 1 5 3 7 2 6 4 0\n"
+              "render w w.svg\n"
+              "snapshot s.svg\n"
+              "snapshot s.pdf\n"
+              "render w w.PNG\n",
+              // cairo's SVG surfaces (1.16) lose memory of their own: a second document, and
+              // each surface painted into one. The sanitizer pass leaves this run's leaks to it.
+              "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" ");
+    ASSERT_EQ(s.run.status, 0) << s.run.out;
+    const std::string v = s.text("v.svg"), w = s.text("w.svg"), snap = s.text("s.svg");
+    for (const std::string *svg : {&v, &w, &snap}) {
+        EXPECT_EQ(svg->rfind("<?xml", 0), 0u) << *svg;
+        EXPECT_NE(svg->find("<svg"), std::string::npos);
+        EXPECT_NE(svg->find("</svg>"), std::string::npos);
+        EXPECT_EQ(svg->find("<image"), std::string::npos) << "no pixels inside:\n" << *svg;
+    }
+    EXPECT_NE(v.find("width=\"160px\" height=\"100px\""), std::string::npos) << v;
+    EXPECT_NE(snap.find("width=\"640px\" height=\"480px\""), std::string::npos);
+    EXPECT_EQ(count(v, "<path"), 8) << v;
+    EXPECT_EQ(count(v, "fill:rgb(0%,0%,0%)"), 8) << v;
+    EXPECT_GE(count(w, "fill:url(#linear"), 1) << "the shadows' gradient:\n" << w;
+    for (const char *pdf : {"v.pdf", "s.pdf"}) {
+        const std::string t = s.text(pdf);
+        EXPECT_EQ(t.rfind("%PDF-", 0), 0u) << pdf;
+        EXPECT_NE(t.find("%%EOF", t.size() > 16 ? t.size() - 16 : 0), std::string::npos) << pdf;
+    }
+    Picture png = s.load("w.PNG");  // any other name is a PNG, as before
+    EXPECT_EQ(png.width, 160);
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ TEST(ViewRegistration, MessagesInOrderWithTheirForms) {
         {"notify", {C}},     {"canzoomout", {C}}, {"getvalueof", {C}},    {"fileusage", {C}},
         {"undo", {}},        {"redo", {}},        {"reverse", {G}},       {"smooth", {G}},
         {"setvalues", {G}},  {"zoomselection", {}}, {"zoomback", {}},    {"canzoomback", {C}},
-        {"import", {G}},        {"export", {G}},
+        {"import", {G}},     {"export", {G}},
     };
     for (const auto &k : cases)
         EXPECT_EQ(vorn::class_method_forms(g_grafel_class, gensym(k.msg)), k.forms) << k.msg;

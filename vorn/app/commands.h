@@ -82,7 +82,7 @@ void cmd_key(Line &l);
 void cmd_menu(Line &l);
 void cmd_enabled(Line &l);
 void cmd_window(Line &l);
-void cmd_render(Line &l);    // render NAME FILE.png: the box alone, transparent where it paints nothing
-void cmd_snapshot(Line &l);  // snapshot FILE.png: the current patcher as its window shows it
+void cmd_render(Line &l);    // render NAME FILE.png: the box alone, transparent where it paints nothing (.svg, .pdf: vector)
+void cmd_snapshot(Line &l);  // snapshot FILE.png: the current patcher as its window shows it (.svg, .pdf too)
 
 }  // namespace vorn

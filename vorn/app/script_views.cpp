@@ -195,7 +195,7 @@ void cmd_window(Line &l) {
     }
     if (what == "snapshot") {
         if (l.args.size() != 3) return l.usage("window NAME snapshot FILE.png");
-        if (Patcher *w = window_of(l, 0)) patcher_snapshot_png(w, patcher_firstview(w), l.file(2));
+        if (Patcher *w = window_of(l, 0)) patcher_snapshot_picture(w, patcher_firstview(w), l.file(2));
         return;
     }
     l.usage();
@@ -203,13 +203,13 @@ void cmd_window(Line &l) {
 
 void cmd_render(Line &l) {
     if (l.args.size() != 2) return l.usage();
-    if (Box *b = l.box(0)) box_render_png(b, patcher_firstview(b->patcher), l.file(1));
+    if (Box *b = l.box(0)) box_render_picture(b, patcher_firstview(b->patcher), l.file(1));
 }
 
 void cmd_snapshot(Line &l) {
     if (l.args.size() != 1) return l.usage();
     Patcher *p = patcher_current();
-    patcher_snapshot_png(p, patcher_firstview(p), l.file(0));
+    patcher_snapshot_picture(p, patcher_firstview(p), l.file(0));
 }
 
 }  // namespace vorn

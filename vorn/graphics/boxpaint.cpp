@@ -14,12 +14,12 @@ struct PaintFrame {
 // Paints in progress, innermost last: a box may paint while another paints (a box in a box).
 std::vector<PaintFrame> g_paints;
 
-cairo_status_t append_png(void *closure, const unsigned char *data, unsigned int length) {
+}  // namespace
+
+cairo_status_t append_to_string(void *closure, const unsigned char *data, unsigned int length) {
     static_cast<std::string *>(closure)->append(reinterpret_cast<const char *>(data), length);
     return CAIRO_STATUS_SUCCESS;
 }
-
-}  // namespace
 
 bool box_paint(vn_object *box, vn_object *view, cairo_t *cr, const vn_rect &rect) {
     auto paint = cant_method<vn_paint_fn>(box, gensym("paint"));
@@ -43,7 +43,7 @@ bool box_paint(vn_object *box, vn_object *view, cairo_t *cr, const vn_rect &rect
 bool write_png(cairo_surface_t *s, const std::string &file) {
     std::string data;
     cairo_surface_flush(s);
-    cairo_status_t st = cairo_surface_write_to_png_stream(s, append_png, &data);
+    cairo_status_t st = cairo_surface_write_to_png_stream(s, append_to_string, &data);
     if (st != CAIRO_STATUS_SUCCESS) {
         console_error("could not write \"%s\": %s", file.c_str(), cairo_status_to_string(st));
         return false;

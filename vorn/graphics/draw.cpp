@@ -51,24 +51,52 @@ void graphics_unwrap(vn_graphics *g) {
 
 using namespace vorn;
 
-extern "C" {
+namespace {
 
-// [SECTION] Image surfaces
-
-VN_EXPORT vn_surface *jgraphics_image_surface_create(long format, long width, long height) {
-    if (format != VN_IMAGE_FORMAT_ARGB32 || width < 0 || height < 0) return nullptr;
+// A surface record around a new cairo surface made by `make`; null (nothing left) on failure.
+template <class Make>
+vn_surface *surface_new(long width, long height, Make &&make) {
+    if (width < 0 || height < 0) return nullptr;
     if (width > kMaxSurfaceSide || height > kMaxSurfaceSide) return nullptr;
     if (!graphics_take()) return nullptr;
     auto *s = new (std::nothrow) vn_surface;
     if (!s) return nullptr;
-    s->s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, (int)width, (int)height);
+    s->s = make((int)width, (int)height);
     if (cairo_surface_status(s->s) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(s->s);
         delete s;
         return nullptr;
     }
+    s->width = width;
+    s->height = height;
     graphics_count(1);
     return s;
+}
+
+cairo_surface_t *image_surface(int width, int height) {
+    return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+}
+
+}  // namespace
+
+extern "C" {
+
+// [SECTION] Image surfaces
+
+VN_EXPORT vn_surface *jgraphics_image_surface_create(long format, long width, long height) {
+    if (format != VN_IMAGE_FORMAT_ARGB32) return nullptr;
+    return surface_new(width, height, image_surface);
+}
+
+VN_EXPORT vn_surface *jgraphics_surface_create_similar(vn_graphics *g, long width, long height) {
+    if (!g) return nullptr;
+    cairo_surface_t *target = cairo_get_target(g->cr);
+    if (cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE)
+        return surface_new(width, height, image_surface);
+    // A vector target's own kind of surface records the drawing, and plays it back as shapes.
+    return surface_new(width, height, [target](int w, int h) {
+        return cairo_surface_create_similar(target, CAIRO_CONTENT_COLOR_ALPHA, w, h);
+    });
 }
 
 VN_EXPORT void jgraphics_surface_destroy(vn_surface *s) {
@@ -78,12 +106,8 @@ VN_EXPORT void jgraphics_surface_destroy(vn_surface *s) {
     graphics_count(-1);
 }
 
-VN_EXPORT long jgraphics_image_surface_get_width(vn_surface *s) {
-    return s ? cairo_image_surface_get_width(s->s) : 0;
-}
-VN_EXPORT long jgraphics_image_surface_get_height(vn_surface *s) {
-    return s ? cairo_image_surface_get_height(s->s) : 0;
-}
+VN_EXPORT long jgraphics_image_surface_get_width(vn_surface *s) { return s ? s->width : 0; }
+VN_EXPORT long jgraphics_image_surface_get_height(vn_surface *s) { return s ? s->height : 0; }
 
 VN_EXPORT unsigned char *jgraphics_image_surface_lockpixels(vn_surface *s, long *stride) {
     if (stride) *stride = 0;

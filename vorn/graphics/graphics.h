@@ -40,5 +40,7 @@ void fill_rect(cairo_t *cr, const vn_rgba &c, double x, double y, double w, doub
 // Writes the surface as a PNG file, whole or not at all (a temporary beside it, renamed over
 // it). False on failure, which the console reports with the file and the reason.
 bool write_png(cairo_surface_t *s, const std::string &file);
+// A cairo write function that appends what cairo writes to the std::string at `closure`.
+cairo_status_t append_to_string(void *closure, const unsigned char *data, unsigned int length);
 
 }  // namespace vorn

@@ -19,6 +19,7 @@ struct vn_graphics {
 };
 struct vn_surface {
     cairo_surface_t *s = nullptr;
+    long width = 0, height = 0;  // in pixels; a surface of shapes has no image to ask
 };
 struct vn_pattern {
     cairo_pattern_t *p = nullptr;

@@ -1,12 +1,18 @@
-// patcherpicture.cpp: patchers and boxes drawn as a window shows them, and their PNG pictures.
+// patcherpicture.cpp: patchers and boxes drawn as a window shows them, and their pictures: PNG,
+// SVG and PDF from the same drawing.
 #include "vorn/patcher/patcherpicture.h"
 
 #include "vorn/graphics/graphics.h"
 #include "vorn/patcher/views.h"
 #include "vorn/runtime/guards.h"
 
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+#include <strings.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vorn {
 namespace {
@@ -112,12 +118,52 @@ vn_rect view_rect(Patcher *p, vn_object *view) {
     return r;
 }
 
-bool write_surface(cairo_surface_t *s, const std::string &file) {
+// The form of a picture, by its name's extension (in any case): a vector picture for .svg and
+// .pdf, else a PNG.
+enum class PictureForm { png, svg, pdf };
+PictureForm picture_form(const std::string &file) {
+    auto ends_with = [&](const char *ext) {
+        const size_t n = std::strlen(ext);
+        return file.size() >= n && strncasecmp(file.c_str() + file.size() - n, ext, n) == 0;
+    };
+    if (ends_with(".svg")) return PictureForm::svg;
+    if (ends_with(".pdf")) return PictureForm::pdf;
+    return PictureForm::png;
+}
+
+bool surface_ok(cairo_surface_t *s, const std::string &file) {
     if (cairo_status_t st = cairo_surface_status(s); st != CAIRO_STATUS_SUCCESS) {
         console_error("could not write \"%s\": %s", file.c_str(), cairo_status_to_string(st));
         return false;
     }
-    return write_png(s, file);
+    return true;
+}
+
+// A picture of w by h pixels drawn by `draw`, written whole or not at all: pixels into a PNG,
+// or the same drawing kept as shapes in an SVG or PDF (a pixel is a unit of the picture).
+template <class Draw>
+bool write_picture(const std::string &file, int w, int h, Draw &&draw) {
+    const PictureForm form = picture_form(file);
+    if (form == PictureForm::png) {
+        SurfaceGuard s{cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h)};
+        {
+            CairoGuard cr{cairo_create(s.get())};
+            draw(cr.get());
+        }
+        return surface_ok(s.get(), file) && write_png(s.get(), file);
+    }
+    std::string data;
+    SurfaceGuard s{form == PictureForm::svg
+                       ? cairo_svg_surface_create_for_stream(append_to_string, &data, w, h)
+                       : cairo_pdf_surface_create_for_stream(append_to_string, &data, w, h)};
+    if (form == PictureForm::svg) cairo_svg_surface_set_document_unit(s.get(), CAIRO_SVG_UNIT_PX);
+    {
+        CairoGuard cr{cairo_create(s.get())};
+        draw(cr.get());
+    }
+    cairo_surface_finish(s.get());  // the last of the document reaches `data` here
+    bool ok = surface_ok(s.get(), file);
+    return ok && write_file_atomic(file, data);
 }
 
 }  // namespace
@@ -144,29 +190,21 @@ void patcher_draw(Patcher *p, vn_object *view, cairo_t *cr) {
     cairo_restore(cr);
 }
 
-bool box_render_png(Box *b, vn_object *view, const std::string &file) {
+bool box_render_picture(Box *b, vn_object *view, const std::string &file) {
     vn_rect r = box_rect_for_view(b, view);
     int w, h;
     if (!picture_pixels(r, file, &w, &h)) return false;
-    SurfaceGuard s{cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h)};
-    {
-        CairoGuard cr{cairo_create(s.get())};
+    return write_picture(file, w, h, [&](cairo_t *cr) {
         // A UI box alone is its own paint, without the frame and tabs a window adds around it.
-        if (box_is_ui(b)) box_paint(b->inner, view, cr.get(), vn_rect{0, 0, r.width, r.height});
-        else box_draw(b, view, cr.get(), vn_rect{0, 0, r.width, r.height});
-    }
-    return write_surface(s.get(), file);
+        if (box_is_ui(b)) box_paint(b->inner, view, cr, vn_rect{0, 0, r.width, r.height});
+        else box_draw(b, view, cr, vn_rect{0, 0, r.width, r.height});
+    });
 }
 
-bool patcher_snapshot_png(Patcher *p, vn_object *view, const std::string &file) {
+bool patcher_snapshot_picture(Patcher *p, vn_object *view, const std::string &file) {
     int w, h;
     if (!picture_pixels(view_rect(p, view), file, &w, &h)) return false;
-    SurfaceGuard s{cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h)};
-    {
-        CairoGuard cr{cairo_create(s.get())};
-        patcher_draw(p, view, cr.get());
-    }
-    return write_surface(s.get(), file);
+    return write_picture(file, w, h, [&](cairo_t *cr) { patcher_draw(p, view, cr); });
 }
 
 }  // namespace vorn
