@@ -38,6 +38,23 @@ vn_graphics *graphics_wrap(cairo_t *cr, bool borrowed) {
     return g;
 }
 
+long long picture_bytes(long width, long height) {
+    return (long long)cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, (int)width) * height;
+}
+
+bool picture_take(long long bytes, long width, long height, const char *file) {
+    if (mem_take_bytes(bytes)) return true;
+    const double mb = double(bytes) / (1024.0 * 1024.0);
+    if (file)
+        console_error("could not write \"%s\": a picture of %ld by %ld pixels needs %.0f MB, more than "
+                      "the memory limit leaves", file, width, height, mb);
+    else
+        console_line(Level::error, acting_object(),
+                     "a picture of %ld by %ld pixels needs %.0f MB, more than the memory limit leaves",
+                     width, height, mb);
+    return false;
+}
+
 void graphics_unwrap(vn_graphics *g) {
     if (!g) return;
     // Whatever the owner left saved is popped, so the cairo context is as it was given.
@@ -54,21 +71,30 @@ using namespace vorn;
 namespace {
 
 // A surface record around a new cairo surface made by `make`; null (nothing left) on failure.
+// An image surface's pixels (`pixels`) count against the memory limit; a surface of shapes
+// holds none.
 template <class Make>
-vn_surface *surface_new(long width, long height, Make &&make) {
+vn_surface *surface_new(long width, long height, bool pixels, Make &&make) {
     if (width < 0 || height < 0) return nullptr;
     if (width > kMaxSurfaceSide || height > kMaxSurfaceSide) return nullptr;
     if (!graphics_take()) return nullptr;
+    const long long bytes = pixels ? picture_bytes(width, height) : 0;
+    if (!picture_take(bytes, width, height, nullptr)) return nullptr;
     auto *s = new (std::nothrow) vn_surface;
-    if (!s) return nullptr;
+    if (!s) {
+        mem_give_bytes(bytes);
+        return nullptr;
+    }
     s->s = make((int)width, (int)height);
     if (cairo_surface_status(s->s) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(s->s);
         delete s;
+        mem_give_bytes(bytes);
         return nullptr;
     }
     s->width = width;
     s->height = height;
+    s->bytes = bytes;
     graphics_count(1);
     return s;
 }
@@ -85,16 +111,16 @@ extern "C" {
 
 VN_EXPORT vn_surface *jgraphics_image_surface_create(long format, long width, long height) {
     if (format != VN_IMAGE_FORMAT_ARGB32) return nullptr;
-    return surface_new(width, height, image_surface);
+    return surface_new(width, height, true, image_surface);
 }
 
 VN_EXPORT vn_surface *jgraphics_surface_create_similar(vn_graphics *g, long width, long height) {
     if (!g) return nullptr;
     cairo_surface_t *target = cairo_get_target(g->cr);
     if (cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE)
-        return surface_new(width, height, image_surface);
+        return surface_new(width, height, true, image_surface);
     // A vector target's own kind of surface records the drawing, and plays it back as shapes.
-    return surface_new(width, height, [target](int w, int h) {
+    return surface_new(width, height, false, [target](int w, int h) {
         return cairo_surface_create_similar(target, CAIRO_CONTENT_COLOR_ALPHA, w, h);
     });
 }
@@ -102,6 +128,7 @@ VN_EXPORT vn_surface *jgraphics_surface_create_similar(vn_graphics *g, long widt
 VN_EXPORT void jgraphics_surface_destroy(vn_surface *s) {
     if (!s) return;
     cairo_surface_destroy(s->s);
+    mem_give_bytes(s->bytes);
     delete s;
     graphics_count(-1);
 }

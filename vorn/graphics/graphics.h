@@ -42,5 +42,11 @@ void fill_rect(cairo_t *cr, const vn_rgba &c, double x, double y, double w, doub
 bool write_png(cairo_surface_t *s, const std::string &file);
 // A cairo write function that appends what cairo writes to the std::string at `closure`.
 cairo_status_t append_to_string(void *closure, const unsigned char *data, unsigned int length);
+// The bytes of an image surface of that size, as cairo lays it out.
+long long picture_bytes(long width, long height);
+// Counts a picture's bytes against the memory limit; false, after a console error naming its
+// size (and the file it was for, when not null), when they would pass it. The caller gives
+// them back with mem_give_bytes once the picture is gone.
+bool picture_take(long long bytes, long width, long height, const char *file);
 
 }  // namespace vorn

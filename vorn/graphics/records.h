@@ -20,6 +20,7 @@ struct vn_graphics {
 struct vn_surface {
     cairo_surface_t *s = nullptr;
     long width = 0, height = 0;  // in pixels; a surface of shapes has no image to ask
+    long long bytes = 0;  // its pixels, counted against the memory limit
 };
 struct vn_pattern {
     cairo_pattern_t *p = nullptr;

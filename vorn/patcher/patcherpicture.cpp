@@ -141,10 +141,25 @@ bool surface_ok(cairo_surface_t *s, const std::string &file) {
 
 // A picture of w by h pixels drawn by `draw`, written whole or not at all: pixels into a PNG,
 // or the same drawing kept as shapes in an SVG or PDF (a pixel is a unit of the picture).
+// What a picture's surface holds against the memory limit, given back as it goes.
+struct PictureBytes {
+    long long bytes = 0;
+    bool taken = false;
+    PictureBytes(int w, int h, const std::string &file)
+        : bytes(picture_bytes(w, h)), taken(picture_take(bytes, w, h, file.c_str())) {}
+    ~PictureBytes() {
+        if (taken) mem_give_bytes(bytes);
+    }
+    PictureBytes(const PictureBytes &) = delete;
+    PictureBytes &operator=(const PictureBytes &) = delete;
+};
+
 template <class Draw>
 bool write_picture(const std::string &file, int w, int h, Draw &&draw) {
     const PictureForm form = picture_form(file);
     if (form == PictureForm::png) {
+        PictureBytes held(w, h, file);
+        if (!held.taken) return false;
         SurfaceGuard s{cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h)};
         {
             CairoGuard cr{cairo_create(s.get())};

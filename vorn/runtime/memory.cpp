@@ -1,6 +1,8 @@
 // memory.cpp: sysmem pointers and handles that know their sizes, with failure injection.
 #include "vorn/runtime/internal.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -112,6 +114,18 @@ bool mem_take() {
         return false;
     }
     return true;
+}
+
+bool mem_take_bytes(long long bytes) {
+    long long total = total_limit();
+    if (bytes < 0 || (total > 0 && bytes > total - g_live_bytes)) return false;
+    g_live_bytes += bytes;
+    return true;
+}
+void mem_give_bytes(long long bytes) { g_live_bytes -= bytes; }
+long long mem_room() {
+    long long total = total_limit();
+    return total > 0 ? std::max(0LL, total - g_live_bytes) : LLONG_MAX;
 }
 
 void mem_set_limit(long bytes) { g_limit = bytes > 0 ? bytes : 0; }

@@ -203,7 +203,12 @@ void mem_set_limit(long bytes);
 // Pointers and handles that would take the bytes held in all of them past `bytes` fail as
 // when memory runs out; 0 or less restores the default, the machine's physical memory.
 void mem_set_total_limit(long long bytes);
-long long mem_live_bytes();  // bytes in pointers and handles not yet freed
+long long mem_live_bytes();  // bytes in pointers and handles not yet freed, and taken below
+// Memory the host holds outside blocks (pictures, window framebuffers) counts against the same
+// limit: false, with nothing counted, when `bytes` more would pass it. Given back when freed.
+bool mem_take_bytes(long long bytes);
+void mem_give_bytes(long long bytes);
+long long mem_room();  // bytes that may still be taken before the limit
 
 // [SECTION] Random
 void random_seed(uint32_t seed);

@@ -79,6 +79,8 @@ void run_lines() {
 
 void window_destroy(Window &w) {
     if (g_active == &w) g_active = nullptr;
+    mem_give_bytes(w.held);
+    w.held = 0;
     if (w.texture) SDL_DestroyTexture(w.texture);
     if (w.renderer) SDL_DestroyRenderer(w.renderer);
     if (w.win) SDL_DestroyWindow(w.win);
@@ -97,6 +99,46 @@ void apply_constraint(Window &w) {
 std::string window_title(const Window &w) {
     std::string t = w.patcher->by_code ? view_title(w.view) : patcher_display_name(w.patcher);
     return patcher_changed(w.patcher) ? t + " \u2022" : t;
+}
+
+// A window's pixels: the texture the host draws into and the window's own copy on the
+// screen, each the content and the menu bar.
+long long framebuffer_bytes(int width, int height) { return 2LL * 4 * width * height; }
+
+// Counts the window's framebuffer at its size against the memory limit. A size beyond what the
+// limit leaves gives way to the largest of the same proportions that fits, and the console
+// says so. False, holding nothing, when not even that can be had.
+bool hold_framebuffer(Window &w) {
+    const int width = w.width, height = w.height;
+    const long long need = framebuffer_bytes(width, height + w.bar);
+    mem_give_bytes(w.held);
+    w.held = 0;
+    if (mem_take_bytes(need)) {
+        w.held = need;
+        return true;
+    }
+    const double room = double(mem_room());
+    const double scale = std::sqrt(room / double(std::max(need, 1LL))) * 0.999;
+    vn_rect r{};
+    patcherview_get_rect(w.view, &r);
+    r.width = std::max(1.0, std::floor(width * scale));
+    r.height = std::max(1.0, std::floor((height + w.bar) * scale) - w.bar);
+    {
+        ActingScope acting(w.view);
+        view_set_rect(w.view, r);
+    }
+    patcher_picture_size(w.patcher, w.view, &w.width, &w.height);
+    const long long fits = framebuffer_bytes(w.width, w.height + w.bar);
+    if (!mem_take_bytes(fits)) {
+        console_error("cannot open a window for \"%s\": %d by %d pixels need %.0f MB, more than the "
+                      "memory limit leaves", w.title.c_str(), width, height, double(need) / 1048576.0);
+        return false;
+    }
+    w.held = fits;
+    console_error("window \"%s\": %d by %d pixels need %.0f MB, more than the memory limit leaves; "
+                  "it has %d by %d", w.title.c_str(), width, height, double(need) / 1048576.0, w.width,
+                  w.height);
+    return true;
 }
 
 // Where a new window opens: where its view asks, unless another window stands exactly there
@@ -139,8 +181,9 @@ bool window_create(Patcher *p, vn_object *view) {
         view_set_rect(view, placed(p, r));
     }
     patcher_picture_size(p, view, &w->width, &w->height);
-    patcherview_get_rect(view, &r);
     w->title = window_title(*w);
+    if (!hold_framebuffer(*w)) return false;
+    patcherview_get_rect(view, &r);
     w->shown = view_visible(view);
     w->x = w->asked_x = (int)r.x, w->y = w->asked_y = (int)r.y;
     Uint32 flags = SDL_WINDOW_RESIZABLE | (w->shown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
@@ -165,7 +208,8 @@ void window_follow(Window &w) {
     patcher_picture_size(w.patcher, w.view, &width, &height);
     if (width != w.width || height != w.height) {
         w.width = width, w.height = height;
-        SDL_SetWindowSize(w.win, width, height + w.bar);
+        hold_framebuffer(w);
+        SDL_SetWindowSize(w.win, w.width, w.height + w.bar);
         w.dirty = true;
     }
     vn_rect r{};
@@ -272,6 +316,7 @@ void on_window_event(Window &w, const SDL_WindowEvent &e) {
                 view_set_rect(w.view, r);
                 if (!window_alive(w)) break;
                 patcher_picture_size(w.patcher, w.view, &w.width, &w.height);
+                hold_framebuffer(w);
                 if (w.width != width || w.height != height) SDL_SetWindowSize(w.win, w.width, w.height + w.bar);
             }
             w.dirty = true;

@@ -26,6 +26,7 @@ struct Window {
     SDL_Renderer *renderer = nullptr;
     SDL_Texture *texture = nullptr;
     int tex_w = 0, tex_h = 0;       // the texture's size: the content and the menu bar above it
+    long long held = 0;             // framebuffer bytes counted against the memory limit
     int width = 0, height = 0;      // the content (the view's size in pixels)
     int bar = 0;                    // menu bar height: kMenuBarHeight (every window has the bar)
     int x = 0, y = 0;               // the view's position as last seen or set
