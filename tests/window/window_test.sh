@@ -175,11 +175,13 @@ grep -q '"table_data"' "$work/draw.vpat" && echo "ok: Ctrl+S: the values are in 
 xdotool mousemove --window "$main" 26 100 click 1
 expect "a change after saving" 'send t 1' "t.0: 100"
 await title_is "$main" "draw.vpat •" || fail "the change after saving is not marked"
+# The question's panel ends in a grey line 58 pixels under the menu bar, left of every box.
+question_up() { [ "$(import -window "$1" -crop 1x1+2+80 -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-F]\{6\}')" = "#808080" ]; }
+question_gone() { ! question_up "$1"; }
 "$wmclose" "$main"
-ask 'time' 'time:' >/dev/null
-kill -0 "$vpid" 2>/dev/null || fail "closing a changed patcher did not ask"
+await question_up "$main" || fail "closing a changed patcher did not ask"
 xdotool windowfocus --sync "$main" key Escape
-ask 'time' 'time:' >/dev/null
+await question_gone "$main" || fail "Escape leaves the question up"
 check "Cancel keeps the patcher" "$(xdotool getwindowname "$main" 2>/dev/null)" "draw.vpat •"
 
 # [ close leaves no empty window behind: the patcher it makes shows once a box is put in it ]
@@ -194,8 +196,7 @@ check "a changed patcher's title" "$(xdotool getwindowname "$fresh")" "Untitled 
 
 # [ Closing the last window asks first, the patcher having changes: Don't Save ends the run ]
 "$wmclose" "$fresh"
-ask 'time' 'time:' >/dev/null
-kill -0 "$vpid" 2>/dev/null || fail "closing a changed patcher did not ask"
+await question_up "$fresh" || fail "closing the last window, changed, did not ask"
 xdotool windowfocus --sync "$fresh" key d
 await sh -c "! kill -0 $vpid 2>/dev/null" || fail "vorn still runs after its last window closed"
 wait "$vpid"; status=$?
