@@ -4,6 +4,8 @@
 #include "view/geometry.h"
 #include "view/paintbars.h"
 
+#include "support/symbols.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -129,8 +131,10 @@ void grafel_valuewindow(const grafel *x, const grafel_frame &f, int32_t *lo, int
 
 // [SECTION] zoom and scrolling
 
-void grafel_zoom(grafel *x, vn_symbol *sel, long, vn_atom *) {
-    const grafel_zoomstate before = grafel_zoomstate_of(x);
+namespace {
+
+// Multiplies the zooms by the step that sel names; nothing for another selector.
+void zoom_step(grafel *x, vn_symbol *sel) {
     struct step {
         const char *name;
         double fx, fy;
@@ -152,6 +156,33 @@ void grafel_zoom(grafel *x, vn_symbol *sel, long, vn_atom *) {
         }
         break;
     }
+}
+
+// The offset that keeps the point p of a side of length w where it is when the zoom goes from
+// z0 to z1: with device p = z (v + w offset), the table's v under p stays.
+double offset_about(double offset, double p, double w, double z0, double z1) {
+    if (!(w > 0) || !std::isfinite(p)) return offset;
+    return offset + p / w * (1.0 / std::max(z1, 1.0) - 1.0 / std::max(z0, 1.0));
+}
+
+}  // namespace
+
+void grafel_zoom(grafel *x, vn_symbol *sel, long, vn_atom *) {
+    const grafel_zoomstate before = grafel_zoomstate_of(x);
+    zoom_step(x, sel);
+    clamp_axis(x->zoomx, x->offsetx);
+    clamp_axis(x->zoomy, x->offsety);
+    grafel_zoom_pushed(x, before);
+    jbox_redraw(&x->j_box);
+}
+
+void grafel_zoom_about(grafel *x, vn_symbol *sel, const grafel_frame &f, double px, double py) {
+    const grafel_zoomstate before = grafel_zoomstate_of(x);
+    zoom_step(x, sel);
+    // Unzoomed, the offsets are 0 whatever they hold: the transform leaves them out.
+    const bool was = before.zoomx > 1.0 || before.zoomy > 1.0;
+    x->offsetx = offset_about(was ? before.offsetx : 0.0, px, f.w, before.zoomx, x->zoomx);
+    x->offsety = offset_about(was ? before.offsety : 0.0, py, f.h, before.zoomy, x->zoomy);
     clamp_axis(x->zoomx, x->offsetx);
     clamp_axis(x->zoomy, x->offsety);
     grafel_zoom_pushed(x, before);
@@ -184,6 +215,40 @@ void grafel_scroll(grafel *x, double dx, double dy) {
     x->offsety = scrolled(x->offsety, dy, x->zoomy);
 }
 
+void grafel_scrollby(grafel *x, vn_symbol *, long argc, vn_atom *argv) {
+    double d[2] = {0.0, 0.0};
+    for (long i = 0; i < 2; ++i) {
+        long t = i < argc && argv ? atom_gettype(argv + i) : VN_ATOM_NOTHING;
+        if (t != VN_ATOM_INT && t != VN_ATOM_FLOAT) {
+            object_error(self(x), "scroll: needs DX DY, two numbers of pixels");
+            return;
+        }
+        d[i] = atom_getfloat(argv + i);
+        if (!std::isfinite(d[i])) {
+            object_error(self(x), "scroll: %s is not a finite number", i == 0 ? "DX" : "DY");
+            return;
+        }
+    }
+    // In the box's pixels as its window shows it: the first view of its patcher.
+    vn_object *patcher = nullptr;
+    object_obex_lookup(self(x), module_symbols()->s_obex_patcher, &patcher);
+    const grafel_frame f = grafel_frame_of(x, patcher ? jpatcher_get_firstview(patcher) : nullptr);
+    const grafel_zoomstate before = grafel_zoomstate_of(x);
+    grafel_scroll(x, f.w > 0 ? d[0] / f.w : 0.0, f.h > 0 ? d[1] / f.h : 0.0);
+    const grafel_zoomstate &s = x->scrolled;
+    bool joins = s.zoomx == before.zoomx && s.zoomy == before.zoomy && s.offsetx == before.offsetx &&
+                 s.offsety == before.offsety;
+    if (!joins) grafel_zoom_pushed(x, before);
+    x->scrolled = grafel_zoomstate_of(x);
+    // The pointer stayed; the table moved under it.
+    if (x->hoverindex >= 0) {
+        double px = x->pointerx, py = x->pointery;
+        grafel_pointer_to_view(x, f, &px, &py);
+        x->hoverindex = grafel_x_to_index(f, px);
+    }
+    jbox_redraw(&x->j_box);
+}
+
 long grafel_canzoomout(grafel *x) { return zoomed(x) ? 1 : 0; }
 
 // [SECTION] zooming back
@@ -196,6 +261,7 @@ void grafel_zoom_pushed(grafel *x, const grafel_zoomstate &before) {
     if (before.zoomx == x->zoomx && before.zoomy == x->zoomy && before.offsetx == x->offsetx &&
         before.offsety == x->offsety)
         return;
+    x->scrolled = grafel_zoomstate{};
     if (x->zoomcount == GRAFEL_ZOOM_BACK) {
         std::move(x->zooms + 1, x->zooms + GRAFEL_ZOOM_BACK, x->zooms);
         x->zoomcount--;
@@ -228,6 +294,7 @@ void grafel_zoomfit(grafel *x) {
 
 void grafel_zoomback(grafel *x) {
     if (x->zoomcount == 0) return;
+    x->scrolled = grafel_zoomstate{};
     const grafel_zoomstate &z = x->zooms[--x->zoomcount];
     x->zoomx = z.zoomx;
     x->zoomy = z.zoomy;

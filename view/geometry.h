@@ -57,6 +57,13 @@ void grafel_zoom(grafel *x, vn_symbol *sel, long argc, vn_atom *argv);
 void grafel_offset(grafel *x, vn_symbol *sel, long argc, vn_atom *argv);
 // Moves the offsets by fractions of the box within their limits; the caller redraws.
 void grafel_scroll(grafel *x, double dx, double dy);
+// "scroll DX DY": moves the zoomed view as a hand drag by DX, DY pixels of the box moves it
+// (the host sends it for the wheel). Scrolls with no other zoom change between them are one
+// step for "zoomback", as one hand drag is. Then redraws.
+void grafel_scrollby(grafel *x, vn_symbol *sel, long argc, vn_atom *argv);
+// The step of a zoom message about the point px, py of the box (its pixels, in frame f): the
+// table under that point stays there, within the offsets' limits. Then redraws.
+void grafel_zoom_about(grafel *x, vn_symbol *sel, const grafel_frame &f, double px, double py);
 // 1 while either axis is zoomed in.
 long grafel_canzoomout(grafel *x);
 

@@ -48,6 +48,8 @@ void *grafel_new(vn_symbol *, long argc, vn_atom *argv) {
     x->history = grafel_history{};
     x->readonly = 0;
     x->hoverindex = -1;
+    x->pointerx = x->pointery = 0.0;
+    x->scrolled = grafel_zoomstate{};
     x->nudge = grafel_nudgerun{};
     x->zoomcount = 0;
     x->grabbed = grafel_zoomstate{};
@@ -453,6 +455,7 @@ void grafel_classinit() {
         reg_message_of<grafel_canzoomback, host>("canzoomback"),
         eng::message(CT_MSG_IMPORT),
         eng::message(CT_MSG_EXPORT),
+        reg_message_of<grafel_scrollby>("scroll"),
     };
     reg_add_messages(c, messages);
     reg_add_message_props(c, kMessageProps);

@@ -70,6 +70,10 @@ struct grafel {
     grafel_history history;  // undo and redo of the user's edits (view/history.h)
     int32_t readonly;        // attribute: the pointer and the editor never write
     int32_t hoverindex;      // the index under the pointer while it is over the view, else -1
+    double pointerx, pointery;  // the pointer in the box's pixels at its last event; the zoom
+                                // keys zoom about it while it is over the view
+    grafel_zoomstate scrolled;  // the zoom after the last "scroll" (zoomx 0: none since the
+                                // last other zoom change); a scroll from there joins its step
     grafel_nudgerun nudge;
     grafel_zoomstate zooms[GRAFEL_ZOOM_BACK];  // zoom-back stack, oldest first; not saved
     grafel_zoomstate grabbed;  // the zoom when the hand took hold (zoomx 0: not held)

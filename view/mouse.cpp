@@ -104,6 +104,22 @@ void drawline(grafel *x, int32_t i, int32_t v) {
     tabledata_notify(d);
 }
 
+// The pointer as the last pointer event gave it, in the box's pixels.
+void keep_pointer(grafel *x, vn_point pt) {
+    x->pointerx = pt.x;
+    x->pointery = pt.y;
+}
+
+// A zoom key zooms about the pointer while it is over the view, else from the left edge.
+void zoom_key(grafel *x, vn_object *pv, vn_symbol *sel) {
+    const grafel_frame f = grafel_frame_of(x, pv);
+    const double px = x->pointerx, py = x->pointery;
+    if (x->hover && px >= 0 && px < f.w && py >= 0 && py < f.h)
+        grafel_zoom_about(x, sel, f, px, py);
+    else
+        grafel_zoom(x, sel, 0, nullptr);
+}
+
 const char *const kNoteNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
 
 }  // namespace
@@ -155,8 +171,8 @@ void grafel_tool(grafel *x, vn_symbol *sel, long, vn_atom *) {
 long grafel_key(grafel *x, vn_object *pv, long keycode, long modifiers, long textcharacter) {
     if (grafel_entrykey(x, keycode, modifiers, textcharacter)) return 1;
     switch (textcharacter) {
-    case '-': grafel_zoom(x, g_words.zoom_out, 0, nullptr); break;
-    case '=': grafel_zoom(x, g_words.zoom_in, 0, nullptr); break;
+    case '-': zoom_key(x, pv, g_words.zoom_out); break;
+    case '=': zoom_key(x, pv, g_words.zoom_in); break;
     case 'b': case 'B': x->tool = GRAFEL_TOOL_PENCIL; break;
     case 'm': case 'M': x->tool = GRAFEL_TOOL_SELECT; break;
     case 'u': case 'U': x->tool = GRAFEL_TOOL_LINE; break;
@@ -180,6 +196,7 @@ long grafel_keyfilter(grafel *x, vn_object *, long *keycode, long *, long *textc
 // [SECTION] pointer events
 
 void grafel_mousedown(grafel *x, vn_object *pv, vn_point pt, long modifiers) {
+    keep_pointer(x, pt);
     // A click into the field of a number being typed leaves it; anywhere else drops it.
     if (x->entryopen) {
         const vn_rect &r = x->entryrect;
@@ -248,6 +265,7 @@ void grafel_mousedown(grafel *x, vn_object *pv, vn_point pt, long modifiers) {
 }
 
 void grafel_mousedrag(grafel *x, vn_object *pv, vn_point pt, long modifiers) {
+    keep_pointer(x, pt);
     double dx = pt.x - x->grabx, dy = pt.y - x->graby;
     x->grabx = pt.x;
     x->graby = pt.y;
@@ -319,6 +337,7 @@ void grafel_mousedrag(grafel *x, vn_object *pv, vn_point pt, long modifiers) {
 }
 
 void grafel_mouseup(grafel *x, vn_object *pv, vn_point pt, long) {
+    keep_pointer(x, pt);
     x->hover = 1;
     x->buttondown = 0;
     pointer p = convert(x, pv, pt);
@@ -344,6 +363,7 @@ void grafel_mouseup(grafel *x, vn_object *pv, vn_point pt, long) {
 }
 
 void grafel_mouseenter(grafel *x, vn_object *pv, vn_point pt, long modifiers) {
+    keep_pointer(x, pt);
     pointer p = convert(x, pv, pt);
     x->hover = 1;
     x->hoverindex = p.index();
@@ -359,6 +379,7 @@ void grafel_mouseenter(grafel *x, vn_object *pv, vn_point pt, long modifiers) {
 }
 
 void grafel_mousemove(grafel *x, vn_object *pv, vn_point pt, long modifiers) {
+    keep_pointer(x, pt);
     bool previewed = x->linepreview;
     x->hover = 1;
     pointer p = convert(x, pv, pt);

@@ -53,7 +53,9 @@ TEST(ViewRegistration, MessagesInOrderWithTheirForms) {
         // the operations on the selection and the zoom back, after everything that was there
         "reverse", "rotate", "shift", "scale", "quantize", "fill", "invert", "normalize",
         "randomize", "ramp", "smooth", "setvalues", "zoomselection", "zoomfit", "zoomback",
-        "canzoomback", "import", "export"};
+        "canzoomback", "import", "export",
+        // the wheel's scroll, after those
+        "scroll"};
     std::vector<std::string> got;
     for (vn_symbol *s : vorn::class_method_names(g_grafel_class)) got.push_back(s->s_name);
     EXPECT_EQ(got, expected);
@@ -73,6 +75,7 @@ TEST(ViewRegistration, MessagesInOrderWithTheirForms) {
         {"undo", {}},        {"redo", {}},        {"reverse", {G}},       {"smooth", {G}},
         {"setvalues", {G}},  {"zoomselection", {}}, {"zoomback", {}},    {"canzoomback", {C}},
         {"import", {G}},     {"export", {G}},
+        {"scroll", {G}},
     };
     for (const auto &k : cases)
         EXPECT_EQ(vorn::class_method_forms(g_grafel_class, gensym(k.msg)), k.forms) << k.msg;

@@ -94,3 +94,81 @@ TEST(ViewZoomBack, TheStackKeepsTheLatestThirtyTwo) {
     EXPECT_EQ(grafel_canzoomback(v.x()), 0);
     EXPECT_DOUBLE_EQ(v.x()->zoomx, zooms[8]);
 }
+
+// The zoom keys over the view keep the table under the pointer where it is, through the
+// offsets' clamp; away from the view they zoom from the left edge as the messages do.
+TEST(ViewZoomAbout, TheKeysKeepThePointUnderThePointer) {
+    struct Case {
+        double px, py;
+        int steps;  // '=' presses, then as many '-' presses
+    };
+    // The box is 160 by 145; a point in the middle, near either edge, and at the corner.
+    const Case cases[] = {{80, 72, 3}, {150, 10, 5}, {3, 140, 4}, {0, 0, 2}, {159, 144, 6}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.px) + ", " + std::to_string(c.py));
+        View v("@name za_keep @size 1000 @range 1000");
+        const grafel_frame f = grafel_frame_of(v.x(), patcherview());
+        v.mouse("mouseenter", c.px, c.py);
+        auto under = [&] {
+            double x = c.px, y = c.py;
+            grafel_pointer_to_view(v.x(), f, &x, &y);
+            return std::pair<double, double>{x, y};
+        };
+        const auto start = under();
+        for (int i = 0; i < c.steps; ++i) {
+            v.key('=');
+            EXPECT_NEAR(under().first, start.first, 1e-9);
+            EXPECT_NEAR(under().second, start.second, 1e-9);
+        }
+        EXPECT_GT(v.x()->zoomx, 1.0);
+        for (int i = 0; i < c.steps; ++i) v.key('-');
+        EXPECT_NEAR(v.x()->zoomx, 1.0, 1e-9);
+    }
+    // Once the pointer left, '=' zooms from the left edge as "zoom_in" does.
+    View a("@name za_left @size 100");
+    a.mouse("mouseenter", 120, 70);
+    a.mouse("mouseleave", 120, 70);
+    a.key('=');
+    EXPECT_TRUE(same(now(a), grafel_zoomstate{1.2, 1.2, 0.0, 0.0}));
+}
+
+TEST(ViewScroll, MovesAsAHandDragAndIsOneStepToGoBack) {
+    grafel_zoomstate dragged{};
+    {
+        View hand("@name sc_hand @size 100");
+        hand.send("zoom_in");
+        hand.send("zoom_in");
+        hand.send("handtool");
+        hand.mouse("mousedown", 80, 70);
+        hand.mouse("mousedrag", 50, 60);
+        hand.mouse("mouseup", 50, 60);
+        dragged = now(hand);
+    }
+    View wheel("@name sc_wheel @size 100");
+    wheel.send("zoom_in");
+    wheel.send("zoom_in");
+    const grafel_zoomstate zoomed = now(wheel);
+    wheel.send("scroll -10 -4");
+    wheel.send("scroll -20 -6");
+    EXPECT_TRUE(same(dragged, now(wheel)));
+    // Far past the edge: the offsets' limits hold.
+    wheel.send("scroll -100000 0");
+    EXPECT_DOUBLE_EQ(wheel.x()->offsetx, 1.0 / wheel.x()->zoomx - 1.0);
+    wheel.send("zoomback");  // the three scrolls were one step
+    EXPECT_TRUE(same(now(wheel), zoomed));
+    // A zoom between two scrolls makes them two steps.
+    wheel.send("scroll 0 -10");
+    const grafel_zoomstate first = now(wheel);
+    wheel.send("zoom_x_in");
+    wheel.send("scroll 0 -10");
+    wheel.send("zoomback");
+    wheel.send("zoomback");
+    EXPECT_TRUE(same(now(wheel), first));
+
+    Console console;
+    wheel.send("scroll 1");
+    wheel.send("scroll a b");
+    EXPECT_EQ(console.lines, (std::vector<std::string>{"error v: scroll: needs DX DY, two numbers of pixels",
+                                                       "error v: scroll: needs DX DY, two numbers of pixels"}));
+    EXPECT_TRUE(same(now(wheel), first));
+}

@@ -104,6 +104,35 @@ sleep 0.6
 xdotool keyup ctrl+shift+z
 ask 'time' 'time:' >/dev/null
 expect "a held Ctrl+Shift+Z redoes nothing" 'attr t size' "t.size: 64"
+
+# [ Zoom about the pointer, and the wheel over a zoomed view ]
+# Window x 80 of the editor is x 75 of its view: index 33 (64 * 75 / 142); window y 100 is
+# y 73: value 70. Zoomed 1.728 times about that point, the pencil there still writes index
+# 33; Shift and the wheel turned down move the view 40 pixels on, to index 46.
+echo "send t.view penciltool" >&5
+activate "$editor"
+xdotool mousemove --window "$editor" 80 100 key equal equal equal
+ask 'time' 'time:' >/dev/null
+xdotool click 1
+expect "zoomed about the pointer, the index under it stays" 'send t 33' "t.0: 70"
+xdotool keydown shift click 5 keyup shift
+ask 'time' 'time:' >/dev/null
+xdotool click 1
+expect "the wheel scrolls the zoomed view sideways" 'send t 46' "t.0: 70"
+
+# [ A patcher larger than its window scrolls: a box beyond its edge is reached ]
+# At 200 by 150 the patcher (its boxes to 276, 178) shows bars along its right and bottom
+# edges, 12 wide. Over no box, two notches of Shift and the wheel scroll 80 pixels right:
+# window x 180 is then x 260 of the patcher, index 60 of the view, which stood past the edge.
+xdotool windowsize "$main" 200 172
+await sh -c "xdotool getwindowgeometry $main | grep -q 'Geometry: 200x172'" || fail "patcher window: $(geometry "$main")"
+activate "$main"
+xdotool mousemove --window "$main" 160 32 keydown shift click 5 click 5 keyup shift
+ask 'time' 'time:' >/dev/null
+xdotool mousemove --window "$main" 180 100 click 1
+expect "scrolled, the view's far end" 'send t 60' "t.0: 100"
+check "and nothing at the index the window's x 180 showed before" "$(ask 'send t 40' 't.0:')" "t.0: 0"
+activate "$editor"
 xdotool key alt+F4
 expect "Alt+F4 closes the editor" 'window t' "t.window: none"
 
@@ -112,6 +141,7 @@ activate "$main"; xdotool key ctrl+s
 await title_is "$main" "draw.vpat" || fail "Ctrl+S: the title keeps its mark"
 activate "$main"; xdotool key alt+F4
 stop_vorn "a saved patcher's window closes without a question"
+cp "$work/draw.vpat" "$work/saved.vpat"
 
 # [ Reopened, the patcher shows the drawing; a change then asks before closing ]
 start_vorn draw.vpat
@@ -135,8 +165,8 @@ xdotool key alt+F4
 ask 'time' 'time:' >/dev/null
 xdotool key d
 stop_vorn "Don't Save: vorn still runs"
-grep -q '100' <(grep -o '"table_data"[^]]*' "$work/draw.vpat") && fail "Don't Save: the change was saved" ||
-  echo "ok: Don't Save leaves the file as it was"
+cmp -s "$work/draw.vpat" "$work/saved.vpat" && echo "ok: Don't Save leaves the file as it was" ||
+  fail "Don't Save: the file changed"
 
 if [ -s "$work/err" ]; then fail "standard error:"; cat "$work/err"; fi
 [ "$fails" -eq 0 ] && echo "desktop tests passed"

@@ -71,12 +71,13 @@ void input_button(Window &w, const SDL_MouseButtonEvent &e) {
     if (e.button != SDL_BUTTON_LEFT) return;
     window_activate(w);
     if (!w.notice.empty()) w.notice.clear(), w.dirty = true;
-    int x = e.x, y = e.y - w.bar;
+    int x = e.x + w.scroll_x, y = e.y - w.bar + w.scroll_y;
     if (e.type == SDL_MOUSEBUTTONDOWN) {
         if (w.bar && menubar_press(w, e.x, e.y)) {
             w.dirty = true;
             return;
         }
+        if (e.y >= w.bar && scroll_press(w, e.x, e.y - w.bar)) return;
         Box *b = box_at(w, x, y);
         if (!b) return;
         if (e.clicks >= 2 && box_dblclick(b)) return;
@@ -86,6 +87,7 @@ void input_button(Window &w, const SDL_MouseButtonEvent &e) {
         w.grab = b->inner;
         send_pointer(w, b, "down", x, y);
     } else {
+        if (scroll_release(w)) return;
         vn_object *grab = w.grab;
         w.grab = nullptr;
         if (Box *b = ui_box_of(w, grab)) send_pointer(w, b, "up", x, y);
@@ -99,16 +101,42 @@ void input_motion(Window &w, const SDL_MouseMotionEvent &e) {
         if (menubar_motion(w, e.x, e.y)) w.dirty = true;
         return;
     }
-    int x = e.x, y = e.y - w.bar;
+    if (scroll_drag(w, e.x, e.y - w.bar)) return;
+    int x = e.x + w.scroll_x, y = e.y - w.bar + w.scroll_y;
+    bool content = e.y >= w.bar && !scroll_over(w, e.x, e.y - w.bar);
     if (Box *b = ui_box_of(w, w.grab)) {
         send_pointer(w, b, "drag", x, y);
     } else {
         w.grab = nullptr;
-        Box *under = y >= 0 ? box_at(w, x, y) : nullptr;
+        Box *under = content ? box_at(w, x, y) : nullptr;
         hover_to(w, under, x, y);
         if (Box *h = window_alive(w) ? ui_box_of(w, w.hover) : nullptr) send_pointer(w, h, "move", x, y);
     }
-    if (window_alive(w)) show_cursor(w, y < 0);
+    if (window_alive(w)) show_cursor(w, !content);
+}
+
+void input_wheel(Window &w, const SDL_MouseWheelEvent &e) {
+    double fx = e.preciseX, fy = e.preciseY;
+    if (e.direction == SDL_MOUSEWHEEL_FLIPPED) fx = -fx, fy = -fy;
+    // How far the content moves, as a hand drag would move it: the wheel turned toward the
+    // user (down) brings up what lies below; Shift turns it toward what lies right.
+    double dx = -fx * kWheelStep, dy = fy * kWheelStep;
+    if ((SDL_GetModState() & KMOD_SHIFT) && dy != 0) {
+        dx = dy;
+        dy = 0;
+    }
+    int cx = e.mouseX, cy = e.mouseY - w.bar;
+    if (cy < 0 || w.open_menu >= 0) return;
+    if (!scroll_over(w, cx, cy))
+        if (Box *b = box_at(w, cx + w.scroll_x, cy + w.scroll_y); b && object_getmethod(b->inner, gensym("scroll"))) {
+            vn_atom a[2];
+            atom_setfloat(a, dx);
+            atom_setfloat(a + 1, dy);
+            ActingScope acting(b->inner);
+            object_method_typed(b->inner, gensym("scroll"), 2, a, nullptr);
+            return;
+        }
+    scroll_by(w, -dx, -dy);
 }
 
 void input_leave(Window &w) {

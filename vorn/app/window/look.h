@@ -21,6 +21,9 @@ constexpr int kQuestionButtonHeight = 24;
 constexpr int kQuestionButtonPad = 12;     // either side of a button's label
 constexpr int kQuestionGap = 8;            // between buttons, and at the window's edge
 constexpr int kQuestionHeight = kQuestionTextHeight + kQuestionButtonHeight + kQuestionGap;
+constexpr int kScrollBarWidth = 12;    // a patcher's scroll bars, along the window's edges
+constexpr int kScrollThumbLeast = 20;  // the shortest a bar's thumb gets
+constexpr double kWheelStep = 40;      // pixels a notch of the wheel scrolls
 
 // [SECTION] Colours
 constexpr vn_rgba kLookPanel{0.93, 0.93, 0.93, 1};     // the bar and the dialog's line
@@ -31,5 +34,6 @@ constexpr vn_rgba kLookWhite{1, 1, 1, 1};              // menus, the dialog's fi
 constexpr vn_rgba kLookBarLine{0.7, 0.7, 0.7, 1};      // under the bar, around a menu
 constexpr vn_rgba kLookFrame{0.5, 0.5, 0.5, 1};        // the frames of the dialog, its field and the notice
 constexpr vn_rgba kLookNoticePanel{1, 0.93, 0.8, 1};   // the notice's line
+constexpr vn_rgba kLookThumb{0.6, 0.6, 0.6, 1};        // a scroll bar's thumb
 
 }  // namespace vorn

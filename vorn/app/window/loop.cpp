@@ -345,6 +345,7 @@ void handle(const SDL_Event &e, bool modal) {
         case SDL_WINDOWEVENT: id = e.window.windowID; break;
         case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: id = e.button.windowID; break;
         case SDL_MOUSEMOTION: id = e.motion.windowID; break;
+        case SDL_MOUSEWHEEL: id = e.wheel.windowID; break;
         case SDL_KEYDOWN: id = e.key.windowID; break;
         case SDL_TEXTINPUT: id = e.text.windowID; break;
         default: return;
@@ -373,6 +374,7 @@ void handle(const SDL_Event &e, bool modal) {
         case SDL_WINDOWEVENT: on_window_event(*w, e.window); break;
         case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: input_button(*w, e.button); break;
         case SDL_MOUSEMOTION: input_motion(*w, e.motion); break;
+        case SDL_MOUSEWHEEL: input_wheel(*w, e.wheel); break;
         case SDL_KEYDOWN: input_key(*w, e.key); break;
         case SDL_TEXTINPUT: input_text(*w, e.text.text); break;
         default: break;
@@ -495,7 +497,12 @@ void window_draw(Window &w, cairo_t *cr) {
     cairo_translate(cr, 0, w.bar);
     cairo_rectangle(cr, 0, 0, w.width, w.height);
     cairo_clip(cr);
+    scrolling_of(w);
+    cairo_save(cr);
+    cairo_translate(cr, -w.scroll_x, -w.scroll_y);
     patcher_draw(w.patcher, w.view, cr);
+    cairo_restore(cr);
+    scroll_draw(w, cr);
     cairo_restore(cr);
     if (w.bar) menubar_draw(w, cr);
     if (dialog_showing(w)) dialog_draw(w, cr);

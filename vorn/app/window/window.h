@@ -43,6 +43,11 @@ struct Window {
     vn_object *grab = nullptr;      // the UI box that took the button down, until it is up
     long cursor = 0;                // the cursor code shown
 
+    // Scrolling (scroll.cpp)
+    int scroll_x = 0, scroll_y = 0;      // the content's pixels scrolled off at the left and top
+    int held_bar = -1;                   // the bar whose thumb is held: 0 across, 1 down; -1 none
+    int held_from = 0, held_scroll = 0;  // where along it the thumb was taken, and the scroll then
+
     // The menu bar
     int open_menu = -1;             // the menu dropped down; -1 for none
     int hot_item = -1;              // the row under the pointer in it (of the items shown)
@@ -99,9 +104,33 @@ void input_button(Window &w, const SDL_MouseButtonEvent &e);
 void input_motion(Window &w, const SDL_MouseMotionEvent &e);
 // The pointer left the window.
 void input_leave(Window &w);
+// The wheel: a box under the pointer that understands "scroll" is sent it (pixels, as a hand
+// drag moves the content); elsewhere the patcher scrolls. Shift turns it sideways.
+void input_wheel(Window &w, const SDL_MouseWheelEvent &e);
 void input_key(Window &w, const SDL_KeyboardEvent &e);
 // Text typed (UTF-8): each character to the box with the focus.
 void input_text(Window &w, const char *text);
+
+// [SECTION] Scrolling (scroll.cpp)
+// Positions x, y are of the content: window pixels under the menu bar, before the scroll.
+struct Scrolling {
+    int content_w = 0, content_h = 0;  // to the boxes' right and bottom edges
+    int shown_w = 0, shown_h = 0;      // the part of the content's room that the bars leave
+    int limit_x = 0, limit_y = 0;      // the most it scrolls; 0 along a side shown whole
+};
+// The window's scrolling now; keeps its offsets within their limits.
+Scrolling scrolling_of(Window &w);
+// Moves the content by dx, dy pixels (positive: what lies right and below comes into view).
+void scroll_by(Window &w, double dx, double dy);
+// Draws the bars; cr's origin at the content's top left.
+void scroll_draw(Window &w, cairo_t *cr);
+// A button down on a bar takes its thumb or pages; false when x, y is on no bar.
+bool scroll_press(Window &w, int x, int y);
+// The pointer moved, or the button went up, while a thumb is held; false when none is.
+bool scroll_drag(Window &w, int x, int y);
+bool scroll_release(Window &w);
+// True when x, y is on a bar.
+bool scroll_over(Window &w, int x, int y);
 
 // [SECTION] Keys held through a change of focus (heldkeys.cpp)
 // Asks SDL for what it needs to tell them (the server's own events, on X). Before any window.
