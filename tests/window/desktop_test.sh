@@ -8,7 +8,7 @@
 # numbers. Exits 77 (skipped) only when Xvfb or openbox cannot start.
 set -u
 vorn=$(realpath "$1") examples=$(realpath "$2")
-for tool in Xvfb openbox xdotool; do
+for tool in Xvfb openbox xdotool import; do
   command -v "$tool" >/dev/null || { echo "desktop tests skipped: $tool is not installed"; exit 77; }
 done
 label="desktop tests"
@@ -156,13 +156,12 @@ xdotool mousemove --window "$main" 26 100 click 1
 expect "a change" 'send t 1' "t.0: 100"
 await title_is "$main" "draw.vpat •" || fail "the change is not marked"
 xdotool key alt+F4
-ask 'time' 'time:' >/dev/null
-kill -0 "$vpid" 2>/dev/null && echo "ok: closing a changed patcher asks" || fail "closing a changed patcher did not ask"
+await question_up "$main" && echo "ok: closing a changed patcher asks" || fail "closing a changed patcher did not ask"
 xdotool key Escape
-ask 'time' 'time:' >/dev/null
+await question_gone "$main" || fail "Escape leaves the question up"
 check "Cancel keeps the patcher and its change" "$(xdotool getwindowname "$main" 2>/dev/null)" "draw.vpat •"
 xdotool key alt+F4
-ask 'time' 'time:' >/dev/null
+await question_up "$main" || fail "closing again did not ask"
 xdotool key d
 stop_vorn "Don't Save: vorn still runs"
 cmp -s "$work/draw.vpat" "$work/saved.vpat" && echo "ok: Don't Save leaves the file as it was" ||

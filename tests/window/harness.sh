@@ -75,6 +75,10 @@ expect() {
   done
   fail "$1: got \"$got\", want \"$3\""
 }
+# A question up in window $1 (Save, Don't Save, Cancel): its panel ends in a grey line 58
+# pixels under the menu bar, left of every box.
+question_up() { [ "$(import -window "$1" -crop 1x1+2+80 -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-F]\{6\}')" = "#808080" ]; }
+question_gone() { ! question_up "$1"; }
 # Waits for a condition (a command), at most 10 s.
 await() {
   for _ in $(seq 400); do "$@" && return 0; sleep 0.025; done

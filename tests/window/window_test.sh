@@ -175,9 +175,6 @@ grep -q '"table_data"' "$work/draw.vpat" && echo "ok: Ctrl+S: the values are in 
 xdotool mousemove --window "$main" 26 100 click 1
 expect "a change after saving" 'send t 1' "t.0: 100"
 await title_is "$main" "draw.vpat •" || fail "the change after saving is not marked"
-# The question's panel ends in a grey line 58 pixels under the menu bar, left of every box.
-question_up() { [ "$(import -window "$1" -crop 1x1+2+80 -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-F]\{6\}')" = "#808080" ]; }
-question_gone() { ! question_up "$1"; }
 "$wmclose" "$main"
 await question_up "$main" || fail "closing a changed patcher did not ask"
 xdotool windowfocus --sync "$main" key Escape
