@@ -282,6 +282,9 @@ void tablewindow_classinit() {
         {"randomize", command<tablewindow_operation>(), command<tablewindow_canoperate>()},
         {"ramp", command<tablewindow_operation>(), command<tablewindow_canoperate>()},
         {"smooth", command<tablewindow_operation>(), command<tablewindow_canoperate>()},
+        {"import", command<tablewindow_import>(), command<tablewindow_canimport>()},
+        {"export", command<tablewindow_export>(), command<tablewindow_alwaysenabled>()},
+        {"exportpicture", command<tablewindow_exportpicture>(), command<tablewindow_alwaysenabled>()},
     };
     for (const cmd &k : commands) class_addcommand(c, k.fn, k.enabler, 0, k.name);
 

@@ -74,6 +74,15 @@ long tablewindow_canzoomselection(tablewindow *x, vn_symbol *command);  // a run
 long tablewindow_canzoomfit(tablewindow *x, vn_symbol *command);        // the view is zoomed
 long tablewindow_canzoomback(tablewindow *x, vn_symbol *command);       // a zoom to go back to
 
+// File > Import... (plain numbers, asked with the open dialog, into the table the view shows;
+// not for a read-only view), Export... (one value a line, or index,value lines for a name
+// ending in .csv) and Export Picture... (the view as a PNG, SVG or PDF by the name's end);
+// tablewindow_files.cpp.
+long tablewindow_import(tablewindow *x, vn_symbol *command);
+long tablewindow_canimport(tablewindow *x, vn_symbol *command);
+long tablewindow_export(tablewindow *x, vn_symbol *command);
+long tablewindow_exportpicture(tablewindow *x, vn_symbol *command);
+
 // Selects [start, end) within the view's table, then redraws.
 void tablewindow_selectrange(tablewindow *x, int64_t start, int64_t end);
 

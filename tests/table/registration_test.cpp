@@ -70,7 +70,7 @@ TEST(TableRegistration, EditorWindowMethodsAndCommandsInOrder) {
         "redo",
         // zooming to the selection and back, and the Table menu, after what was there
         "zoomselection", "zoomfit", "zoomback", "reverse", "rotate", "invert", "normalize",
-        "randomize", "ramp", "smooth"};
+        "randomize", "ramp", "smooth", "import", "export", "exportpicture"};
     got.clear();
     for (vn_symbol *s : vorn::class_command_names(g_tablewindow_class)) got.push_back(s->s_name);
     EXPECT_EQ(got, commands);

@@ -7,6 +7,7 @@
 // [SECTION] The host's attributes of UI box classes
 // [SECTION] Defaults and style colours
 // [SECTION] Host calls
+#include "vorn/patcher/patcherpicture.h"
 #include "vorn/patcher/views.h"
 
 #include <cmath>
@@ -254,6 +255,18 @@ VN_EXPORT void jbox_processlegacydefaults(vn_box *b, vn_dictionary *d) {
         std::vector<vn_atom> v = e.atoms;
         dictionary_appendatoms(d, e.key, (long)v.size(), v.data());
     }
+}
+
+VN_EXPORT vn_err jbox_write_picture(vn_object *b, const char *name, vn_pathid path) {
+    Box *box = ui_box(b);
+    if (!box || !box->patcher) return VN_ERR_INVALID_PTR;
+    std::string file = file_full_name(name, path);
+    if (file.empty() || file.size() >= VN_MAX_PATH_CHARS) {
+        console_error("could not write \"%s\": %s", name ? name : "",
+                     file.empty() ? "unknown folder" : "name too long");
+        return VN_ERR_BAD_ARG;
+    }
+    return box_render_picture(box, patcher_firstview(box->patcher), file) ? VN_ERR_NONE : VN_ERR_IO;
 }
 
 VN_EXPORT void jbox_set_hinttrack(vn_object *b, long on) {

@@ -38,6 +38,9 @@ struct MenuSet {
 constexpr Item kEditorFile[] = {
     {"Save", "windsave", "Ctrl+S"},
     {"Save As...", "windsaveas", "Ctrl+Shift+S"},
+    {"Import...", "import", ""},
+    {"Export...", "export", ""},
+    {"Export Picture...", "exportpicture", ""},
     {"Close", nullptr, "Ctrl+W", Action::Close},
 };
 constexpr Item kEdit[] = {
