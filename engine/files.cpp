@@ -152,7 +152,7 @@ void commontable_importmessage(commontable *x, long argc, vn_atom *argv) {
 }
 
 void commontable_exportmessage(commontable *x, long argc, vn_atom *argv) {
-    vn_symbol *csv = gensym("csv");
+    vn_symbol *csv = g_words.csv;
     vn_symbol *name = empty_symbol();
     long form = 0;
     if (argc >= 1 && atom_gettype(argv) != VN_ATOM_SYM) {

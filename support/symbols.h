@@ -54,7 +54,9 @@ inline vn_symbol *empty_symbol() { return module_symbols()->s_nothing; }
     X(untitled, "Untitled")                                                                    \
     X(sticky_attr, "sticky_attr")                                                              \
     X(category, "category")                                                                    \
-    X(legacydefaults, "legacydefaults")
+    X(legacydefaults, "legacydefaults")                                                        \
+    /* message arguments */                                                                    \
+    X(csv, "csv")
 
 #define MODULE_WORD_SLOT(slot, text) vn_symbol *slot;
 struct module_words {

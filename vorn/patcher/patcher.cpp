@@ -9,7 +9,7 @@
 
 #include "vorn/patcher/hostboxes.h"
 #include "vorn/patcher/views.h"
-#include "vorn/runtime/guards.h"
+#include "vorn/runtime/hostguards.h"
 
 #include <algorithm>
 #include <malloc.h>

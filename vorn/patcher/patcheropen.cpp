@@ -3,7 +3,7 @@
 #include "vorn/patcher/patcherfile.h"
 #include "vorn/patcher/patcherjson.h"
 #include "vorn/patcher/views.h"
-#include "vorn/runtime/guards.h"
+#include "vorn/runtime/hostguards.h"
 
 namespace vorn {
 namespace {

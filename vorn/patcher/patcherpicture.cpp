@@ -4,7 +4,7 @@
 
 #include "vorn/graphics/graphics.h"
 #include "vorn/patcher/views.h"
-#include "vorn/runtime/guards.h"
+#include "vorn/runtime/hostguards.h"
 
 #include <cairo-pdf.h>
 #include <cairo-svg.h>

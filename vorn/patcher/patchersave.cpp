@@ -5,7 +5,7 @@
 // class gives them the "save" property, then what the box writes itself.
 #include "vorn/patcher/patcherfile.h"
 #include "vorn/patcher/patcherjson.h"
-#include "vorn/runtime/guards.h"
+#include "vorn/runtime/hostguards.h"
 
 #include <cerrno>
 #include <charconv>

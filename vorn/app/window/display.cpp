@@ -2,7 +2,7 @@
 // clipboard it holds.
 #include "vorn/app/window/window.h"
 #include "vorn/app/window/x11clipboard.h"
-#include "vorn/runtime/guards.h"
+#include "vorn/runtime/hostguards.h"
 
 #include <cstdio>
 #include <cstdlib>

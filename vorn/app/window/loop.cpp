@@ -21,7 +21,7 @@
 #include "vorn/patcher/patcherfile.h"
 #include "vorn/patcher/patcherpicture.h"
 #include "vorn/runtime/runtime.h"
-#include "vorn/runtime/guards.h"
+#include "vorn/runtime/hostguards.h"
 
 #include <algorithm>
 #include <cmath>

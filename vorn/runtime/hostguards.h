@@ -1,4 +1,4 @@
-// guards.h: guards that free the host's own temporaries on every path: dictionaries, cairo
+// hostguards.h: guards that free the host's own temporaries on every path: dictionaries, cairo
 // contexts and surfaces, and what SDL hands out to be freed. Each is a std::unique_ptr that
 // frees with the call its object needs, so an early return cannot leak one.
 #pragma once
