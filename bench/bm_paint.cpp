@@ -60,22 +60,51 @@ struct Scene {
     }
 };
 
-void run(benchmark::State &state, long n, bool shadow) {
+// Paints the view of n values, after `prepare` set it up.
+template <class Prepare>
+void run(benchmark::State &state, long n, bool shadow, Prepare prepare) {
     Scene scene(n, shadow);
     if (!scene.box) {
         state.SkipWithError("no view");
         return;
     }
+    prepare(scene.view());
     for (auto _ : state) {
         scene.paint();
         benchmark::ClobberMemory();
     }
+}
+void run(benchmark::State &state, long n, bool shadow) {
+    run(state, n, shadow, [](grafel *) {});
 }
 
 // The paint of a view of N values, shadows off (0) or on (1).
 void BM_Paint(benchmark::State &state) { run(state, state.range(0), state.range(1) != 0); }
 BENCHMARK(BM_Paint)
     ->ArgsProduct({{1024, 1048576, 10485760}, {0, 1}})
+    ->ArgNames({"", "shadow"})
+    ->Unit(benchmark::kMillisecond);
+
+// The paint of a view of N values with the envelope on: each column from the smallest of its
+// values to the largest, one pass over the values.
+void BM_PaintEnvelope(benchmark::State &state) {
+    run(state, state.range(0), state.range(1) != 0, [](grafel *x) { x->envelope = 1; });
+}
+BENCHMARK(BM_PaintEnvelope)
+    ->ArgsProduct({{10485760}, {0, 1}})
+    ->ArgNames({"", "shadow"})
+    ->Unit(benchmark::kMillisecond);
+
+// The paint of a view of N values zoomed 8 times on both axes, scrolled to the middle by
+// whole pixels.
+void BM_PaintZoomed(benchmark::State &state) {
+    run(state, state.range(0), state.range(1) != 0, [](grafel *x) {
+        x->zoomx = x->zoomy = 8;
+        x->offsetx = x->offsety = -0.5;
+    });
+}
+BENCHMARK(BM_PaintZoomed)
+    ->ArgsProduct({{1048576}, {0, 1}})
     ->ArgNames({"", "shadow"})
     ->Unit(benchmark::kMillisecond);
 

@@ -58,6 +58,7 @@ void *grafel_new(vn_symbol *, long argc, vn_atom *argv) {
     x->entry[0] = '\0';
     x->creating = 0;
     x->entryrect = vn_rect{0, 0, 0, 0};
+    x->envelope = 0;
 
     vn_symbol *name = nullptr;
     if (dictionary_getsym(d, g_words.name, &name) != VN_ERR_NONE || !name) name = empty_symbol();
@@ -337,6 +338,12 @@ const reg_prop kAttrProps[] = {
     {"readonly", "style", Wd, "onoff"},
     {"readonly", "default", N, "0"},
     {"readonly", "save", N, "1"},
+    {"envelope", "label", Lb, "Show Every Value"},
+    {"envelope", "category", Lb, "Appearance"},
+    {"envelope", "style", Wd, "onoff"},
+    {"envelope", "default", N, "0"},
+    {"envelope", "save", N, "1"},
+    {"envelope", "paint", N, "1"},
 };
 
 const reg_prop kMessageProps[] = {
@@ -493,6 +500,9 @@ void grafel_classinit() {
     reg_add_attr(c, {"readonly", &vn_common_symbols::s_int32, 0, nullptr,
                      reg_setter<grafel_setonoff<&grafel::readonly>>(),
                      static_cast<long>(offsetof(grafel, readonly))});
+    reg_add_attr(c, {"envelope", &vn_common_symbols::s_int32, 0, nullptr,
+                     reg_setter<grafel_setonoff<&grafel::envelope>>(),
+                     static_cast<long>(offsetof(grafel, envelope))});
     reg_add_attr_props(c, kAttrProps);
     store_legacydefaults(c);
 

@@ -83,6 +83,7 @@ struct grafel {
     char entry[GRAFEL_ENTRY_CHARS + 1];  // the characters typed, terminated
     uint8_t creating;        // grafel_new applies the box's dictionary, whose name it read already
     vn_rect entryrect;       // where the last paint drew the field, in the box's pixels
+    int32_t envelope;        // attribute: a column of many elements shows all their values
 };
 
 // The view as the host's object.

@@ -13,6 +13,7 @@
 #include "view/geometry.h"
 #include "view/paintbars.h"
 
+#include "engine/scan.h"
 #include "support/guards.h"
 #include "support/symbols.h"
 
@@ -193,9 +194,10 @@ Rows seen_rows(vn_graphics *g, double h, double margin) {
     return {std::min(top, bottom) - margin, std::max(top, bottom) + margin};
 }
 
-// Where one element's shadow and point go.
+// Where one element's shadow and point go: the point from y - ph down to y - ph + pointh (ph
+// alone, or down to the smallest value of a column that shows many).
 struct Bar {
-    double x, w, y;
+    double x, w, y, pointh;
     bool below;  // a signed table's value of 0 or less: its shadow hangs below the middle
     double shadowtop, shadowheight;
     // The shadow's rows from top to bottom, whichever way its height points.
@@ -342,16 +344,34 @@ void drawbars_with(Walk walk, bool batch, grafel *x, vn_graphics *g, const vn_rg
     // its shadow still show nothing.
     const Rows seen = seen_rows(g, h, ph + 2);
     const int32_t *values = x->t.store->values;
+    // With the envelope on, the elements that share a left edge show as one bar from the
+    // smallest of their values to the largest, found by one scan of the run; where no two
+    // share one, that is the bar of each alone.
+    const bool spread = x->envelope && gap == 0.0 && static_cast<double>(f.n) > w;
     auto bars = [&](auto &&each) {
-        walk(win.start, win.last, f.n, w, gap, [&](int64_t i, double ex, double ew) {
-            const double v = values[i];
-            const double y = std::clamp(grafel_value_to_y(f, v), seen.top, seen.bottom);
-            Bar b{ex, ew, y, f.issigned && v <= 0, y, (f.issigned ? h / 2 : h) - y};
+        auto bar = [&](double top, double bottom, double ex, double ew) {
+            const double y = std::clamp(grafel_value_to_y(f, top), seen.top, seen.bottom);
+            const double low = std::clamp(grafel_value_to_y(f, bottom), seen.top, seen.bottom);
+            Bar b{ex, ew, y, ph + (low - y), f.issigned && top <= 0, y, (f.issigned ? h / 2 : h) - y};
             if (b.below) {
                 b.shadowtop = h / 2;
                 b.shadowheight = y - h / 2;
             }
             each(b);
+        };
+        if (spread) {
+            const double dn = static_cast<double>(f.n);
+            paintbars_runs(win.start, win.last, f.n, w, [&](int64_t i, int64_t end, double ex) {
+                const double ew = paintbars_w(end - 1, dn, w, ex, 0.0, true);
+                if (!(ew >= 1.0)) return;  // as the walk, which draws no element of it
+                int32_t lo = 0, hi = 0;
+                scans().minmax(values + i, end - i, &lo, &hi);
+                bar(hi, lo, ex, ew);
+            });
+            return;
+        }
+        walk(win.start, win.last, f.n, w, gap, [&](int64_t i, double ex, double ew) {
+            bar(values[i], values[i], ex, ew);
         });
     };
 
@@ -361,16 +381,57 @@ void drawbars_with(Walk walk, bool batch, grafel *x, vn_graphics *g, const vn_rg
             fill_rect(g, b.x, b.shadowtop, b.w, b.shadowheight, w, h);
             jgraphics_set_source_jrgba(g, pointcolor);
         }
-        fill_rect(g, b.x, b.y - ph, b.w, ph, w, h);
+        fill_rect(g, b.x, b.y - ph, b.w, b.pointh, w, h);
     };
-    if (batch && shadows && x->zoomx == 1.0 && x->zoomy == 1.0) {
+    // Zoomed, the elements keep to whole pixel columns of their own, and the gradients are
+    // sampled as without the zoom, where the zoom on each axis is a whole number and the
+    // scroll moves them by whole pixels; there the shared fills give each pixel what the fills
+    // one by one give. The layer of whole pixels, written in the surface's own pixels, is
+    // for a view that is not zoomed.
+    const bool unzoomed = x->zoomx == 1.0 && x->zoomy == 1.0;
+    const double shiftx = unzoomed ? 0.0 : f.w * x->offsetx, shifty = unzoomed ? 0.0 : f.h * x->offsety;
+    auto whole = [](double zoom, double shift) {
+        return zoom == std::floor(zoom) && zoom < 1e6 && zoom * shift == std::floor(zoom * shift);
+    };
+    const bool columns = unzoomed || (whole(x->zoomx, shiftx) && whole(x->zoomy, shifty));
+    // Whether all of a bar, its point and its shadow, lies within reach of the layer as given.
+    auto near = [&](const Bar &b) {
+        Reach reach;
+        reach.add(g, b.x, std::min(b.shadowlo(), b.y - ph));
+        reach.add(g, b.x + b.w, std::max(b.shadowhi(), b.y - ph + b.pointh));
+        return reach.within(w, h);
+    };
+    if (batch && shadows && columns) {
         double end = -INFINITY;
         bars([&](const Bar &b) {
-            batch = batch && b.x >= end && b.w > 0;
+            batch = batch && b.x >= end && b.w > 0 && (unzoomed || near(b));
             end = b.x + b.w;
         });
     } else {
         batch = false;
+    }
+    // The envelope's bars reach over many rows each, and a fill costs a step per row it
+    // covers: they are given as one path and filled once, where all of them lie within reach.
+    auto points = [&](auto &&walk_points) {
+        bool shared = spread;
+        if (shared && !unzoomed) walk_points([&](const Bar &b) { shared = shared && near(b); });
+        if (!shared) {
+            walk_points([&](const Bar &b) { fill_rect(g, b.x, b.y - ph, b.w, b.pointh, w, h); });
+            return;
+        }
+        walk_points([&](const Bar &b) { jgraphics_rectangle(g, b.x, b.y - ph, b.w, b.pointh); });
+        jgraphics_fill(g);
+    };
+    if (!batch && spread) {
+        if (shadows) {
+            bars([&](const Bar &b) {
+                jgraphics_set_source(g, b.below ? lower.get() : upper.get());
+                fill_rect(g, b.x, b.shadowtop, b.w, b.shadowheight, w, h);
+            });
+            jgraphics_set_source_jrgba(g, pointcolor);
+        }
+        points(bars);
+        return;
     }
     if (!batch) {
         bars(one);
@@ -381,9 +442,11 @@ void drawbars_with(Walk walk, bool batch, grafel *x, vn_graphics *g, const vn_rg
     // one by one, in their order, until one of them surely reached the surface; the others
     // follow the shared way, on a surface that is no longer clear in either picture.
     const long width = surface_side(w), height = surface_side(h);
+    // Whether a fill reaches the surface's pixels, through the zoom.
     auto reaches = [&](double alpha, double bx, double bw, double top, double bottom) {
-        const double across = std::min(bx + bw, double(width)) - std::max(bx, 0.0);
-        const double down = std::min(bottom, double(height)) - std::max(top, 0.0);
+        const double zx = x->zoomx, zy = x->zoomy;
+        const double across = std::min(zx * (bx + bw + shiftx), double(width)) - std::max(zx * (bx + shiftx), 0.0);
+        const double down = std::min(zy * (bottom + shifty), double(height)) - std::max(zy * (top + shifty), 0.0);
         return alpha >= kSurelySeen && across > 0 && down > 0;
     };
     double shadowseen = 0;
@@ -397,7 +460,7 @@ void drawbars_with(Walk walk, bool batch, grafel *x, vn_graphics *g, const vn_rg
         if (reached) return;
         one(b);
         ++alone;
-        reached = reaches(pointcolor->alpha, b.x, b.w, b.y - ph, b.y) ||
+        reached = reaches(pointcolor->alpha, b.x, b.w, b.y - ph, b.y - ph + b.pointh) ||
                   reaches(shadowseen, b.x, b.w, b.shadowlo(), b.shadowhi());
     });
     auto rest = [&](auto &&each) {
@@ -406,7 +469,7 @@ void drawbars_with(Walk walk, bool batch, grafel *x, vn_graphics *g, const vn_rg
             if (k++ >= alone) each(b);
         });
     };
-    if (fill_shadow_pixels(rest, halves, upper.get(), lower.get(), g, w, h)) {
+    if (unzoomed && fill_shadow_pixels(rest, halves, upper.get(), lower.get(), g, w, h)) {
         // What is left: the row each end of a shadow covers in part, or the one row of a
         // shadow that begins and ends inside it. Rows outside the box show nothing.
         fill_shadow_paths(rest, halves, upper.get(), lower.get(), g, [&](const Bar &b) {
@@ -427,7 +490,7 @@ void drawbars_with(Walk walk, bool batch, grafel *x, vn_graphics *g, const vn_rg
         });
     }
     jgraphics_set_source_jrgba(g, pointcolor);
-    rest([&](const Bar &b) { jgraphics_rectangle_fill_fast(g, b.x, b.y - ph, b.w, ph); });
+    points(rest);
 }
 
 }  // namespace

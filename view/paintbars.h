@@ -29,24 +29,14 @@ void paintbars_literal(int64_t start, int64_t last, int64_t n, double w, double 
     }
 }
 
-// The walk that paints: the elements of the reference walk whose width is not 0, in the same
-// order with the same edges and widths, at a cost that grows with the width, not with n.
-//
-// Without a gap the left edge never decreases with i (each of its steps rounds a quantity
-// that does not), so the elements fall into runs of one edge, one run per unit of width at
-// most. Inside a run the width rounds a quantity that grows with i, so the elements that draw
-// are the run's last few (nearly always its last one alone). Each run's end is estimated from
-// the exact ratio and corrected against the rounding itself, so the estimate only has to be
-// close. With a gap the elements are more than two units wide, so the reference walk is as
-// cheap; it is used there. A width that is not positive and finite shows nothing.
+// The runs of the reference walk: the elements that share one left edge, f(i, end, x) for
+// the elements from i up to end (exclusive) on edge x, in order, at a cost that grows with
+// the width, not with n. Without a gap the left edge never decreases with i (each of its steps
+// rounds a quantity that does not), so there is one run per unit of width at most. Each run's
+// end is estimated from the exact ratio and corrected against the rounding itself, so the
+// estimate only has to be close. A width that is not positive and finite has no runs.
 template <class F>
-void paintbars_visible(int64_t start, int64_t last, int64_t n, double w, double gap, F &&f) {
-    if (gap != 0.0) {
-        paintbars_literal(start, last, n, w, gap, [&](int64_t i, double x, double width) {
-            if (width != 0.0) f(i, x, width);
-        });
-        return;
-    }
+void paintbars_runs(int64_t start, int64_t last, int64_t n, double w, F &&f) {
     if (!(w > 0.0) || !std::isfinite(w) || n <= 0) return;
     const double dn = static_cast<double>(n);
     int64_t i = start;
@@ -59,9 +49,28 @@ void paintbars_visible(int64_t start, int64_t last, int64_t n, double w, double 
                                                             : static_cast<int64_t>(guess);
         while (end - 1 > i && paintbars_x(end - 1, dn, w) > x) --end;
         while (end <= last && paintbars_x(end, dn, w) <= x) ++end;
+        f(i, end, x);
+        i = end;
+    }
+}
+
+// The walk that paints: the elements of the reference walk whose width is not 0, in the same
+// order with the same edges and widths. Inside a run (above) the width rounds a quantity that
+// grows with i, so the elements that draw are the run's last few (nearly always its last one
+// alone). With a gap the elements are more than two units wide, so the reference walk is as
+// cheap; it is used there.
+template <class F>
+void paintbars_visible(int64_t start, int64_t last, int64_t n, double w, double gap, F &&f) {
+    if (gap != 0.0) {
+        paintbars_literal(start, last, n, w, gap, [&](int64_t i, double x, double width) {
+            if (width != 0.0) f(i, x, width);
+        });
+        return;
+    }
+    const double dn = static_cast<double>(n);
+    paintbars_runs(start, last, n, w, [&](int64_t i, int64_t end, double x) {
         int64_t from = end;  // first element of the run that draws
         while (from > i && paintbars_w(from - 1, dn, w, x, 0.0, true) >= 1.0) --from;
         for (int64_t k = from; k < end; ++k) f(k, x, paintbars_w(k, dn, w, x, 0.0, true));
-        i = end;
-    }
+    });
 }

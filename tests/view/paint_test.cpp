@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -378,6 +379,51 @@ TEST(Paint, ZoomedCurveWithShadows) {
     for (int k = 0; k < 3; ++k) v.send("zoom_in");
     v.send("offset -0.2 -0.1");
     EXPECT_TRUE(matches_reference(paint(v), "view_paint_zoomed"));
+}
+
+// Ten million values of noise in 200 columns, their spread rising from nothing at the ends
+// to the whole range in the middle: one value of each column shows without the envelope, the
+// whole spread with it, the shadow below the largest. At one value per column or fewer, the
+// envelope changes nothing.
+TEST(Paint, EnvelopeShowsTheWholeSpreadOfABigTable) {
+    View v(grafel_args(200, 100, "@size 10000000 @range 1000 @shadowalpha 0.5"));
+    const int32_t n = v.store()->size;
+    ASSERT_EQ(n, 10000000);
+    std::mt19937 rng(10);
+    std::uniform_int_distribution<int32_t> noise(-500, 499);
+    for (int32_t i = 0; i < n; ++i)
+        v.store()->values[i] = 500 + static_cast<int32_t>(noise(rng) * std::sin(M_PI * i / n));
+    const Picture off = paint(v);
+    ASSERT_EQ(object_attr_setlong(v.obj(), gensym("envelope"), 1), VN_ERR_NONE);
+    const Picture on = paint(v);
+    EXPECT_TRUE(matches_reference(on, "view_paint_envelope"));
+    auto points = [](const Picture &p, int x) {
+        int k = 0;
+        for (int y = 0; y < 100; ++y) k += p.at(x, y) == kBlack;
+        return k;
+    };
+    for (int x = 0; x < 200; ++x) {
+        SCOPED_TRACE(x);
+        // Without it, one value: a point of one row, or of two it covers in part.
+        EXPECT_LE(points(off, x), 2);
+        // With it, the rows of the column's spread, 1000 values of it in the middle: from
+        // 500 - 500 sin to 500 + 500 sin, give or take a row at either end.
+        const double s = std::sin(M_PI * (x + 0.5) / 200);
+        EXPECT_NEAR(points(on, x), 100 * s, 100 * std::sin(M_PI / 200) + 2.5);
+    }
+    EXPECT_EQ(on.at(100, 0), kBlack);
+    EXPECT_EQ(on.at(100, 98), kBlack);
+    // At the ends, the shadow of the largest value below a short bar.
+    EXPECT_FALSE(on.at(1, 80) == kBlack);
+    EXPECT_FALSE(on.at(1, 80) == on.at(1, 20));
+    ASSERT_EQ(object_attr_setlong(v.obj(), gensym("envelope"), 0), VN_ERR_NONE);
+    EXPECT_EQ(paint(v).pixels, off.pixels);
+
+    View few(grafel_args(200, 100, "@size 150 @range 1000 @shadowalpha 0.4 @signed 1"), "few");
+    for (int32_t i = 0; i < 150; ++i) few.store()->values[i] = noise(rng) * 2;
+    const Picture before = paint(few);
+    ASSERT_EQ(object_attr_setlong(few.obj(), gensym("envelope"), 1), VN_ERR_NONE);
+    EXPECT_EQ(paint(few).pixels, before.pixels);
 }
 
 TEST(Paint, ColoursFromTheAttributesAtEachPaint) {

@@ -56,6 +56,7 @@ struct Case {
     bool issigned;
     double shadowalpha;
     double zoomx, zoomy, offsetx, offsety;  // offsets as fractions of their limits
+    bool envelope = false;
 };
 
 // Compares the two pictures of one case; answers whether they show anything at all (a zoomed
@@ -64,7 +65,8 @@ bool check(const Case &c, std::mt19937_64 &rng) {
     SCOPED_TRACE(testing::Message() << "n " << c.n << " box " << c.w << "x" << c.h << " range "
                                     << c.range << (c.issigned ? " signed" : "") << " shadow "
                                     << c.shadowalpha << " zoom " << c.zoomx << "x" << c.zoomy
-                                    << " offsets " << c.offsetx << " " << c.offsety);
+                                    << " offsets " << c.offsetx << " " << c.offsety
+                                    << (c.envelope ? " envelope" : ""));
     View v(grafel_args(c.w, c.h,
                        "@size " + std::to_string(c.n) + " @range " + std::to_string(c.range) +
                            " @signed " + (c.issigned ? "1" : "0")));
@@ -80,6 +82,7 @@ bool check(const Case &c, std::mt19937_64 &rng) {
     const vn_rgba bg{unit(rng), unit(rng), unit(rng), unit(rng)};
     object_attr_setjrgba(v.obj(), gensym("pointcolor"), &point);
     object_attr_setjrgba(v.obj(), gensym("bgcolor"), &bg);
+    x->envelope = c.envelope;
     x->zoomx = c.zoomx;
     x->zoomy = c.zoomy;
     x->offsetx = c.offsetx * (1 / c.zoomx - 1);
@@ -99,6 +102,20 @@ TEST(PaintDiff, BigTables) {
         {1048576, 2048, 2048, 128, false, 0.8, 1, 1, 0, 0},
         {1048577, 1999, 700, 32767, true, 0, 1.2, 1, 0.5, 0},
         {1000000, 640, 480, 65536, false, 0.2, 3.5831808, 1.2, 0.77, 0.25},
+        // Zooms of whole numbers, scrolled by whole pixels or not: where both are whole, the
+        // paint shares its shadow fills as it does without a zoom. Then the envelope's columns.
+        {1048576, 256, 256, 1000, false, 0.5, 8, 8, 0.25, 0.5},
+        {1048576, 256, 256, 1000, false, 0.5, 8, 8, 0.3, 0.1},
+        {5000, 300, 200, 128, true, 0.7, 2, 3, 0.5, 0.25},
+        {700, 300, 200, 128, false, 0.9, 2, 2, 0.123, 0.5},
+        {20000, 199, 150, 300, true, 0.4, 3, 1, 0.5, 0},
+        {64, 160, 128, 128, false, 0.5, 4, 4, 0.75, 0.75},
+        {10485760, 300, 200, 128, false, 0, 1, 1, 0, 0, true},
+        {1048576, 2048, 512, 1000, false, 0.6, 1, 1, 0, 0, true},
+        {2000000, 257, 64, 1000, true, 0.5, 1, 1, 0, 0, true},
+        {1000000, 256, 256, 1000, false, 0.5, 8, 8, 0.25, 0.5, true},
+        {500000, 640, 480, 65536, true, 0.2, 1.44, 1.2, 0.77, 0.25, true},
+        {300, 640, 480, 128, false, 0.5, 1, 1, 0, 0, true},  // fewer values than columns
     };
     for (const Case &c : kCases) EXPECT_TRUE(check(c, rng));
 }

@@ -93,7 +93,7 @@ TEST(ViewRegistration, AttributesInOrderWithTheirProperties) {
         "bgcolor", "textcolor", "pointcolor", "selectioncolor", "linecolor", "tool", "autohint",
         "name", "embed", "size", "range", "signed", "setresizes", "notename", "table_data",
         "filename", "shadowalpha", "shadowblend", "shadowproportion", "bgcolor2", "bordercolor",
-        "legend", "readonly"};
+        "legend", "readonly", "envelope"};
     std::vector<std::string> got;
     for (vn_symbol *s : vorn::class_attr_names(g_grafel_class)) got.push_back(s->s_name);
     // The host's own box attributes come first.
@@ -141,6 +141,9 @@ TEST(ViewRegistration, AttributesInOrderWithTheirProperties) {
         {"readonly", "label", tr("Read Only")},       {"readonly", "category", tr("Behavior")},
         {"readonly", "style", "onoff"},               {"readonly", "default", "0"},
         {"readonly", "save", "1"},                    {"readonly", "paint", "<absent>"},
+        {"envelope", "label", tr("Show Every Value")}, {"envelope", "category", tr("Appearance")},
+        {"envelope", "style", "onoff"},               {"envelope", "default", "0"},
+        {"envelope", "save", "1"},                    {"envelope", "paint", "1"},
     };
     for (const auto &k : cases) EXPECT_EQ(property(k.attr, k.prop), k.value) << k.attr << " " << k.prop;
     // The inspector's tool menu is three words, not one word with spaces in it; a colour's
