@@ -69,13 +69,13 @@
     X(REFER, "refer", commontable_refermessage, typed)             \
     X(CANCEL, "cancel", commontable_cancel, typed)                 \
     X(GETVALUEOF, "getvalueof", commontable_getvalueof, vn_getvalueof_fn) \
-    X(ASSIST, "assist", commontable_assist, host)                  \
-    X(INLETINFO, "inletinfo", commontable_inletinfo, host)         \
+    X(ASSIST, "assist", commontable_assist, vn_assist_fn)          \
+    X(INLETINFO, "inletinfo", commontable_inletinfo, vn_inletinfo_fn) \
     X(FILEUSAGE, "fileusage", commontable_fileusage, commontable_fileusage_fn) \
     X(SETVALUEOF, "setvalueof", commontable_setvalueofmessage, vn_setvalueof_fn) \
-    X(CLEARCLKSET, "clearclkset", commontable_clearclkset, host)   \
-    X(GETEDITBOX, "geteditbox", commontable_geteditbox, host)      \
-    X(GETEDITBANG, "geteditbang", commontable_geteditbang, host)   \
+    X(CLEARCLKSET, "clearclkset", commontable_clearclkset, vn_clearclkset_fn) \
+    X(GETEDITBOX, "geteditbox", commontable_geteditbox, vn_geteditbox_fn) \
+    X(GETEDITBANG, "geteditbang", commontable_geteditbang, vn_geteditbang_fn) \
     X(IMPORT, "import", commontable_importmessage, typed)          \
     X(EXPORT, "export", commontable_exportmessage, typed)
 

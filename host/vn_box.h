@@ -124,6 +124,23 @@ typedef long (*vn_key_fn)(vn_object *x, vn_object *patcherview, long keycode, lo
 typedef long (*vn_oksize_fn)(vn_object *x, vn_rect *newrect);
 /* "dblclick": the user double-clicked the box (any box in a patcher, UI box or not). [main] */
 typedef void (*vn_dblclick_fn)(vn_object *x);
+/* "canzoomout", "canzoomback": 1 when zooming out (back to the zoom before the last) can
+   change what the box shows, else 0. [main] */
+typedef long (*vn_canzoom_fn)(vn_object *x);
+
+/* ** methods of a box on shared data, for the objects that edit the data or redraw it (an
+   editor window, the data's clock); each a VN_ARG_CANT method with the type named here */
+
+/* "getdata": the object that holds the box's data, which clients attach to; borrowed, valid
+   while the box keeps that data. [main] */
+typedef vn_object *(*vn_getdata_fn)(vn_object *x);
+/* "geteditbox": the box to redraw after a change of the data; null for none. [main] */
+typedef vn_object *(*vn_geteditbox_fn)(vn_object *x);
+/* "clearclkset": the redraw a change asked for was done; the next change may ask again. [main] */
+typedef void (*vn_clearclkset_fn)(vn_object *x);
+/* "geteditbang": the outlet that bangs when the data was edited in a window; borrowed, valid
+   until the box is freed; null for none. [main] */
+typedef vn_outlet *(*vn_geteditbang_fn)(vn_object *x);
 #define VN_MOD_SHIFT 2
 
 /* Key codes of the keys without a text character of their own: "keyfilter" and "key" get them
@@ -133,6 +150,12 @@ typedef void (*vn_dblclick_fn)(vn_object *x);
 #define VN_KEY_DOWN 0x110002L
 #define VN_KEY_LEFT 0x110003L
 #define VN_KEY_RIGHT 0x110004L
+/* The keys that type a control character: "keyfilter" and "key" get each as that character,
+   in keycode and textcharacter alike. */
+#define VN_KEY_RETURN 13L
+#define VN_KEY_ESCAPE 27L
+#define VN_KEY_BACKSPACE 8L
+#define VN_KEY_DELETE 127L
 
 /* ** patchers made by code
    object_new_typed(nobox, patcher, 1, [dictionary]) makes an empty patcher, unregistered and

@@ -32,11 +32,18 @@ void *outlet_list(vn_outlet *o, vn_symbol *s, short argc, vn_atom *argv);
 void *outlet_anything(vn_outlet *o, vn_symbol *s, short argc, vn_atom *argv);
 
 /* ** assistance and inlet information, as the host asks for them through the CANT methods
-     void assist(vn_object *x, void *box, long io, long index, char *text)   text holds VN_ASSIST_MAX
-     void inletinfo(vn_object *x, void *box, long index, char *cold)          *cold = 1 for a cold inlet */
+   "assist" and "inletinfo" of a box in a patcher */
 #define VN_ASSIST_INLET 1
 #define VN_ASSIST_OUTLET 2
 #define VN_ASSIST_MAX 512
+
+/* "assist": the text shown for inlet (io VN_ASSIST_INLET) or outlet (VN_ASSIST_OUTLET) number
+   index, written into text, which holds VN_ASSIST_MAX bytes; box is the host's, borrowed for
+   the call. [main] */
+typedef void (*vn_assist_fn)(vn_object *x, void *box, long io, long index, char *text);
+/* "inletinfo": sets *cold to 1 when inlet number index is cold (it keeps a value without
+   output), to 0 when it is hot. [main] */
+typedef void (*vn_inletinfo_fn)(vn_object *x, void *box, long index, char *cold);
 
 VN_END_DECLS
 

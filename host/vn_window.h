@@ -42,6 +42,8 @@ void jmenu_command_setstate(vn_object *owner, vn_symbol *command, long checked);
    save, or asks as "windsaveas" does. */
 #define VN_DEFEXT_MAX 32
 
+/* "getdeftype": writes the type of file the owner saves by default into *type. [main] */
+typedef void (*vn_getdeftype_fn)(vn_object *owner, vn_fourcc *type);
 /* "gettypelist": the file types to offer; the caller owns *types and frees it with
    sysmem_freeptr. [main] */
 typedef void (*vn_gettypelist_fn)(vn_object *owner, short *count, vn_fourcc **types);

@@ -198,7 +198,6 @@ void table_classinit() {
     class_setflags(c, VN_CLASS_FLAG_OWNATTRARGS);
 
     using eng = commontable_owner<table, &table::t>;
-    constexpr reg_form host = reg_form::host;
     const reg_message messages[] = {
         eng::message(CT_MSG_INT),
         eng::message(CT_MSG_FLOAT),
@@ -238,7 +237,7 @@ void table_classinit() {
         eng::message(CT_MSG_SETVALUEOF),
         eng::message(CT_MSG_ASSIST),
         reg_method_of<table_notify, vn_notify_fn>("notify"),
-        reg_message_of<table_getdata, host>("getdata"),
+        reg_method_of<table_getdata, vn_getdata_fn>("getdata"),
         reg_method_of<table_appendtodictionary, vn_save_fn>("appendtodictionary"),
         eng::message(CT_MSG_CLEARCLKSET),
         eng::message(CT_MSG_GETEDITBOX),

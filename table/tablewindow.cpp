@@ -10,6 +10,7 @@
 #include "table/table.h"
 #include "view/grafel.h"
 #include "view/history.h"
+#include "view/operations.h"
 
 #include <cstdio>
 #include <cstring>
@@ -244,7 +245,7 @@ void tablewindow_classinit() {
         reg_method_of<tablewindow_attachtable, tablewindow_attachtable_fn>("attachtable"),
         reg_method_of<tablewindow_updatecommand, vn_updatecommand_fn>("updatecommand"),
         reg_method_of<tablewindow_saveto, vn_saveto_fn>("saveto"),
-        reg_message_of<tablewindow_getdeftype, reg_form::host>("getdeftype"),
+        reg_method_of<tablewindow_getdeftype, vn_getdeftype_fn>("getdeftype"),
         reg_method_of<tablewindow_gettypelist, vn_gettypelist_fn>("gettypelist"),
         reg_method_of<tablewindow_getdefext, vn_getdefext_fn>("getdefext"),
         reg_method_of<tablewindow_open, tablewindow_open_fn>("open"),
@@ -275,18 +276,18 @@ void tablewindow_classinit() {
         {"zoomselection", command<tablewindow_zoomselection>(), command<tablewindow_canzoomselection>()},
         {"zoomfit", command<tablewindow_zoomfit>(), command<tablewindow_canzoomfit>()},
         {"zoomback", command<tablewindow_zoomback>(), command<tablewindow_canzoomback>()},
-        {"reverse", command<tablewindow_operation>(), command<tablewindow_canoperate>()},
-        {"rotate", command<tablewindow_operation>(), command<tablewindow_canoperate>()},
-        {"invert", command<tablewindow_operation>(), command<tablewindow_canoperate>()},
-        {"normalize", command<tablewindow_operation>(), command<tablewindow_canoperate>()},
-        {"randomize", command<tablewindow_operation>(), command<tablewindow_canoperate>()},
-        {"ramp", command<tablewindow_operation>(), command<tablewindow_canoperate>()},
-        {"smooth", command<tablewindow_operation>(), command<tablewindow_canoperate>()},
+    };
+    // The view's operations that need no argument, passed on to it, then the files.
+    const cmd after_operations[] = {
         {"import", command<tablewindow_import>(), command<tablewindow_canimport>()},
         {"export", command<tablewindow_export>(), command<tablewindow_alwaysenabled>()},
         {"exportpicture", command<tablewindow_exportpicture>(), command<tablewindow_alwaysenabled>()},
     };
     for (const cmd &k : commands) class_addcommand(c, k.fn, k.enabler, 0, k.name);
+    for (const grafel_op_message &m : grafel_op_messages())
+        if (grafel_op_needsnone(m))
+            class_addcommand(c, command<tablewindow_operation>(), command<tablewindow_canoperate>(), 0, m.name);
+    for (const cmd &k : after_operations) class_addcommand(c, k.fn, k.enabler, 0, k.name);
 
     class_register(module_symbols()->s_nobox, c);
     g_tablewindow_class = c;

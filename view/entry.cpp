@@ -12,7 +12,7 @@ namespace {
 
 bool is_digit(long c) { return c >= '0' && c <= '9'; }
 
-constexpr long kReturn = 13, kEnter = 3, kEscape = 27, kBackspace = 8, kDelete = 127;
+constexpr long kEnter = 3;
 // The arrows' steps, and with Shift.
 constexpr int64_t kNudge = 1, kNudgeShifted = 10;
 
@@ -101,13 +101,13 @@ bool grafel_entrykey(grafel *x, long keycode, long modifiers, long textcharacter
             append(x, static_cast<char>(textcharacter));
         } else if (textcharacter == '-') {
             if (!x->entry[0]) append(x, '-');
-        } else if (textcharacter == kBackspace || textcharacter == kDelete) {
+        } else if (textcharacter == VN_KEY_BACKSPACE || textcharacter == VN_KEY_DELETE) {
             size_t n = std::strlen(x->entry);
             if (n) x->entry[n - 1] = '\0';
-        } else if (textcharacter == kReturn || textcharacter == kEnter) {
+        } else if (textcharacter == VN_KEY_RETURN || textcharacter == kEnter) {
             commit(x);
             return true;
-        } else if (textcharacter == kEscape) {
+        } else if (textcharacter == VN_KEY_ESCAPE) {
             close_entry(x);
             return true;
         }

@@ -379,7 +379,6 @@ void grafel_classinit() {
     class_attr_addattr_parse(c, "patching_rect", "default", cs->s_float64, 0, "0. 0. 160. 145.");
     class_attr_addattr_parse(c, "style", "introduced", cs->s_sym, 0, "7.0.0");
 
-    constexpr reg_form host = reg_form::host;
     const reg_message messages[] = {
         reg_method_of<grafel_paint, vn_paint_fn>("paint"),
         reg_method_of<grafel_mousedown, vn_mouse_fn>("mousedown"),
@@ -434,7 +433,7 @@ void grafel_classinit() {
         eng::message(CT_MSG_PRESET),
         eng::message(CT_MSG_ASSIST),
         reg_method_of<grafel_notify, vn_notify_fn>("notify"),
-        reg_message_of<grafel_canzoomout, host>("canzoomout"),
+        reg_method_of<grafel_canzoomout, vn_canzoom_fn>("canzoomout"),
         eng::message(CT_MSG_CLEARCLKSET),
         eng::message(CT_MSG_GETEDITBOX),
         eng::message(CT_MSG_GETEDITBANG),
@@ -444,27 +443,21 @@ void grafel_classinit() {
         eng::message(CT_MSG_FILEUSAGE),
         reg_message_of<grafel_undo>("undo"),
         reg_message_of<grafel_redo>("redo"),
-        reg_message_of<grafel_operation>("reverse"),
-        reg_message_of<grafel_operation>("rotate"),
-        reg_message_of<grafel_operation>("shift"),
-        reg_message_of<grafel_operation>("scale"),
-        reg_message_of<grafel_operation>("quantize"),
-        reg_message_of<grafel_operation>("fill"),
-        reg_message_of<grafel_operation>("invert"),
-        reg_message_of<grafel_operation>("normalize"),
-        reg_message_of<grafel_operation>("randomize"),
-        reg_message_of<grafel_operation>("ramp"),
-        reg_message_of<grafel_operation>("smooth"),
+    };
+    // The operations from their own table, then what follows them.
+    const reg_message after_operations[] = {
         reg_message_of<grafel_setvalues>("setvalues"),
         reg_message_of<grafel_zoomselection>("zoomselection"),
         reg_message_of<grafel_zoomfit>("zoomfit"),
         reg_message_of<grafel_zoomback>("zoomback"),
-        reg_message_of<grafel_canzoomback, host>("canzoomback"),
+        reg_method_of<grafel_canzoomback, vn_canzoom_fn>("canzoomback"),
         eng::message(CT_MSG_IMPORT),
         eng::message(CT_MSG_EXPORT),
         reg_message_of<grafel_scrollby>("scroll"),
     };
     reg_add_messages(c, messages);
+    grafel_op_register(c);
+    reg_add_messages(c, after_operations);
     reg_add_message_props(c, kMessageProps);
 
     sticky(c, "Color");

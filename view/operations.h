@@ -12,6 +12,7 @@
 #include "view/grafel.h"
 
 #include <cstdint>
+#include <span>
 
 enum class grafel_op : int32_t {
     reverse,
@@ -72,6 +73,24 @@ bool grafel_operate(grafel *x, grafel_op op, int64_t start, int64_t end, const g
 // The messages "reverse", "rotate [K]", "shift D", "scale F", "quantize STEP", "fill V",
 // "invert", "normalize", "randomize", "ramp", "smooth [N]", on the selected run. [main]
 void grafel_operation(grafel *x, vn_symbol *sel, long argc, vn_atom *argv);
+
+// How an operation's message takes its number.
+enum class grafel_op_form : int32_t { none, optional, integer, number };
+// An operation's message: the name the view registers it under (grafel_operation answers
+// every one), and its argument.
+struct grafel_op_message {
+    const char *name;
+    grafel_op op;
+    grafel_op_form form;
+    int64_t fallback;  // the optional argument's default
+};
+// The operations' messages, in the order the view registers them.
+std::span<const grafel_op_message> grafel_op_messages();
+// Whether the message runs without an argument: the editor window makes a command of each such
+// operation, which it passes on to the view with none.
+bool grafel_op_needsnone(const grafel_op_message &m);
+// Adds every operation's message to the view's class, in that order.
+void grafel_op_register(vn_class *c);
 // "setvalues V": the selected values (or, with no selection, the index under the pointer while
 // it is over the view, else the whole table) set to V as "fill" sets them. [main]
 void grafel_setvalues(grafel *x, vn_symbol *sel, long argc, vn_atom *argv);

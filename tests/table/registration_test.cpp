@@ -3,6 +3,12 @@
 // and the namespaces of the classes.
 #include "tests/table/support.h"
 
+#include "vorn/app/window/menus.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
 using namespace tabletest;
 
 namespace {
@@ -74,6 +80,29 @@ TEST(TableRegistration, EditorWindowMethodsAndCommandsInOrder) {
     got.clear();
     for (vn_symbol *s : vorn::class_command_names(g_tablewindow_class)) got.push_back(s->s_name);
     EXPECT_EQ(got, commands);
+}
+
+// The host builds the editor's menus from its own table: every command the editor registers
+// has a row there, and every row an editor window can show names a command that it has (its
+// class's, or the host's own in every window), so a command cannot go missing from the menus
+// nor a row name a command that is not there.
+TEST(TableRegistration, EditorCommandsAndTheHostsMenusAgree) {
+    auto named = [](const char *command) {
+        return [command](const auto &row) { return std::strcmp(row.command, command) == 0; };
+    };
+    std::vector<vn_symbol *> registered = vorn::class_command_names(g_tablewindow_class);
+    ASSERT_FALSE(registered.empty());
+    for (vn_symbol *s : registered)
+        EXPECT_TRUE(std::any_of(std::begin(vorn::kMenuRows), std::end(vorn::kMenuRows), named(s->s_name)))
+            << s->s_name << " has no row in the host's menus";
+    for (const vorn::MenuRow &row : vorn::kMenuRows) {
+        const vorn::HostCommand *host =
+            std::find_if(std::begin(vorn::kHostCommands), std::end(vorn::kHostCommands), named(row.command));
+        if (host != std::end(vorn::kHostCommands) && !host->in_editor) continue;  // a patcher window's
+        bool ok = host != std::end(vorn::kHostCommands) ||
+                  std::find(registered.begin(), registered.end(), gensym(row.command)) != registered.end();
+        EXPECT_TRUE(ok) << row.menu << " > " << row.label << ": the editor has no command " << row.command;
+    }
 }
 
 TEST(TableRegistration, MethodProperties) {

@@ -172,7 +172,7 @@ TEST(ViewZoom, OffsetMessage) {
 
 TEST(ViewZoom, CanZoomOut) {
     View v;
-    auto can = reinterpret_cast<long (*)(vn_object *)>(object_getmethod(v.obj(), gensym("canzoomout")));
+    auto can = reinterpret_cast<vn_canzoom_fn>(object_getmethod(v.obj(), gensym("canzoomout")));
     ASSERT_NE(can, nullptr);
     EXPECT_EQ(can(v.obj()), 0);
     v.send("zoom_y_in");

@@ -51,8 +51,9 @@ struct NamedKey {
     const char *name;
     long code;
 };
-constexpr NamedKey kKeys[] = {{"space", ' '},   {"return", '\r'}, {"tab", '\t'},
-                              {"escape", 27},   {"backspace", 8}, {"delete", 127}};
+constexpr NamedKey kKeys[] = {{"space", ' '}, {"return", VN_KEY_RETURN}, {"tab", '\t'},
+                              {"escape", VN_KEY_ESCAPE}, {"backspace", VN_KEY_BACKSPACE},
+                              {"delete", VN_KEY_DELETE}};
 // The arrows carry no text character: they reach the box as a key code with character 0.
 constexpr NamedKey kArrows[] = {{"up", VN_KEY_UP}, {"down", VN_KEY_DOWN}, {"left", VN_KEY_LEFT},
                                 {"right", VN_KEY_RIGHT}};

@@ -1,7 +1,7 @@
 // forms.cpp: message table entries whose argument form disagrees with the handler. Built with
 // -DCASE=N by the compile checks in tests/CMakeLists.txt: case 0 agrees and compiles; every
 // other case must be refused by the compiler with the form check's message (cases 1 to 5) or
-// the method type check's (cases 6 to 9).
+// the method type check's (cases 6 to 12).
 #include "engine/register.h"
 
 struct rec {
@@ -18,6 +18,9 @@ void rec_paint(rec *, vn_object *);
 long rec_key(rec *, vn_object *, long, long, long);
 long rec_keyfilter(rec *, vn_object *, long *, long *, long *);
 vn_err rec_gettext(rec *, vn_handle, int);
+long rec_canzoom(rec *);
+void rec_inletinfo(rec *, void *, long, long *);
+void rec_deftype(rec *, long *);
 
 using eng = commontable_owner<rec, &rec::t>;
 
@@ -33,6 +36,9 @@ void add(vn_class *c) {
         reg_method_of<rec_key, vn_key_fn>("key"),
         reg_method_of<rec_keyfilter, vn_keyfilter_fn>("keyfilter"),
         eng::message(CT_MSG_GETVALUEOF),
+        eng::message(CT_MSG_ASSIST),
+        eng::message(CT_MSG_GETEDITBOX),
+        reg_method_of<rec_canzoom, vn_canzoom_fn>("canzoomout"),
 #elif CASE == 1
         reg_message_of<rec_int, reg_form::optsym>("read"),  // an integer, not a symbol
 #elif CASE == 2
@@ -51,6 +57,12 @@ void add(vn_class *c) {
         reg_method_of<rec_paint, vn_mouse_fn>("mousedown"),  // no point, no modifiers
 #elif CASE == 9
         reg_method_of<rec_gettext, vn_clipboard_gettext_fn>("gettext"),  // an int, not a long
+#elif CASE == 10
+        reg_method_of<rec_canzoom, vn_geteditbox_fn>("geteditbox"),  // a number, not the box
+#elif CASE == 11
+        reg_method_of<rec_inletinfo, vn_inletinfo_fn>("inletinfo"),  // a long cell, not a char
+#elif CASE == 12
+        reg_method_of<rec_deftype, vn_getdeftype_fn>("getdeftype"),  // a long, not a type code
 #endif
     };
     reg_add_messages(c, messages);

@@ -155,11 +155,11 @@ Box *focus_box(Window &w) {
 // Keys without text of their own, as the characters a script's key names give.
 long key_character(SDL_Keycode k) {
     switch (k) {
-        case SDLK_BACKSPACE: return 8;
-        case SDLK_DELETE: return 127;
-        case SDLK_RETURN: case SDLK_KP_ENTER: return '\r';
+        case SDLK_BACKSPACE: return VN_KEY_BACKSPACE;
+        case SDLK_DELETE: return VN_KEY_DELETE;
+        case SDLK_RETURN: case SDLK_KP_ENTER: return VN_KEY_RETURN;
         case SDLK_TAB: return '\t';
-        case SDLK_ESCAPE: return 27;
+        case SDLK_ESCAPE: return VN_KEY_ESCAPE;
         default: return -1;
     }
 }
