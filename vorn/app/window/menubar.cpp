@@ -30,6 +30,8 @@ struct Menu {
     std::vector<const MenuRow *> rows;
 };
 
+// The window's menus in the table's order, each with the rows it has; a menu with none is not
+// on its bar.
 std::vector<Menu> menus_of(const Window &w) {
     std::vector<Menu> out;
     for (const MenuRow &r : kMenuRows) {
