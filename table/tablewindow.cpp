@@ -284,9 +284,11 @@ void tablewindow_classinit() {
         {"exportpicture", command<tablewindow_exportpicture>(), command<tablewindow_alwaysenabled>()},
     };
     for (const cmd &k : commands) class_addcommand(c, k.fn, k.enabler, 0, k.name);
-    for (const grafel_op_message &m : grafel_op_messages())
-        if (grafel_op_needsnone(m))
-            class_addcommand(c, command<tablewindow_operation>(), command<tablewindow_canoperate>(), 0, m.name);
+    for (const grafel_op_message &m : grafel_op_messages()) {
+        if (!grafel_op_needsnone(m)) continue;
+        class_addcommand(c, command<tablewindow_operation>(), command<tablewindow_canoperate>(), 0,
+                         m.name);
+    }
     for (const cmd &k : after_operations) class_addcommand(c, k.fn, k.enabler, 0, k.name);
 
     class_register(module_symbols()->s_nobox, c);

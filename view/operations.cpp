@@ -380,21 +380,23 @@ bool operate(grafel *x, grafel_op op, int64_t start, int64_t end, const grafel_o
     return true;
 }
 
-using form = grafel_op_form;
+
+using arg = grafel_op_form;
+using message = grafel_op_message;
 // Every operation's message: the view registers these, and the editor's commands are those
 // that need no argument.
-constexpr grafel_op_message kMessages[] = {
-    {"reverse", grafel_op::reverse, form::none, 0},
-    {"rotate", grafel_op::rotate, form::optional, 1},
-    {"shift", grafel_op::shift, form::integer, 0},
-    {"scale", grafel_op::scale, form::number, 0},
-    {"quantize", grafel_op::quantize, form::integer, 0},
-    {"fill", grafel_op::fill, form::integer, 0},
-    {"invert", grafel_op::invert, form::none, 0},
-    {"normalize", grafel_op::normalize, form::none, 0},
-    {"randomize", grafel_op::randomize, form::none, 0},
-    {"ramp", grafel_op::ramp, form::none, 0},
-    {"smooth", grafel_op::smooth, form::optional, 1},
+constexpr message kMessages[] = {
+    {"reverse", grafel_op::reverse, arg::none, 0},
+    {"rotate", grafel_op::rotate, arg::optional, 1},
+    {"shift", grafel_op::shift, arg::integer, 0},
+    {"scale", grafel_op::scale, arg::number, 0},
+    {"quantize", grafel_op::quantize, arg::integer, 0},
+    {"fill", grafel_op::fill, arg::integer, 0},
+    {"invert", grafel_op::invert, arg::none, 0},
+    {"normalize", grafel_op::normalize, arg::none, 0},
+    {"randomize", grafel_op::randomize, arg::none, 0},
+    {"ramp", grafel_op::ramp, arg::none, 0},
+    {"smooth", grafel_op::smooth, arg::optional, 1},
 };
 
 bool is_number(const vn_atom *a) {
@@ -406,12 +408,12 @@ bool is_number(const vn_atom *a) {
 
 std::span<const grafel_op_message> grafel_op_messages() { return kMessages; }
 
-bool grafel_op_needsnone(const grafel_op_message &m) {
-    return m.form == form::none || m.form == form::optional;
+bool grafel_op_needsnone(const message &m) {
+    return m.form == arg::none || m.form == arg::optional;
 }
 
 void grafel_op_register(vn_class *c) {
-    for (const grafel_op_message &m : kMessages) {
+    for (const message &m : kMessages) {
         const reg_message entry[] = {reg_message_of<grafel_operation>(m.name)};
         reg_add_messages(c, entry);
     }
@@ -437,16 +439,16 @@ bool grafel_operate(grafel *x, grafel_op op, int64_t start, int64_t end, const g
 
 void grafel_operation(grafel *x, vn_symbol *sel, long argc, vn_atom *argv) {
     const char *name = sel && sel->s_name ? sel->s_name : "";
-    const grafel_op_message *m = std::find_if(std::begin(kMessages), std::end(kMessages),
-                                              [name](const grafel_op_message &k) { return std::strcmp(k.name, name) == 0; });
+    const message *m = std::find_if(std::begin(kMessages), std::end(kMessages),
+                                    [name](const message &k) { return std::strcmp(k.name, name) == 0; });
     if (m == std::end(kMessages)) return;
     if (argc < 0 || !argv) argc = 0;
-    long most = m->form == form::none ? 0 : 1;
+    long most = m->form == arg::none ? 0 : 1;
     if (argc > most) {
         object_error(self(x), most ? "%s: takes one number" : "%s: takes no arguments", name);
         return;
     }
-    if (argc == 0 && (m->form == form::integer || m->form == form::number)) {
+    if (argc == 0 && (m->form == arg::integer || m->form == arg::number)) {
         object_error(self(x), "%s: needs a number", name);
         return;
     }

@@ -73,6 +73,11 @@ bool grafel_operate(grafel *x, grafel_op op, int64_t start, int64_t end, const g
 // The messages "reverse", "rotate [K]", "shift D", "scale F", "quantize STEP", "fill V",
 // "invert", "normalize", "randomize", "ramp", "smooth [N]", on the selected run. [main]
 void grafel_operation(grafel *x, vn_symbol *sel, long argc, vn_atom *argv);
+// "setvalues V": the selected values (or, with no selection, the index under the pointer while
+// it is over the view, else the whole table) set to V as "fill" sets them. [main]
+void grafel_setvalues(grafel *x, vn_symbol *sel, long argc, vn_atom *argv);
+
+// [SECTION] the operations' messages
 
 // How an operation's message takes its number.
 enum class grafel_op_form : int32_t { none, optional, integer, number };
@@ -91,9 +96,7 @@ std::span<const grafel_op_message> grafel_op_messages();
 bool grafel_op_needsnone(const grafel_op_message &m);
 // Adds every operation's message to the view's class, in that order.
 void grafel_op_register(vn_class *c);
-// "setvalues V": the selected values (or, with no selection, the index under the pointer while
-// it is over the view, else the whole table) set to V as "fill" sets them. [main]
-void grafel_setvalues(grafel *x, vn_symbol *sel, long argc, vn_atom *argv);
+
 // [SECTION] keys (view/entry.cpp)
 
 // Whether the view takes the key beyond its tool keys: anything while a number is being
