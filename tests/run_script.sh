@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Runs one vorn script in a scratch folder and compares what it prints with the expected
-# text beside it: NAME.out for standard output, NAME.err (when present) for standard error
-# together with exit status 1; otherwise the script must exit 0. A script without NAME.out
-# (an example) must only run cleanly.
+# text beside it: NAME.out for standard output (the commands' output and posts), NAME.err for
+# standard error (errors, warnings, script mistakes; empty when the file is absent). With
+# NAME.err the run must exit 1, as a run with an error or a script mistake does; otherwise 0.
+# A script without NAME.out (an example) must only run cleanly: exit 0, nothing on standard
+# error.
 #   NAME.args    options put before the script (@BUILD@ is the folder of vorn); with @WORK@
 #                (the scratch folder) among them, they are the whole command line
-#   NAME.status  the expected exit status, when it is neither 0 nor 1
+#   NAME.status  the expected exit status, when it is not what NAME.err implies (0 for a run
+#                whose standard error holds warnings only)
 #   NAME.stdin   the script goes to standard input instead: vorn gets NAME.args followed by
 #                the words of NAME.stdin (such as "-", or nothing)
 #   F.expected   for a file F beside the script: after the run F must equal it (a file the
@@ -42,6 +45,8 @@ expect=0
 if [ -f "$base.err" ]; then
   if ! diff -u "$base.err" "$work/.stderr"; then fail=1; fi
   expect=1
+elif [ -s "$work/.stderr" ]; then
+  echo "standard error, expected empty:"; cat "$work/.stderr"; fail=1
 fi
 [ -f "$base.status" ] && expect=$(cat "$base.status")
 if [ "$status" -ne "$expect" ]; then

@@ -44,8 +44,11 @@ const char kOptions[] =
     "Modules: every *.vmod beside the vorn program and in its module folder, then in each\n"
     "folder of VORN_MODULE_PATH (separated by ':'), then each --module FILE.\n"
     "\n"
-    "Script errors read FILE:LINE: TEXT (stdin:LINE: TEXT for standard input); the run goes\n"
-    "on and exits with 1. Exit status 2: a mistake on the command line.\n";
+    "Output: what the commands print and the console's posts go to standard output; errors\n"
+    "and warnings (error NAME: TEXT, warn NAME: TEXT) and script mistakes (FILE:LINE: TEXT,\n"
+    "stdin:LINE: TEXT for standard input) to standard error, in the order they happen. The run\n"
+    "always goes on to its end. Exit status 1: an error or a script mistake happened\n"
+    "(warnings alone do not count); 2: a mistake on the command line.\n";
 
 void full_usage(std::FILE *out) {
     std::fputs(kUsage, out);

@@ -78,5 +78,7 @@ int main(int argc, char **argv) {
     vorn::run_deferred();
     std::fflush(stdout);
     if (status == 2) return 2;
-    return run.errors > 0 || failures > 0 || status == 1 ? 1 : 0;
+    // Any error on the console fails the run as a script mistake does; warnings do not.
+    bool failed = run.errors > 0 || failures > 0 || status == 1 || vorn::console_error_count() > 0;
+    return failed ? 1 : 0;
 }

@@ -12,6 +12,9 @@ ConsoleSink &sink() {
     return s;
 }
 
+long g_errors;  // error lines since the start of the run
+
+
 }  // namespace
 
 std::string vformat(const char *fmt, va_list ap) {
@@ -28,16 +31,24 @@ std::string vformat(const char *fmt, va_list ap) {
     return out;
 }
 
+// Errors and warnings go to standard error, posts to standard output with what the commands
+// print. Each stream is flushed as its line is written, the other one before it, so that a
+// terminal that shows both shows them in the order they happened.
 void console_emit(const ConsoleLine &line) {
+    if (line.level == Level::error) g_errors++;
     if (sink()) {
         sink()(line);
         return;
     }
     std::string s = format_line(line);
     s += '\n';
-    std::fwrite(s.data(), 1, s.size(), stdout);
-    std::fflush(stdout);
+    std::FILE *to = line.level == Level::post ? stdout : stderr;
+    std::fflush(to == stdout ? stderr : stdout);
+    std::fwrite(s.data(), 1, s.size(), to);
+    std::fflush(to);
 }
+
+long console_error_count() { return g_errors; }
 
 void console_set_sink(ConsoleSink s) { sink() = std::move(s); }
 

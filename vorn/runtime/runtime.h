@@ -20,10 +20,13 @@ struct ConsoleLine {
     std::string name;  // the object's display name; empty for lines without an object
     std::string text;
 };
-// Every console line passes through here. The default sink prints format_line() to stdout.
+// Every console line passes through here. The default sink prints format_line(): errors and
+// warnings on standard error, posts on standard output, each stream flushed in turn.
 using ConsoleSink = std::function<void(const ConsoleLine &)>;
 void console_set_sink(ConsoleSink sink);  // an empty sink restores the default
 void console_emit(const ConsoleLine &line);  // the one function every console line passes
+// The error lines emitted so far, whatever the sink: a run with any exits 1.
+long console_error_count();
 // "error NAME: TEXT", "warn NAME: TEXT", "post: TEXT", "post NAME: TEXT", "error: TEXT"
 std::string format_line(const ConsoleLine &line);
 // The text of a printf format and its arguments; empty for a null format or one that
