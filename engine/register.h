@@ -35,49 +35,82 @@
 // [SECTION] The tables
 
 // Every message the engine answers: id, name, handler (engine record first), argument form
-// (reg_form's names) or, for a method its callers reach through a named type, that type.
-// Handlers that take a count and atoms are registered as lists (VN_ARG_GIMME) and do not see
-// the selector.
+// (reg_form's names) or, for a method its callers reach through a named type, that type, and
+// the synopsis that the host's help shows (null for a method only code calls). Handlers that
+// take a count and atoms are registered as lists (VN_ARG_GIMME) and do not see the selector.
 #define COMMONTABLE_MESSAGES(X)                                    \
-    X(INT, "int", commontable_int, typed)                          \
-    X(FLOAT, "float", commontable_float, typed)                    \
-    X(INV, "inv", commontable_inv, typed)                          \
-    X(QUANTILE, "quantile", commontable_quantile, typed)           \
-    X(FQUANTILE, "fquantile", commontable_fquantile, typed)        \
-    X(BANG, "bang", commontable_bang, typed)                       \
-    X(SUM, "sum", commontable_sum, typed)                          \
-    X(SET, "set", commontable_setmessage, typed)                   \
-    X(CLEAR, "clear", commontable_clear, typed)                    \
-    X(CONST, "const", commontable_const, typed)                    \
-    X(IN1, "in1", commontable_in1, typed)                          \
-    X(LENGTH, "length", commontable_length, typed)                 \
-    X(NEXT, "next", commontable_next, typed)                       \
-    X(GOTO, "goto", commontable_goto, typed)                       \
-    X(PREV, "prev", commontable_prev, typed)                       \
-    X(MAX, "max", commontable_max, typed)                          \
-    X(LIST, "list", commontable_list, typed)                       \
-    X(MIN, "min", commontable_min, typed)                          \
-    X(DUMP, "dump", commontable_dump, typed)                       \
-    X(SETBITS, "setbits", commontable_setbits, typed)              \
-    X(GETBITS, "getbits", commontable_getbits, typed)              \
-    X(READ, "read", commontable_deferread, optsym)                 \
-    X(WRITE, "write", commontable_deferwrite, optsym)              \
-    X(LOAD, "load", commontable_load, typed)                       \
-    X(NORMAL, "normal", commontable_normal, typed)                 \
-    X(SEND, "send", commontable_send, typed)                       \
-    X(PRESET, "preset", commontable_preset, typed)                 \
-    X(REFER, "refer", commontable_refermessage, typed)             \
-    X(CANCEL, "cancel", commontable_cancel, typed)                 \
-    X(GETVALUEOF, "getvalueof", commontable_getvalueof, vn_getvalueof_fn) \
-    X(ASSIST, "assist", commontable_assist, vn_assist_fn)          \
-    X(INLETINFO, "inletinfo", commontable_inletinfo, vn_inletinfo_fn) \
-    X(FILEUSAGE, "fileusage", commontable_fileusage, commontable_fileusage_fn) \
-    X(SETVALUEOF, "setvalueof", commontable_setvalueofmessage, vn_setvalueof_fn) \
-    X(CLEARCLKSET, "clearclkset", commontable_clearclkset, vn_clearclkset_fn) \
-    X(GETEDITBOX, "geteditbox", commontable_geteditbox, vn_geteditbox_fn) \
-    X(GETEDITBANG, "geteditbang", commontable_geteditbang, vn_geteditbang_fn) \
-    X(IMPORT, "import", commontable_importmessage, typed)          \
-    X(EXPORT, "export", commontable_exportmessage, typed)
+    X(INT, "int", commontable_int, typed, \
+      "int N: outputs the value at index N") \
+    X(FLOAT, "float", commontable_float, typed, \
+      "float X: outputs the value at index X, taken toward zero") \
+    X(INV, "inv", commontable_inv, typed, \
+      "inv N: outputs the first index holding N, walking from 0 while values are not above N") \
+    X(QUANTILE, "quantile", commontable_quantile, typed, \
+      "quantile N: outputs the index where the running sum first reaches N/32768 of the whole") \
+    X(FQUANTILE, "fquantile", commontable_fquantile, typed, \
+      "fquantile X: outputs the index where the running sum first reaches the fraction X of it") \
+    X(BANG, "bang", commontable_bang, typed, \
+      "bang: outputs an index at random, each as likely as its value's share of the sum") \
+    X(SUM, "sum", commontable_sum, typed, \
+      "sum: outputs the sum of the values, wrapping at 32 bits") \
+    X(SET, "set", commontable_setmessage, typed, \
+      "set START V ...: stores the values from index START on") \
+    X(CLEAR, "clear", commontable_clear, typed, \
+      "clear: sets every value to 0") \
+    X(CONST, "const", commontable_const, typed, \
+      "const N: sets every value to N") \
+    X(IN1, "in1", commontable_in1, typed, \
+      "in1 N: (the right inlet) N waits to be stored at the next index the left inlet gets") \
+    X(LENGTH, "length", commontable_length, typed, \
+      "length: outputs the number of values") \
+    X(NEXT, "next", commontable_next, typed, \
+      "next: moves the cursor one up, wrapping, and outputs the value there") \
+    X(GOTO, "goto", commontable_goto, typed, \
+      "goto N: puts the cursor at index N") \
+    X(PREV, "prev", commontable_prev, typed, \
+      "prev: moves the cursor one down, wrapping, and outputs the value there") \
+    X(MAX, "max", commontable_max, typed, \
+      "max: outputs the largest value") \
+    X(LIST, "list", commontable_list, typed, \
+      "list I V ...: stores each value V at its index I") \
+    X(MIN, "min", commontable_min, typed, \
+      "min: outputs the smallest value") \
+    X(DUMP, "dump", commontable_dump, typed, \
+      "dump [START [END]]: outputs each value from START to END, END included") \
+    X(SETBITS, "setbits", commontable_setbits, typed, \
+      "setbits I HIGH WIDTH V: writes V into the WIDTH bits from bit HIGH down of the value at I") \
+    X(GETBITS, "getbits", commontable_getbits, typed, \
+      "getbits I HIGH WIDTH: outputs the WIDTH bits from bit HIGH down of the value at I") \
+    X(READ, "read", commontable_deferread, optsym, \
+      "read [FILE]: reads a table file into the table (no FILE: the open dialog asks)") \
+    X(WRITE, "write", commontable_deferwrite, optsym, \
+      "write [FILE]: writes the table to a table file (no FILE: the save dialog asks)") \
+    X(LOAD, "load", commontable_load, typed, \
+      "load: stores each int that follows at the next index from 0, until normal") \
+    X(NORMAL, "normal", commontable_normal, typed, \
+      "normal: ends load: an int is an index again") \
+    X(SEND, "send", commontable_send, typed, \
+      "send NAME [I [V] | length]: sends NAME bang's choice, the value at I or the length; " \
+      "with V stores V at I") \
+    X(PRESET, "preset", commontable_preset, typed, \
+      "preset: gives the values to the host's presets") \
+    X(REFER, "refer", commontable_refermessage, typed, \
+      "refer NAME: moves the box to the table NAME") \
+    X(CANCEL, "cancel", commontable_cancel, typed, \
+      "cancel: drops the value waiting from the right inlet") \
+    X(GETVALUEOF, "getvalueof", commontable_getvalueof, vn_getvalueof_fn, nullptr) \
+    X(ASSIST, "assist", commontable_assist, vn_assist_fn, nullptr) \
+    X(INLETINFO, "inletinfo", commontable_inletinfo, vn_inletinfo_fn, nullptr) \
+    X(FILEUSAGE, "fileusage", commontable_fileusage, commontable_fileusage_fn, nullptr) \
+    X(SETVALUEOF, "setvalueof", commontable_setvalueofmessage, vn_setvalueof_fn, nullptr) \
+    X(CLEARCLKSET, "clearclkset", commontable_clearclkset, vn_clearclkset_fn, nullptr) \
+    X(GETEDITBOX, "geteditbox", commontable_geteditbox, vn_geteditbox_fn, nullptr) \
+    X(GETEDITBANG, "geteditbang", commontable_geteditbang, vn_geteditbang_fn, nullptr) \
+    X(IMPORT, "import", commontable_importmessage, typed, \
+      "import FILE [COLUMN [SCALE]]: reads plain numbers or a sound file into the table") \
+    X(EXPORT, "export", commontable_exportmessage, typed, \
+      "export FILE [csv | RATE [BITS]]: writes the values as plain numbers (index,value lines " \
+      "for csv) or, by the name's end, a sound file")
 
 // Every attribute the engine serves: id, name, type, attribute flags, then either the engine
 // field of an on-off attribute that is read directly and written by commontable_setflag
@@ -96,7 +129,7 @@
     ACCESSORS(NAME, "name", s_sym, 0, commontable_getname, commontable_setname)                \
     ACCESSORS(FILENAME, "filename", s_sym, 0, commontable_getfilename, commontable_setfilename)
 
-#define COMMONTABLE_MESSAGE_ID(id, name, fn, form) CT_MSG_##id,
+#define COMMONTABLE_MESSAGE_ID(id, name, fn, form, synopsis) CT_MSG_##id,
 enum commontable_message : int { COMMONTABLE_MESSAGES(COMMONTABLE_MESSAGE_ID) CT_MSG_COUNT };
 #undef COMMONTABLE_MESSAGE_ID
 
@@ -158,11 +191,11 @@ constexpr bool is_form_named = false;
 template <reg_form Form>
 constexpr bool is_form_named<form_named<Form>> = true;
 template <auto Call, class Form>
-reg_message entry(const char *name) {
+reg_message entry(const char *name, const char *synopsis) {
     if constexpr (is_form_named<Form>)
-        return reg_message_call<Call, Form::form>(name);
+        return reg_message_call<Call, Form::form>(name, synopsis);
     else
-        return reg_method_call<Call, Form>(name);
+        return reg_method_call<Call, Form>(name).with_synopsis(synopsis);
 }
 
 template <class Owner, commontable Owner::*Engine, auto G>
@@ -209,9 +242,9 @@ struct commontable_owner {
     // All messages, in the engine's order.
     static std::span<const reg_message> messages() {
         using namespace commontable_detail::forms;
-#define COMMONTABLE_MESSAGE_ENTRY(id, name, fn, form)                                          \
+#define COMMONTABLE_MESSAGE_ENTRY(id, name, fn, form, synopsis)                                \
     commontable_detail::entry<&commontable_detail::message_call<Owner, Engine, fn>::call,     \
-                              form>(name),
+                              form>(name, synopsis),
         static const reg_message entries[] = {COMMONTABLE_MESSAGES(COMMONTABLE_MESSAGE_ENTRY)};
 #undef COMMONTABLE_MESSAGE_ENTRY
         return entries;

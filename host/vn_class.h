@@ -128,7 +128,10 @@ void class_sticky(vn_class *c, vn_symbol *stickyname, vn_symbol *name, vn_object
 void class_sticky_clear(vn_class *c, vn_symbol *stickyname, vn_symbol *name);
 
 /* Adds a property to any object that keeps attributes (a method object from the registry,
-   for instance): the value is parsed from text. */
+   for instance): the value is parsed from text; a symbol-typed value of several words is kept
+   as one symbol of the whole text. The host's help shows a method object's "synopsis": the
+   message's arguments by name and what it does, in one line ("read [FILE]: reads a table
+   file"). [main] */
 vn_err object_addattr_parse(vn_object *x, const char *attrname, vn_symbol *type, long flags,
                             const char *parsestr);
 /* Reads a property added by object_addattr_parse; the caller owns the list (sysmem_freeptr). */

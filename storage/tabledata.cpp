@@ -121,7 +121,7 @@ void tabledata_classinit() {
         reg_method_of<tabledata_getsize, tabledata_getsize_fn>("getsize"),
         reg_method_of<tabledata_getptr, tabledata_getptr_fn>("getptr"),
         reg_method_of<tabledata_gettabhandle, tabledata_gettabhandle_fn>("gettabhandle"),
-        reg_message_of<tabledata_list>("list"),
+        reg_message_of<tabledata_list>("list", "list I V: stores V at index I (clipped into the table)"),
     };
     reg_add_messages(c, methods);
     class_register(module_symbols()->s_nobox, c);

@@ -3,10 +3,26 @@
 
 #include "support/symbols.h"
 
+namespace {
+
+// The method object of the class's registry for that message; null when none.
+vn_object *method_object(vn_class *c, const char *name) {
+    vn_hashtab *registry = class_extra_lookup(c, module_symbols()->s_methods);
+    vn_object *m = nullptr;
+    if (!registry || hashtab_lookup(registry, gensym(name), &m) != VN_ERR_NONE) return nullptr;
+    return m;
+}
+
+}  // namespace
+
 void reg_add_messages(vn_class *c, std::span<const reg_message> messages) {
-    for (const reg_message &m : messages)
+    for (const reg_message &m : messages) {
         class_addmethod(c, m.fn, m.name, m.forms[0], m.forms[1], m.forms[2], m.forms[3],
                         VN_ARG_END);
+        // A symbol property of several words is kept as its whole text.
+        if (vn_object *mobj = m.synopsis ? method_object(c, m.name) : nullptr)
+            object_addattr_parse(mobj, "synopsis", module_symbols()->s_sym, 0, m.synopsis);
+    }
 }
 
 vn_err reg_add_attr(vn_class *c, const reg_attr &a) {
@@ -36,11 +52,9 @@ void reg_add_attr_props(vn_class *c, std::span<const reg_prop> props) {
 
 void reg_add_message_props(vn_class *c, std::span<const reg_prop> props) {
     vn_common_symbols *cs = module_symbols();
-    vn_hashtab *registry = class_extra_lookup(c, cs->s_methods);
-    if (!registry) return;
     for (const reg_prop &p : props) {
-        vn_object *m = nullptr;
-        if (hashtab_lookup(registry, gensym(p.of), &m) != VN_ERR_NONE || !m) continue;
+        vn_object *m = method_object(c, p.of);
+        if (!m) continue;
         object_addattr_parse(m, p.name, p.kind == reg_kind::number ? cs->s_long : cs->s_sym, 0,
                              p.value);
     }

@@ -5,10 +5,13 @@
 // checked against the handler too. A method that the host or other objects call through a type
 // of its own (VN_ARG_CANT) is registered with that type, and checked against it.
 //
+// A message that users send carries its synopsis: its arguments by name, then what it does,
+// in one line ("read [FILE]: reads a table file"), which the host's help shows.
+//
 //   const reg_message messages[] = {
-//       reg_message_of<box_bang>("bang"),                        // void (box *)
-//       reg_message_of<box_int>("int"),                          // void (box *, vn_int)
-//       reg_message_of<box_read, reg_form::optsym>("read"),      // void (box *, vn_symbol *)
+//       reg_message_of<box_bang>("bang", "bang: outputs the count"),     // void (box *)
+//       reg_message_of<box_int>("int", "int N: sets the count to N"),    // void (box *, vn_int)
+//       reg_message_of<box_read, reg_form::optsym>("read", "read [FILE]: ..."),  // (box *, vn_symbol *)
 //       reg_method_of<box_notify, vn_notify_fn>("notify"),       // the type its callers use
 //       reg_message_of<box_helper, reg_form::host>("helper"),    // only this module calls it
 //   };
@@ -142,19 +145,28 @@ struct reg_message {
     const char *name;
     vn_method fn;
     reg_forms forms;
+    // "NAME ARGS...: what it does", one line; null for a method only code calls (VN_ARG_CANT,
+    // reg_form::host). Added as the method's "synopsis" property.
+    const char *synopsis = nullptr;
+
+    constexpr reg_message with_synopsis(const char *text) const {
+        reg_message m = *this;
+        m.synopsis = text;
+        return m;
+    }
 };
 
 // The entry for a host-side method Call (vn_object * first): its forms come from its type.
 template <auto Call, reg_form Form = reg_form::typed>
-reg_message reg_message_call(const char *name) {
+reg_message reg_message_call(const char *name, const char *synopsis = nullptr) {
     using info = reg_detail::forms_of_fn<Form, decltype(Call)>;
     static_assert(info::ok, "the handler's parameter types do not take this argument form");
-    return {name, reinterpret_cast<vn_method>(Call), info::value};
+    return {name, reinterpret_cast<vn_method>(Call), info::value, synopsis};
 }
 // The entry for a handler that takes its own record first.
 template <auto F, reg_form Form = reg_form::typed>
-reg_message reg_message_of(const char *name) {
-    return reg_message_call<&module_thunk<F>::call, Form>(name);
+reg_message reg_message_of(const char *name, const char *synopsis = nullptr) {
+    return reg_message_call<&module_thunk<F>::call, Form>(name, synopsis);
 }
 
 // The entry for a method that the host or other objects call through the named type Fn
@@ -170,7 +182,7 @@ reg_message reg_method_of(const char *name) {
     return reg_method_call<&module_thunk<F>::call, Fn>(name);
 }
 
-// Adds the messages to the class in the order given.
+// Adds the messages to the class in the order given, each with its synopsis.
 void reg_add_messages(vn_class *c, std::span<const reg_message> messages);
 
 // [SECTION] Attribute tables

@@ -386,17 +386,28 @@ using message = grafel_op_message;
 // Every operation's message: the view registers these, and the editor's commands are those
 // that need no argument.
 constexpr message kMessages[] = {
-    {"reverse", grafel_op::reverse, arg::none, 0},
-    {"rotate", grafel_op::rotate, arg::optional, 1},
-    {"shift", grafel_op::shift, arg::integer, 0},
-    {"scale", grafel_op::scale, arg::number, 0},
-    {"quantize", grafel_op::quantize, arg::integer, 0},
-    {"fill", grafel_op::fill, arg::integer, 0},
-    {"invert", grafel_op::invert, arg::none, 0},
-    {"normalize", grafel_op::normalize, arg::none, 0},
-    {"randomize", grafel_op::randomize, arg::none, 0},
-    {"ramp", grafel_op::ramp, arg::none, 0},
-    {"smooth", grafel_op::smooth, arg::optional, 1},
+    {"reverse", grafel_op::reverse, arg::none, 0,
+     "reverse: the selected run (else the whole table) back to front"},
+    {"rotate", grafel_op::rotate, arg::optional, 1,
+     "rotate [K]: rotates the run K places (default 1) toward higher indexes"},
+    {"shift", grafel_op::shift, arg::integer, 0,
+     "shift D: adds D to every value of the run, saturated"},
+    {"scale", grafel_op::scale, arg::number, 0,
+     "scale F: multiplies every value of the run by F, rounded, saturated"},
+    {"quantize", grafel_op::quantize, arg::integer, 0,
+     "quantize STEP: every value of the run to the nearest multiple of STEP"},
+    {"fill", grafel_op::fill, arg::integer, 0,
+     "fill V: every value of the run V"},
+    {"invert", grafel_op::invert, arg::none, 0,
+     "invert: every value v of the run as range - 1 - v (-v when signed)"},
+    {"normalize", grafel_op::normalize, arg::none, 0,
+     "normalize: stretches the run to the bottom and top of the value range"},
+    {"randomize", grafel_op::randomize, arg::none, 0,
+     "randomize: every value of the run drawn from the value range"},
+    {"ramp", grafel_op::ramp, arg::none, 0,
+     "ramp: a straight line from the run's first value to its last"},
+    {"smooth", grafel_op::smooth, arg::optional, 1,
+     "smooth [N]: each value of the run the mean of its 2N + 1 neighbours"},
 };
 
 bool is_number(const vn_atom *a) {
@@ -414,7 +425,7 @@ bool grafel_op_needsnone(const message &m) {
 
 void grafel_op_register(vn_class *c) {
     for (const message &m : kMessages) {
-        const reg_message entry[] = {reg_message_of<grafel_operation>(m.name)};
+        const reg_message entry[] = {reg_message_of<grafel_operation>(m.name, m.synopsis)};
         reg_add_messages(c, entry);
     }
 }

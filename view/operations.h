@@ -88,6 +88,7 @@ struct grafel_op_message {
     grafel_op op;
     grafel_op_form form;
     int64_t fallback;  // the optional argument's default
+    const char *synopsis;  // what the host's help shows: "rotate [K]: rotates the run ..."
 };
 // The operations' messages, in the order the view registers them.
 std::span<const grafel_op_message> grafel_op_messages();

@@ -65,8 +65,12 @@ if [ "$got" -ne 2 ] || [ "$(wc -l <err)" -ne 1 ] || ! grep -q '^vorn: --window: 
   echo "vorn --window without a display: status $got, standard error:"; cat err; fail=1
 fi
 
-# help inside a script lists the same commands as --help.
+# help inside a script lists the same commands as --help, then ends with the box classes.
 "$vorn" --help | sed -n '/^commands/,$p' >want
 echo help | "$vorn" - >got
-diff -u want got || { echo "help in a script differs from --help"; fail=1; }
+head -n "$(wc -l <want)" got | diff -u want - || { echo "help in a script differs from --help"; fail=1; }
+tail -n +"$(($(wc -l <want) + 1))" got >classes
+if ! head -n 1 classes | grep -q '^classes' || ! grep -qw table classes || ! grep -qw grafel classes; then
+  echo "help in a script does not end with the classes:"; cat classes; fail=1
+fi
 exit $fail

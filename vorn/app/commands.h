@@ -41,9 +41,15 @@ struct Line {
 void print_line(const std::string &head, const std::vector<vn_atom> &atoms);
 
 // [SECTION] The help of classes and windows (script_help.cpp)
-// Prints the messages of the box class of that name with their argument forms, and its
-// attributes with their types and labels; false when there is no such class.
+// Prints the messages of the box class of that name with their synopses (or, for a message
+// without one, its argument forms), and its attributes with their types and labels; false
+// when there is no such class.
 bool help_class(const std::string &name);
+// Prints the one message of the class, as help_class does; or says why it printed nothing.
+enum class HelpMessage { shown, no_class, no_message };
+HelpMessage help_message(const std::string &cls, const std::string &message);
+// Prints the names of the box classes, in the order of registration, wrapped near 80 columns.
+void help_classes();
 // Prints the commands of each window that a box opened, as `menu` takes them.
 void help_menu();
 // The attributes the help and `attr NAME` show: the class's own, in the order of

@@ -13,12 +13,13 @@ namespace vorn {
 namespace {
 
 // What a command takes at one place after it.
-enum class Takes { box, message, attr, menucommand, topic, cls, words };
+enum class Takes { box, message, attr, menucommand, topic, cls, classmessage, words };
 struct Place {
     const char *command;
     int index;         // 1: the word after the command
     Takes takes;
-    int of = 1;        // message, attr, menucommand: the place of the box they belong to
+    int of = 1;        // message, attr, menucommand: the place of the box they belong to;
+                       // classmessage: the place of the class
     const char *words = nullptr;  // for Takes::words, separated by spaces
 };
 constexpr Place kPlaces[] = {
@@ -54,6 +55,7 @@ constexpr Place kPlaces[] = {
     {"window", 1, Takes::box},
     {"window", 2, Takes::words, 1, "size move close snapshot"},
     {"help", 1, Takes::topic},
+    {"help", 2, Takes::classmessage},
 };
 
 void add(std::vector<std::string> &out, const std::string &w, const std::string &typed) {
@@ -152,6 +154,10 @@ std::vector<std::string> complete_words(const std::string &before) {
             add_classes(out, typed);
             break;
         case Takes::cls: add_classes(out, typed); break;
+        case Takes::classmessage:
+            if (vn_class *c = class_findbyname(gensym("box"), gensym(words[(size_t)p.of].c_str())))
+                add(out, class_messages(c), typed);
+            break;
         case Takes::words: {
             std::string all = p.words;
             for (size_t s = 0; s < all.size();) {

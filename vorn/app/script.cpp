@@ -141,8 +141,8 @@ const Command kCommands[] = {
     {"window", cmd_window, false, "window NAME [ACTION...]",
      "print NAME's window, or size W H, move L T, close, snapshot F"},
     // the run itself
-    {"help", cmd_help, false, "help [COMMAND | CLASS | menu]",
-     "list the commands, show one, a class, or the windows' menus"},
+    {"help", cmd_help, false, "help [COMMAND | CLASS [MESSAGE] | menu]",
+     "list the commands and classes, show one, a message, the menus"},
     {"quit", cmd_quit, false, "quit", "end the run, as the end of the script does"},
     {"changed", cmd_changed, false, "changed", "print changed: 1 when the patcher has changes not saved"},
 };
@@ -155,9 +155,23 @@ const Command *find_command(const std::string &name) {
 
 // A command first: its name is what a script line starts with; then a box class.
 void cmd_help(Line &l) {
-    if (l.args.size() > 1) return l.usage();
-    if (l.args.empty()) return commands_help(stdout);
+    if (l.args.size() > 2) return l.usage();
+    if (l.args.empty()) {
+        commands_help(stdout);
+        help_classes();
+        return;
+    }
     std::string topic = l.text(0);
+    if (l.args.size() == 2) {
+        std::string message = l.text(1);
+        switch (help_message(topic, message)) {
+        case HelpMessage::shown: return;
+        case HelpMessage::no_class: return l.error("help: no class \"%s\"", topic.c_str());
+        case HelpMessage::no_message:
+            return l.error("help: class %s has no message \"%s\"", topic.c_str(), message.c_str());
+        }
+        return;
+    }
     if (const Command *c = find_command(topic)) {
         std::printf("usage: %s\n  %s\n", c->usage, c->summary);
         // What the command takes for COMMAND, window by window.

@@ -1,6 +1,6 @@
-// script_help.cpp: the help of box classes and of windows, read from the host's registry: a
-// class's messages with their argument forms and its attributes with their types and labels,
-// and the commands of each window a box opened.
+// script_help.cpp: the help of box classes and of windows, read from the host's registry: the
+// classes, a class's messages with their synopses and its attributes with their types and
+// labels, and the commands of each window a box opened.
 #include "vorn/app/commands.h"
 #include "vorn/app/completion.h"
 
@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace vorn {
 namespace {
@@ -32,6 +33,19 @@ std::string property_text(vn_class *c, vn_symbol *attr, const char *prop) {
     return atoms_to_text((long)v.size(), v.data());
 }
 
+// The message's synopsis as its class gave it; else its name and the argument forms the
+// host checks, which is all the host knows of it.
+std::string message_line(vn_class *c, vn_symbol *sel) {
+    std::vector<vn_atom> v;
+    if (class_method_property(c, sel, gensym("synopsis"), v) && v.size() == 1 &&
+        atom_gettype(&v[0]) == VN_ATOM_SYM)
+        return atom_getsym(&v[0])->s_name;
+    std::string line = sel->s_name;
+    for (int f : class_method_forms(c, sel))
+        if (const char *w = form_word(f)) line += std::string(" ") + w;
+    return line;
+}
+
 }  // namespace
 
 std::vector<vn_symbol *> shown_attrs(vn_class *c) {
@@ -45,12 +59,7 @@ bool help_class(const std::string &name) {
     vn_class *c = class_findbyname(gensym("box"), gensym(name.c_str()));
     if (!c) return false;
     std::printf("class %s\nmessages:\n", name.c_str());
-    for (vn_symbol *sel : class_messages(c)) {
-        std::string line = sel->s_name;
-        for (int f : class_method_forms(c, sel))
-            if (const char *w = form_word(f)) line += std::string(" ") + w;
-        std::printf("  %s\n", line.c_str());
-    }
+    for (vn_symbol *sel : class_messages(c)) std::printf("  %s\n", message_line(c, sel).c_str());
     std::vector<vn_symbol *> attrs = shown_attrs(c);
     std::printf("attributes:%s\n", attrs.empty() ? " none" : "");
     for (vn_symbol *attr : attrs) {
@@ -63,6 +72,28 @@ bool help_class(const std::string &name) {
         std::printf("  %-18s %s\n", attr->s_name, line.c_str());
     }
     return true;
+}
+
+HelpMessage help_message(const std::string &cls, const std::string &message) {
+    vn_class *c = class_findbyname(gensym("box"), gensym(cls.c_str()));
+    if (!c) return HelpMessage::no_class;
+    std::vector<vn_symbol *> shown = class_messages(c);
+    vn_symbol *sel = gensym(message.c_str());
+    if (std::find(shown.begin(), shown.end(), sel) == shown.end()) return HelpMessage::no_message;
+    std::printf("%s\n", message_line(c, sel).c_str());
+    return HelpMessage::shown;
+}
+
+void help_classes() {
+    std::string line = "classes (help CLASS shows one, help CLASS MESSAGE a message):\n ";
+    size_t width = 1;
+    for (vn_class *c : classes_in(gensym("box"))) {
+        const char *n = class_nameget(c)->s_name;
+        if (width > 1 && width + 1 + std::strlen(n) > 78) line += "\n ", width = 1;
+        line += std::string(" ") + n;
+        width += 1 + std::strlen(n);
+    }
+    std::printf("%s\n", line.c_str());
 }
 
 void help_menu() {

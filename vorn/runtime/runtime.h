@@ -59,7 +59,7 @@ bool class_has_method(vn_class *c, vn_symbol *sel);
 std::vector<int> class_method_forms(vn_class *c, vn_symbol *sel);
 // A property of a class's attribute ("save", "label", "default", ...); false when absent.
 bool class_attr_property(vn_class *c, vn_symbol *attr, vn_symbol *prop, std::vector<vn_atom> &out);
-// A property added to a method with object_addattr_parse ("undocumented", "label").
+// A property added to a method with object_addattr_parse ("undocumented", "synopsis").
 bool class_method_property(vn_class *c, vn_symbol *sel, vn_symbol *prop, std::vector<vn_atom> &out);
 long class_attr_flags(vn_class *c, vn_symbol *attr);  // -1 when absent
 // The attribute's type ("long", "symbol", "float64", ...), null when absent; *count gets the
