@@ -19,12 +19,23 @@ grep -q '^vorn> ' out || { echo "no prompt"; fail=1; }
 [ "$fail" -eq 0 ] || cat -v out
 
 # Tab completes a command's name, a box's name, its messages and attributes, class names after
-# new and help, and a new box's @attributes; each line then runs as completed.
-printf 'new hcomp tab\t@siz\t4\nwat\thc\t\nsend hcomp len\t\nattr hcomp siz\t\nhelp gra\t\nquit\n' |
+# new and help and a class's messages after that, and a new box's @attributes; each line then
+# runs as completed.
+printf 'new hcomp tab\t@siz\t4\nwat\thc\t\nsend hcomp len\t\nattr hcomp siz\t\nhelp gra\t\nhelp table imp\t\nquit\n' |
   script -qec "$vorn" /dev/null | tr -d '\r' >tab
-for want in '^hcomp\.0: 4$' '^hcomp\.size: 4$' '^class grafel$'; do
+for want in '^hcomp\.0: 4$' '^hcomp\.size: 4$' '^class grafel$' '^import FILE'; do
   grep -q "$want" tab || { echo "Tab did not complete to what prints $want"; fail=1; }
 done
 ! grep -q 'no attribute\|no box\|unknown command' tab || { echo "a completed line was refused"; fail=1; }
+# Each of those Tabs completed one word: none rings the bell.
+! grep -q $'\a' tab || { echo "the bell rang on a unique completion"; fail=1; }
 [ "$fail" -eq 0 ] || cat -v tab
+
+# The bell rings when a Tab completes nothing, and when it stops at a choice (here what
+# "s" starts among the table's messages); a second Tab there lists the choices.
+bells() { printf '%s\nquit\n' "$1" | script -qec "$vorn" /dev/null | tr -d '\r' >ring; tr -cd '\a' <ring | wc -c; }
+[ "$(bells $'new hb table\nsend hb zzz\t')" -eq 1 ] || { echo "no bell when Tab completes nothing"; cat -v ring; fail=1; }
+[ "$(bells $'new hb table\nsend hb s\t')" -eq 1 ] || { echo "no bell when Tab stops at a choice"; cat -v ring; fail=1; }
+[ "$(bells $'new hb table\nsend hb s\t\t')" -eq 1 ] && grep -q 'setbits' ring ||
+  { echo "a second Tab at a choice does not list the choices (once)"; cat -v ring; fail=1; }
 exit $fail

@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <vector>
 
-#include <editline/readline.h>
+#include <histedit.h>
 
 namespace vorn {
 
@@ -230,49 +230,105 @@ void Script::run_stream(std::FILE *in) {
     std::free(buf);
 }
 
+// [SECTION] The prompt
+//
+// The line editor's own API, not its readline layer: that layer's completion rings the bell
+// after every Tab that put something in, a unique completion too, and redraws nothing after a
+// key bound to a function of ours. Tab here is our function: the words are what
+// complete_words offers for the word at the cursor (words are separated by white space alone:
+// box names hold dots, attribute arguments an @). One word: the rest of it goes in with a space
+// after it (none after a folder's '/'), and nothing rings. Several: what they share goes in and
+// the bell rings, as it does when nothing matches; a second Tab at the same place lists them.
+
 namespace {
 
-std::vector<std::string> g_matches;  // what Tab offers for the word at the cursor
+std::string g_tab_line;  // the line up to the cursor after the last Tab that stopped at a choice
 
-char *next_match(const char *, int state) {
-    static size_t i;
-    if (state == 0) i = 0;
-    return i < g_matches.size() ? strdup(g_matches[i++].c_str()) : nullptr;
+std::string shared_start(const std::vector<std::string> &words) {
+    std::string common = words.front();
+    for (const std::string &w : words) {
+        size_t n = 0;
+        while (n < common.size() && n < w.size() && common[n] == w[n]) n++;
+        common.resize(n);
+    }
+    return common;
 }
 
-// Words are separated by white space alone: box names hold dots, attribute arguments an @.
-// Should the line editor still break a word at another character, `text` is only the end of
-// the word, and each match loses what stands before it.
-char **complete(const char *text, int, int end) {
-    rl_attempted_completion_over = 1;  // no file names in place of nothing
-    std::string before(rl_line_buffer, (size_t)std::max(end, 0));
-    g_matches = complete_words(before);
-    size_t word = before.find_last_of(" \t");
-    word = word == std::string::npos ? 0 : word + 1;
-    size_t cut = before.size() - word - std::min(before.size() - word, std::strlen(text));
-    for (std::string &m : g_matches) m.erase(0, std::min(cut, m.size()));
-    return g_matches.empty() ? nullptr : rl_completion_matches(text, next_match);
+// The choices under the line, in columns across 80; the editor then draws the line again.
+void list_choices(const std::vector<std::string> &words) {
+    size_t width = 0;
+    for (const std::string &w : words) width = std::max(width, w.size());
+    size_t columns = std::max<size_t>(1, 80 / (width + 2));
+    std::string out = "\n";
+    for (size_t i = 0; i < words.size(); i++) {
+        out += words[i];
+        bool last = i + 1 == words.size() || (i + 1) % columns == 0;
+        out += last ? std::string("\n") : std::string(width + 2 - words[i].size(), ' ');
+    }
+    std::fputs(out.c_str(), stdout);
+    std::fflush(stdout);
 }
 
-char g_word_breaks[] = " \t";
+std::string line_before_cursor(EditLine *el) {
+    const LineInfo *li = el_line(el);
+    return std::string(li->buffer, (size_t)(li->cursor - li->buffer));
+}
+
+unsigned char tab_complete(EditLine *el, int) {
+    std::string before = line_before_cursor(el);
+    std::vector<std::string> words = complete_words(before);
+    if (words.empty()) return CC_REFRESH_BEEP;
+    size_t start = before.find_last_of(" \t");
+    size_t typed = before.size() - (start == std::string::npos ? 0 : start + 1);
+    std::string rest = shared_start(words);
+    rest.erase(0, std::min(typed, rest.size()));
+    if (words.size() == 1) {
+        if (words[0].back() != '/') rest += ' ';
+        el_insertstr(el, rest.c_str());
+        return CC_REFRESH;
+    }
+    if (!rest.empty()) el_insertstr(el, rest.c_str());
+    bool again = rest.empty() && before == g_tab_line;
+    g_tab_line = line_before_cursor(el);
+    if (!again) return CC_REFRESH_BEEP;
+    list_choices(words);
+    return CC_REDISPLAY;
+}
+
+const char *prompt_text(EditLine *) { return "vorn> "; }
 
 }  // namespace
 
 void Script::run_prompt() {
-    rl_attempted_completion_function = complete;
-    rl_completer_word_break_characters = g_word_breaks;
-    rl_basic_word_break_characters = g_word_breaks;
+    EditLine *el = el_init("vorn", stdin, stdout, stderr);
+    History *history_list = history_init();
+    if (!el || !history_list) {
+        if (el) el_end(el);
+        if (history_list) history_end(history_list);
+        return run_stream(stdin);  // no line editing: the lines are read as they come
+    }
+    HistEvent ev;
+    history(history_list, &ev, H_SETSIZE, 1000);
+    el_set(el, EL_EDITOR, "emacs");
+    el_set(el, EL_SIGNAL, 1);
+    el_set(el, EL_PROMPT, prompt_text);
+    el_set(el, EL_HIST, history, history_list);
+    el_set(el, EL_ADDFN, "vorn-complete", "complete the word at the cursor", tab_complete);
+    el_set(el, EL_BIND, "^I", "vorn-complete", nullptr);
+    el_source(el, nullptr);  // the user's own settings (~/.editrc)
     long lineno = 0;
     while (!quit) {
-        char *line = readline("vorn> ");
-        if (!line) break;
-        if (line[strspn(line, " \t")]) add_history(line);
-        std::string text = line;
-        std::free(line);
+        int count = 0;
+        const char *line = el_gets(el, &count);
+        if (!line || count <= 0) break;
+        std::string text(line, (size_t)count);
+        if (text.find_first_not_of(" \t\r\n") != std::string::npos) history(history_list, &ev, H_ENTER, line);
         run_line(text, ++lineno);
         std::fflush(stdout);
     }
     if (!quit) std::fputs("\n", stdout);  // the end of input leaves the cursor after the prompt
+    el_end(el);
+    history_end(history_list);
 }
 
 std::vector<std::string> command_names() {
