@@ -38,11 +38,19 @@ PangoFontDescription *describe(const char *name, long slant, long weight, double
     return d;
 }
 
-// A one-line layout of the text; the caller unrefs it.
+// A one-line layout of the text; the caller unrefs it. Text that is not UTF-8 (a name typed
+// as bytes) is laid out with U+FFFD in place of each fault, as the layout itself would show
+// it, but without the layout's warning on standard error.
 PangoLayout *line_layout(const PangoFontDescription *d, const char *text) {
     PangoLayout *l = pango_layout_new(text_context());
     pango_layout_set_font_description(l, d);
-    pango_layout_set_text(l, text, -1);
+    if (g_utf8_validate(text, -1, nullptr)) {
+        pango_layout_set_text(l, text, -1);
+    } else {
+        gchar *valid = g_utf8_make_valid(text, -1);
+        pango_layout_set_text(l, valid, -1);
+        g_free(valid);
+    }
     return l;
 }
 

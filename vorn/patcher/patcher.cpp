@@ -8,6 +8,7 @@
 #include "vorn/patcher/patcher.h"
 
 #include "vorn/patcher/hostboxes.h"
+#include "vorn/patcher/patcherpicture.h"
 #include "vorn/patcher/views.h"
 #include "vorn/runtime/hostguards.h"
 
@@ -376,6 +377,8 @@ Box *box_create(Patcher *p, const std::string &name, vn_class *c, const std::str
     object_obex_store(b->inner, syms()->s_obex_patcher, p->obj);
     if (!name.empty()) object_set_scriptname(b->inner, name);
     if (!name.empty()) p->names.set(name, b.get());
+    // A text box shows its whole text: a width saved or given narrower grows to it.
+    if (!b->ui) b->rect.width = std::max(b->rect.width, text_box_width(b->text));
     p->boxes.push_back(std::move(b));
     patcher_set_changed(p, true);
     return p->boxes.back().get();

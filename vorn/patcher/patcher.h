@@ -24,6 +24,7 @@ struct Box {
     std::string text;              // typed text, in message-file form
     std::string varname;           // the script name; empty for none
     vn_rect rect{};                // patching_rect
+    bool width_kept = false;       // a text box resized by its user: its width never grows to its text
     std::vector<vn_object *> printers;  // made by watch, freed with the box
     Patcher *patcher = nullptr;         // null for a UI box made outside any patcher
 

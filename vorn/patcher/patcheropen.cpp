@@ -115,6 +115,11 @@ struct Loader {
             error(where, cerr);
             return;
         }
+        // A width its user set stays as saved, even where the text is wider.
+        if (!placed && !b->ui && bj.contains("fixed_width") && bj["fixed_width"] == 1) {
+            b->rect.width = rect.width;
+            b->width_kept = true;
+        }
         if (!is_flag4(c)) {
             // Saved attributes go in as the inspector would set them, under the event context
             // that tells the box a patcher is being restored.

@@ -66,6 +66,14 @@ void draw_text_box(Box *b, cairo_t *cr, const vn_rect &r) {
     draw_tabs(b, cr, r, 0);
 }
 
+}  // namespace
+
+double text_box_width(const std::string &text) {
+    return std::ceil(text_width(text, kTextSize) + 2 * kTextInset);
+}
+
+namespace {
+
 void draw_ui_box(Box *b, vn_object *view, cairo_t *cr, const vn_rect &r) {
     long flags = box_flags(b);
     long first = flags & VN_BOX_DRAWFIRSTIN ? 0 : 1;

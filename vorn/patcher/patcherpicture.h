@@ -15,6 +15,8 @@ namespace vorn {
 // "paint" method with the view, then its frame and tabs as its flags ask; any other box as
 // its text in a frame with its inlet and outlet tabs.
 void box_draw(Box *b, vn_object *view, cairo_t *cr, const vn_rect &r);
+// The width a text box needs to show its whole text in its frame, in pixels.
+double text_box_width(const std::string &text);
 // Draws the whole patcher as its view shows it, from the top left of cr: the background,
 // the patch cords, then every box in creation order (back to front).
 void patcher_draw(Patcher *p, vn_object *view, cairo_t *cr);

@@ -1,8 +1,9 @@
 // patchersave.cpp: saving patcher files (.vpat).
 //   {"patcher": {"rect": [l,t,w,h], "boxes": [{"box": {...}}], "lines": [{"source": [id, outlet],
 //    "destination": [id, inlet]}]}}
-// A box dictionary holds id, varname, text, vornclass, patching_rect, the attributes whose
-// class gives them the "save" property, then what the box writes itself.
+// A box dictionary holds id, varname, text, vornclass, patching_rect (and fixed_width 1 for a
+// text box whose width its user set), the attributes whose class gives them the "save"
+// property, then what the box writes itself.
 #include "vorn/patcher/patcherfile.h"
 #include "vorn/patcher/patcherjson.h"
 #include "vorn/runtime/hostguards.h"
@@ -52,6 +53,7 @@ vn_dictionary *box_entries(Box *b, const std::string &id) {
     dictionary_appendsym(d, gensym("text"), gensym(b->text.c_str()));
     dictionary_appendsym(d, gensym("vornclass"), b->cls);
     dict_rect(d, gensym("patching_rect"), b->rect);
+    if (b->width_kept) dictionary_appendlong(d, gensym("fixed_width"), 1);
 
     vn_class *c = object_class(b->inner);
     for (vn_symbol *attr : class_attr_names(c)) {

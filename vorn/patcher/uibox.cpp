@@ -131,6 +131,7 @@ vn_rect box_rect_for_view(const Box *b, vn_object *view) {
 void box_set_rect(Box *b, vn_rect r) {
     offer_size(b, b->rect, r);
     bool moved = r.x != b->rect.x || r.y != b->rect.y || !same_size(r, b->rect);
+    if (!b->ui && r.width != b->rect.width) b->width_kept = true;
     b->rect = r;
     if (moved) patcher_set_changed(b->patcher, true);
 }
