@@ -283,7 +283,7 @@ unsigned char tab_complete(EditLine *el, int) {
     std::string rest = shared_start(words);
     rest.erase(0, std::min(typed, rest.size()));
     if (words.size() == 1) {
-        if (words[0].back() != '/') rest += ' ';
+        if (words[0].empty() || words[0].back() != '/') rest += ' ';
         el_insertstr(el, rest.c_str());
         return CC_REFRESH;
     }
@@ -313,7 +313,8 @@ void Script::run_prompt() {
     el_set(el, EL_SIGNAL, 1);
     el_set(el, EL_PROMPT, prompt_text);
     el_set(el, EL_HIST, history, history_list);
-    el_set(el, EL_ADDFN, "vorn-complete", "complete the word at the cursor", tab_complete);
+    // The wide form keeps our names as given; the narrow one copies them and never frees them.
+    el_wset(el, EL_ADDFN, L"vorn-complete", L"complete the word at the cursor", tab_complete);
     el_set(el, EL_BIND, "^I", "vorn-complete", nullptr);
     el_source(el, nullptr);  // the user's own settings (~/.editrc)
     long lineno = 0;
