@@ -115,7 +115,19 @@ void table_updateeditor(table *x, vn_symbol *name) {
     tablewindow_follow(x->editor, name, x->t.store);
 }
 
+tabledata *table_store(table *x) { return x->t.store; }
+
+void table_editorrect(table *x, double rect[4]) {
+    for (int i = 0; i < 4; ++i) rect[i] = x->t.editorrect[i];
+}
+
 void table_editorshows(table *x, vn_object *view) { x->t.editbox = view; }
+
+void table_editormoved(table *x) {
+    vn_object *patcher = nullptr;
+    if (object_obex_lookup(&x->t_ob, module_symbols()->s_obex_patcher, &patcher) == VN_ERR_NONE && patcher)
+        jpatcher_set_dirty(patcher, 1);
+}
 
 void table_editorgone(table *x, const double *rect) {
     if (rect)

@@ -11,8 +11,6 @@ using namespace tabletest;
 
 namespace {
 
-grafel *view_of(const tablewindow *w) { return reinterpret_cast<grafel *>(w->view); }
-
 void select(tablewindow *w, int32_t start, int32_t end) {
     view_of(w)->selstart = start;
     view_of(w)->selend = end;
