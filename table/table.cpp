@@ -150,7 +150,10 @@ void table_retype(table *x, vn_symbol *, long argc, vn_atom *argv) {
         } else if (atom_gettype(argv) == VN_ATOM_SYM) {
             name = atom_getsym(argv);
         }
-        if (range) x->t.store->range = range;
+        if (range && range != x->t.store->range) {
+            x->t.store->range = range;
+            object_attr_touch(&x->t_ob, g_words.range);
+        }
     }
     if (name != empty_symbol() && name != x->t.store->name) {
         vn_atom a;
@@ -161,7 +164,10 @@ void table_retype(table *x, vn_symbol *, long argc, vn_atom *argv) {
 }
 
 void table_refer(table *x, vn_symbol *name) {
+    tabledata *before = x->t.store;
     commontable_refer(&x->t, name, true, true);
+    // The name is saved with the patcher, which hears of it as of any attribute set.
+    if (x->t.store != before) object_attr_touch(&x->t_ob, g_words.name);
     table_updateeditor(x, name);
 }
 
@@ -173,7 +179,11 @@ vn_err table_setname(table *x, vn_object *, long argc, vn_atom *argv) {
     return VN_ERR_NONE;
 }
 
-void table_tabrange(table *x, vn_int n) { commontable_tabrange(&x->t, n); }
+void table_tabrange(table *x, vn_int n) {
+    int32_t before = x->t.store->range;
+    commontable_tabrange(&x->t, n);
+    if (x->t.store->range != before) object_attr_touch(&x->t_ob, g_words.range);
+}
 
 // [SECTION] host calls
 

@@ -135,8 +135,14 @@ long grafel_oksize(grafel *, vn_rect *newrect) {
 }
 
 void grafel_refer(grafel *x, vn_symbol *name) {
+    tabledata *before = x->t.store;
     commontable_refer(&x->t, name, true, true);
-    jbox_redraw(&x->j_box);
+    // A new name is saved with the patcher, which hears of it as of any attribute set; the
+    // attribute's "paint" property redraws the view then.
+    if (x->t.store != before)
+        object_attr_touch(self(x), g_words.name);
+    else
+        jbox_redraw(&x->j_box);
 }
 
 void grafel_setdata(grafel *x, tabledata *store) { commontable_setdata(&x->t, store); }
