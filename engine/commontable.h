@@ -174,9 +174,15 @@ void commontable_deferread(commontable *x, vn_symbol *name);   // defers commont
 void commontable_deferwrite(commontable *x, vn_symbol *name);  // defers commontable_write
 // Plain-number files: import FILE [COLUMN] (0: every number) and export FILE [csv]; without a
 // name the dialog asks. The messages check their arguments, then defer these.
-void commontable_import(commontable *x, vn_symbol *name, long column);
+// An import answers what the store's import answered: VN_ERR_NONE when the table took the file.
+vn_err commontable_import(commontable *x, vn_symbol *name, long column);
 void commontable_export(commontable *x, vn_symbol *name, bool csv);
 void commontable_importmessage(commontable *x, long argc, vn_atom *argv);
+// The arguments of "import" as the message checks them: the file (the empty symbol when none
+// is given) and the column (0 for every number); false, with the console told, for arguments
+// it refuses. For an owner that runs the import its own way.
+bool commontable_importargs(commontable *x, long argc, vn_atom *argv, vn_symbol **name,
+                            long *column);
 void commontable_exportmessage(commontable *x, long argc, vn_atom *argv);
 
 // [SECTION] persistence

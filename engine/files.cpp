@@ -113,10 +113,11 @@ void commontable_fileusage(commontable *x, void *collector) {
     if (s->filename[0] && s->path != 0) fileusage_addfile(collector, 0, s->filename, s->path);
 }
 
-void commontable_import(commontable *x, vn_symbol *name, long column) {
+vn_err commontable_import(commontable *x, vn_symbol *name, long column) {
     // A file that cannot be read changes nothing, so nothing is announced.
-    if (tabledata_import(x->store, name ? name : empty_symbol(), column, errobj(x)) == VN_ERR_NONE)
-        tabledata_notify(x->store);
+    vn_err err = tabledata_import(x->store, name ? name : empty_symbol(), column, errobj(x));
+    if (err == VN_ERR_NONE) tabledata_notify(x->store);
+    return err;
 }
 
 void commontable_export(commontable *x, vn_symbol *name, bool csv) {
@@ -125,30 +126,39 @@ void commontable_export(commontable *x, vn_symbol *name, bool csv) {
     if (file_to_write(x, name, buf, &path)) tabledata_export(x->store, buf, path, csv, errobj(x));
 }
 
-void commontable_importmessage(commontable *x, long argc, vn_atom *argv) {
-    vn_symbol *name = empty_symbol();
-    vn_int column = 0;
+bool commontable_importargs(commontable *x, long argc, vn_atom *argv, vn_symbol **name,
+                            long *column) {
+    *name = empty_symbol();
+    *column = 0;
     if (argc >= 1) {
         if (atom_gettype(argv) != VN_ATOM_SYM) {
             object_error(errobj(x), "import: the file name comes first (import FILE [COLUMN])");
-            return;
+            return false;
         }
-        name = atom_getsym(argv);
+        *name = atom_getsym(argv);
     }
     if (argc >= 2) {
         const long type = atom_gettype(argv + 1);
         if (type != VN_ATOM_INT && type != VN_ATOM_FLOAT) {
             object_error(errobj(x), "import: the column must be a number (import FILE [COLUMN])");
-            return;
+            return false;
         }
-        column = atom_getlong(argv + 1);
-        if (column < 1) {
+        const vn_int c = atom_getlong(argv + 1);
+        if (c < 1) {
             object_error(errobj(x), "import: column %lld: columns count from 1",
-                         static_cast<long long>(column));
-            return;
+                         static_cast<long long>(c));
+            return false;
         }
+        *column = static_cast<long>(c);
     }
-    defer_with_record(x, deferred_import, name, 2, column);
+    return true;
+}
+
+void commontable_importmessage(commontable *x, long argc, vn_atom *argv) {
+    vn_symbol *name = nullptr;
+    long column = 0;
+    if (commontable_importargs(x, argc, argv, &name, &column))
+        defer_with_record(x, deferred_import, name, 2, column);
 }
 
 void commontable_exportmessage(commontable *x, long argc, vn_atom *argv) {

@@ -115,7 +115,19 @@ void table_updateeditor(table *x, vn_symbol *name) {
     tablewindow_follow(x->editor, name, x->t.store);
 }
 
+tabledata *table_store(table *x) { return x->t.store; }
+
+void table_editorrect(table *x, double rect[4]) {
+    for (int i = 0; i < 4; ++i) rect[i] = x->t.editorrect[i];
+}
+
 void table_editorshows(table *x, vn_object *view) { x->t.editbox = view; }
+
+void table_editormoved(table *x) {
+    vn_object *patcher = nullptr;
+    if (object_obex_lookup(&x->t_ob, module_symbols()->s_obex_patcher, &patcher) == VN_ERR_NONE && patcher)
+        jpatcher_set_dirty(patcher, 1);
+}
 
 void table_editorgone(table *x, const double *rect) {
     if (rect)
@@ -138,7 +150,10 @@ void table_retype(table *x, vn_symbol *, long argc, vn_atom *argv) {
         } else if (atom_gettype(argv) == VN_ATOM_SYM) {
             name = atom_getsym(argv);
         }
-        if (range) x->t.store->range = range;
+        if (range && range != x->t.store->range) {
+            x->t.store->range = range;
+            object_attr_touch(&x->t_ob, g_words.range);
+        }
     }
     if (name != empty_symbol() && name != x->t.store->name) {
         vn_atom a;
@@ -149,7 +164,10 @@ void table_retype(table *x, vn_symbol *, long argc, vn_atom *argv) {
 }
 
 void table_refer(table *x, vn_symbol *name) {
+    tabledata *before = x->t.store;
     commontable_refer(&x->t, name, true, true);
+    // The name is saved with the patcher, which hears of it as of any attribute set.
+    if (x->t.store != before) object_attr_touch(&x->t_ob, g_words.name);
     table_updateeditor(x, name);
 }
 
@@ -161,7 +179,11 @@ vn_err table_setname(table *x, vn_object *, long argc, vn_atom *argv) {
     return VN_ERR_NONE;
 }
 
-void table_tabrange(table *x, vn_int n) { commontable_tabrange(&x->t, n); }
+void table_tabrange(table *x, vn_int n) {
+    int32_t before = x->t.store->range;
+    commontable_tabrange(&x->t, n);
+    if (x->t.store->range != before) object_attr_touch(&x->t_ob, g_words.range);
+}
 
 // [SECTION] host calls
 

@@ -28,12 +28,7 @@ void table_closeeditor(table *x);  // frees the window, if any
 void table_open(table *x);         // table_dblclick, deferred
 void table_wclose(table *x);       // table_closeeditor, deferred
 void table_updateeditor(table *x, vn_symbol *name);
-// What the editor window tells its box. It shows its view: the deferred redraw redraws that
-// view from now on. It is going: the box forgets it and the view, and keeps the rectangle it
-// had on screen (left, top, width, height) for the next window, unless rect is null (it was
-// never opened).
-void table_editorshows(table *x, vn_object *view);
-void table_editorgone(table *x, const double *rect);
+// What the editor window asks of its box and tells it: table/tablewindow.h.
 
 // [SECTION] names and ranges
 void table_retype(table *x, vn_symbol *s, long argc, vn_atom *argv);

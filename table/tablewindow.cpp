@@ -7,11 +7,10 @@
 #include "support/guards.h"
 #include "support/methods.h"
 #include "support/symbols.h"
-#include "table/table.h"
 #include "view/grafel.h"
-#include "view/history.h"
 #include "view/operations.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -68,6 +67,20 @@ void fitview(tablewindow *x) {
     jbox_set_rect_for_view(x->view, x->patcherview, &v);
 }
 
+// The window's rectangle as the box saves it: the view on screen asked for what it keeps.
+bool saved_rect(tablewindow *x, double r[4]) {
+    return x->patcherview && module_call<vn_getsaverect_fn>(x->patcherview, g_words.getsaverect, r);
+}
+
+// The box hears of a rectangle on screen other than the one it heard of last: a window the
+// host placed where it asked, or set to the size it had, changes nothing.
+void follow_rect(tablewindow *x) {
+    double r[4];
+    if (!saved_rect(x, r) || std::equal(r, r + 4, x->shown)) return;
+    std::copy(r, r + 4, x->shown);
+    if (x->tablebox) table_editormoved(x->tablebox);
+}
+
 long tool_number(vn_symbol *command) {
     if (command == g_words.penciltool) return GRAFEL_TOOL_PENCIL;
     if (command == g_words.handtool) return GRAFEL_TOOL_HAND;
@@ -88,6 +101,7 @@ void *tablewindow_new(vn_symbol *, long argc, vn_atom *argv) {
     x->tablebox = nullptr;
     x->view = x->patcher = x->patcherview = nullptr;
     x->store = nullptr;
+    std::copy(r, r + 4, x->shown);
 
     // Short of anything a window needs, there is no window: the freer takes back what was made.
     x->patcher = make_patcher(r);
@@ -112,9 +126,7 @@ void *tablewindow_new(vn_symbol *, long argc, vn_atom *argv) {
 void tablewindow_free(tablewindow *x) {
     if (table *box = x->tablebox) {
         double r[4] = {0, 0, 0, 0};
-        bool onscreen = x->patcherview &&
-                        module_call<vn_getsaverect_fn>(x->patcherview, g_words.getsaverect, r);
-        table_editorgone(box, onscreen ? r : nullptr);
+        table_editorgone(box, saved_rect(x, r) ? r : nullptr);
     }
     if (x->patcherview) object_detach_byptr(&x->w_ob, x->patcherview);
     if (x->view) object_detach_byptr(&x->w_ob, x->view);
@@ -137,8 +149,9 @@ void tablewindow_attachtable(tablewindow *x, table *box, tabledata *store) {
 }
 
 void tablewindow_open(tablewindow *x) {
-    vn_symbol *name = x->tablebox ? object_attr_getsym(&x->tablebox->t_ob, g_words.name)
-                                  : module_symbols()->s_nothing;
+    vn_symbol *name = x->tablebox
+                          ? object_attr_getsym(reinterpret_cast<vn_object *>(x->tablebox), g_words.name)
+                          : module_symbols()->s_nothing;
     if (x->patcherview) {
         patcherview_set_visible(x->patcherview, 1);
         return;
@@ -149,6 +162,7 @@ void tablewindow_open(tablewindow *x) {
     vn_object *pv = jpatcher_get_firstview(x->patcher);
     if (!pv || !attach(x, pv)) return;  // not on screen: the box takes the window back
     x->patcherview = pv;
+    saved_rect(x, x->shown);
     object_attr_setobj(pv, module_symbols()->s_commandtarget, &x->w_ob);
 }
 
@@ -163,7 +177,10 @@ vn_err tablewindow_notify(tablewindow *x, vn_symbol *, vn_symbol *msg, vn_object
         vn_symbol *attr = nullptr;
         if (data)
             module_call<vn_getname_fn>(static_cast<vn_object *>(data), module_symbols()->s_getname, &attr);
-        if (attr == module_symbols()->s_rect) fitview(x);
+        if (attr == module_symbols()->s_rect) {
+            fitview(x);
+            follow_rect(x);
+        }
     } else if ((msg == g_words.selectionupdated || msg == g_words.historyupdated) && x->patcherview) {
         object_method_typed(x->patcherview, g_words.commandupdate, 0, nullptr, nullptr);
     }
@@ -173,12 +190,6 @@ vn_err tablewindow_notify(tablewindow *x, vn_symbol *, vn_symbol *msg, vn_object
 vn_err tablewindow_updatecommand(tablewindow *x, vn_symbol *command, long *enabled) {
     if (enabled) *enabled = 1;
     return object_commandenabled(&x->w_ob, command, enabled);
-}
-
-vn_err tablewindow_saveto(tablewindow *x, const char *name, vn_pathid path) {
-    // The table the box shows now, which is not always the one the window was opened on.
-    if (!x->tablebox || !x->tablebox->t.store) return VN_ERR_NONE;
-    return tabledata_write(x->tablebox->t.store, name, path);
 }
 
 void tablewindow_getdeftype(tablewindow *, vn_fourcc *type) {
@@ -298,10 +309,12 @@ void tablewindow_classinit() {
 // [SECTION] what the box asks of its window
 
 vn_object *tablewindow_create(table *box) {
+    double r[4];
+    table_editorrect(box, r);
     vn_atom rect[4];
-    for (int i = 0; i < 4; ++i) atom_setfloat(rect + i, box->t.editorrect[i]);
+    for (int i = 0; i < 4; ++i) atom_setfloat(rect + i, r[i]);
     vn_object *w = object_new_imp(module_symbols()->s_nobox, g_words.tablewindow, module_symbols()->s_nothing, 4, rect);
-    if (w) module_call<tablewindow_attachtable_fn>(w, g_words.attachtable, box, box->t.store);
+    if (w) module_call<tablewindow_attachtable_fn>(w, g_words.attachtable, box, table_store(box));
     return w;
 }
 
@@ -325,8 +338,4 @@ void tablewindow_follow(vn_object *window, vn_symbol *name, tabledata *store) {
     }
 }
 
-bool tablewindow_getrect(vn_object *window, double rect[4]) {
-    vn_object *pv = window_of(window)->patcherview;
-    if (!pv) return false;
-    return module_call<vn_getsaverect_fn>(pv, g_words.getsaverect, rect);
-}
+bool tablewindow_getrect(vn_object *window, double rect[4]) { return saved_rect(window_of(window), rect); }

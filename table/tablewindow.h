@@ -1,14 +1,16 @@
 // tablewindow.h: the editor window a `table` box opens: a host patcher holding one view on the
 // box's table, with the menu commands for the tools, zooming, the clipboard and saving. The box
-// reaches its window only through the functions at the end of this file.
+// and its window reach each other only through the two sections at the end of this file: the
+// window knows no field of the box, and reaches the table through its view or the box.
 #pragma once
 
 #include "host/vn.h"
-#include "storage/tabledata.h"
 
 #include <cstdint>
 
+struct grafel;
 struct table;
+struct tabledata;
 
 struct tablewindow {
     vn_object w_ob;
@@ -18,7 +20,11 @@ struct tablewindow {
     vn_object *patcherview;   // the window on screen; null until first opened
     tabledata *store;         // the store the window was attached with; the edit commands
                               // work on the view's store, which follows the box
+    double shown[4];          // the rectangle on screen the box last heard of
 };
+
+// The view inside the window; null when none was made.
+inline grafel *view_of(const tablewindow *x) { return reinterpret_cast<grafel *>(x->view); }
 
 // Registers "tablewindow" in "nobox" and keeps it in g_tablewindow_class, for the creator.
 void tablewindow_classinit();
@@ -74,10 +80,11 @@ long tablewindow_canzoomselection(tablewindow *x, vn_symbol *command);  // a run
 long tablewindow_canzoomfit(tablewindow *x, vn_symbol *command);        // the view is zoomed
 long tablewindow_canzoomback(tablewindow *x, vn_symbol *command);       // a zoom to go back to
 
-// File > Import... (plain numbers, asked with the open dialog, into the table the view shows;
-// not for a read-only view), Export... (one value a line, or index,value lines for a name
+// File > Import... (the view's "import": plain numbers, asked with the open dialog, into the
+// table the view shows, as one step of its history; not for a read-only view), Export... (the
+// view's "export" to the file asked for: one value a line, or index,value lines for a name
 // ending in .csv) and Export Picture... (the view as a PNG, SVG or PDF by the name's end);
-// tablewindow_files.cpp.
+// tablewindow_files.cpp, with "saveto" (the box's table as a table file).
 long tablewindow_import(tablewindow *x, vn_symbol *command);
 long tablewindow_canimport(tablewindow *x, vn_symbol *command);
 long tablewindow_export(tablewindow *x, vn_symbol *command);
@@ -101,3 +108,19 @@ void tablewindow_close(vn_object *window);
 void tablewindow_follow(vn_object *window, vn_symbol *name, tabledata *store);
 // The window's rectangle on screen (left, top, width, height); false when it was never opened.
 bool tablewindow_getrect(vn_object *window, double rect[4]);
+
+// [SECTION] what the window asks of its box (table.cpp)
+
+// The table the box is bound to now, which is not always the one the window was opened on.
+tabledata *table_store(table *box);
+// Where the box's editor opens: left, top, width, height.
+void table_editorrect(table *box, double rect[4]);
+// The window shows its view: the box's deferred redraw redraws that view from now on.
+void table_editorshows(table *box, vn_object *view);
+// The window moved or changed its size on screen: the box saves that rectangle, so its
+// patcher has a change to save.
+void table_editormoved(table *box);
+// The window is going: the box forgets it and the view, and keeps the rectangle it had on
+// screen (left, top, width, height) for the next window, unless rect is null (it was never
+// opened).
+void table_editorgone(table *box, const double *rect);

@@ -19,8 +19,6 @@
 
 namespace {
 
-grafel *view_of(tablewindow *x) { return reinterpret_cast<grafel *>(x->view); }
-
 bool has_selection(const grafel *v) { return v && v->selstart >= 0 && v->selstart < v->selend; }
 
 // A read-only view lets the editor copy, never change the table.

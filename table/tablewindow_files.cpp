@@ -1,9 +1,10 @@
-// tablewindow_files.cpp: the editor's File commands for other programs: Import... reads plain
-// numbers into the table the view shows, Export... writes its values out, Export Picture...
-// draws the view into a picture. Each asks for its file with the host's dialog.
+// tablewindow_files.cpp: the editor's File commands: Import... and Export... are the view's
+// own "import" and "export", so that a file comes in as one step of the view's history and
+// goes out as the message writes it; Export Picture... draws the view into a picture; "saveto"
+// writes the box's table as a table file, which is how the host saves from the window.
 #include "table/tablewindow.h"
 
-#include "storage/numberfile.h"
+#include "storage/tabledata.h"
 #include "support/symbols.h"
 #include "view/grafel.h"
 
@@ -11,8 +12,6 @@
 #include <strings.h>
 
 namespace {
-
-grafel *view_of(tablewindow *x) { return reinterpret_cast<grafel *>(x->view); }
 
 bool ends_with(const char *name, const char *ext) {
     const size_t n = std::strlen(name), e = std::strlen(ext);
@@ -34,22 +33,28 @@ long tablewindow_canimport(tablewindow *x, vn_symbol *) {
 }
 
 long tablewindow_import(tablewindow *x, vn_symbol *command) {
-    grafel *v = view_of(x);
     if (!tablewindow_canimport(x, command)) return -1;
-    // The table the view shows now, which the box moves along when it is renamed.
-    if (tabledata_import(v->t.store, empty_symbol(), 0, &x->w_ob) == VN_ERR_NONE)
-        tabledata_notify(v->t.store);
+    // Without a name the view asks for the file with the open dialog.
+    object_method_typed(x->view, command, 0, nullptr, nullptr);
     return 0;
 }
 
-long tablewindow_export(tablewindow *x, vn_symbol *) {
-    grafel *v = view_of(x);
-    if (!v) return -1;
+long tablewindow_export(tablewindow *x, vn_symbol *command) {
+    if (!x->view) return -1;
     char buf[VN_MAX_PATH_CHARS];
     vn_pathid path = 0;
     const vn_fourcc types[] = {VN_FILETYPE_TEXT};
     if (!ask_save(buf, &path, types, 1)) return 0;
-    tabledata_export(v->t.store, buf, path, ends_with(buf, ".csv"), &x->w_ob);
+    // The form follows the name the user gave, which the message leaves to its caller.
+    char full[VN_MAX_PATH_CHARS];
+    if (path_topathname(path, buf, full) != VN_ERR_NONE) {
+        object_error(&x->w_ob, "export: %s: the file's folder cannot be named", buf);
+        return 0;
+    }
+    vn_atom argv[2];
+    atom_setsym(argv, gensym(full));
+    atom_setsym(argv + 1, g_words.csv);
+    object_method_typed(x->view, command, ends_with(buf, ".csv") ? 2 : 1, argv, nullptr);
     return 0;
 }
 
@@ -60,4 +65,11 @@ long tablewindow_exportpicture(tablewindow *x, vn_symbol *) {
     if (!ask_save(buf, &path, nullptr, 0)) return 0;
     jbox_write_picture(x->view, buf, path);  // the host says why when it cannot
     return 0;
+}
+
+vn_err tablewindow_saveto(tablewindow *x, const char *name, vn_pathid path) {
+    // The table the box shows now, which is not always the one the window was opened on.
+    tabledata *store = x->tablebox ? table_store(x->tablebox) : nullptr;
+    if (!store) return VN_ERR_NONE;
+    return tabledata_write(store, name, path);
 }

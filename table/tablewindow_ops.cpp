@@ -9,8 +9,6 @@
 
 namespace {
 
-grafel *view_of(tablewindow *x) { return reinterpret_cast<grafel *>(x->view); }
-
 long pass_on(tablewindow *x, vn_symbol *command) {
     if (!x->view) return -1;
     object_method_typed(x->view, command, 0, nullptr, nullptr);

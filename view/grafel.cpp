@@ -135,11 +135,48 @@ long grafel_oksize(grafel *, vn_rect *newrect) {
 }
 
 void grafel_refer(grafel *x, vn_symbol *name) {
+    tabledata *before = x->t.store;
     commontable_refer(&x->t, name, true, true);
-    jbox_redraw(&x->j_box);
+    // A new name is saved with the patcher, which hears of it as of any attribute set; the
+    // attribute's "paint" property redraws the view then.
+    if (x->t.store != before)
+        object_attr_touch(self(x), g_words.name);
+    else
+        jbox_redraw(&x->j_box);
 }
 
 void grafel_setdata(grafel *x, tabledata *store) { commontable_setdata(&x->t, store); }
+
+namespace {
+
+struct import_request {
+    commontable *t;
+    vn_symbol *name;
+    long column;
+};
+
+vn_err run_import(void *context) {
+    auto *r = static_cast<import_request *>(context);
+    return commontable_import(r->t, r->name, r->column);
+}
+
+// The host drops the call when the view is freed first.
+void deferred_import(vn_object *view, vn_symbol *name, long argc, vn_atom *argv) {
+    grafel *x = reinterpret_cast<grafel *>(view);
+    import_request r{&x->t, name, argc >= 1 ? static_cast<long>(atom_getlong(argv)) : 0};
+    grafel_history_rewrite(x, run_import, &r);
+}
+
+}  // namespace
+
+void grafel_import(grafel *x, vn_symbol *, long argc, vn_atom *argv) {
+    vn_symbol *name = nullptr;
+    long column = 0;
+    if (!commontable_importargs(&x->t, argc, argv, &name, &column)) return;
+    vn_atom a;
+    atom_setlong(&a, column);
+    defer(self(x), deferred_import, name, 1, &a);
+}
 
 vn_err grafel_settool(grafel *x, vn_object *, long argc, vn_atom *argv) {
     if (argc < 1 || !argv) {
@@ -462,7 +499,7 @@ void grafel_classinit() {
         reg_message_of<grafel_zoomback>("zoomback",
             "zoomback: back to the zoom before the last change"),
         reg_method_of<grafel_canzoomback, vn_canzoom_fn>("canzoomback"),
-        eng::message(CT_MSG_IMPORT),
+        reg_message_of<grafel_import>("import"),
         eng::message(CT_MSG_EXPORT),
         reg_message_of<grafel_scrollby>("scroll",
             "scroll DX DY: moves the zoomed view by DX, DY pixels, as the hand does"),

@@ -104,6 +104,9 @@ vn_err grafel_notify(grafel *x, vn_symbol *sendername, vn_symbol *msg, vn_object
 long grafel_oksize(grafel *x, vn_rect *newrect);
 void grafel_refer(grafel *x, vn_symbol *name);
 void grafel_setdata(grafel *x, tabledata *store);
+// "import", with the engine's arguments (FILE [COLUMN]; without a file the dialog asks),
+// deferred as the engine defers it, and one step of the view's history.
+void grafel_import(grafel *x, vn_symbol *sel, long argc, vn_atom *argv);
 // "setdata" (VN_ARG_CANT) as the editor window calls it: the view shows that store.
 using grafel_setdata_fn = void (*)(vn_object *view, tabledata *store);
 vn_err grafel_settool(grafel *x, vn_object *attr, long argc, vn_atom *argv);

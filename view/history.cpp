@@ -299,6 +299,39 @@ vn_err grafel_history_replace(grafel *x, int64_t start, int64_t end, long n, con
                       [&] { return tabledata_replace(x->t.store, start, end, n, values); });
 }
 
+vn_err grafel_history_rewrite(grafel *x, vn_err (*edit)(void *context), void *context) {
+    tabledata *d = x->t.store;
+    int64_t size0 = d->size;
+    grafel_history_endstroke(x);
+    grafel_history_scope own(x);
+    // As for a range edit: a table below its least size cannot be given it back by the store.
+    bool recordable = size0 >= 2;
+    int32_t *values = nullptr;
+    if (recordable && size0 > GRAFEL_HISTORY_BYTES / 4) {
+        lost(x, "this edit is too large to undo");
+        recordable = false;
+    } else if (recordable) {
+        values = new_values(size0);
+        if (!values) {
+            lost(x, "out of memory while recording the edit");
+            recordable = false;
+        } else {
+            keep_values(d->values, d->values + size0, values);
+        }
+    }
+    int32_t sel[2] = {x->selstart, x->selend};
+    uint64_t stamp = d->changes;
+    vn_err err = edit(context);
+    // An edit that took nothing (a dialog cancelled, a file refused) is no step.
+    if (err != VN_ERR_NONE || !recordable || x->t.store != d || d->changes == stamp) {
+        sysmem_freeptr(values);
+        return err;
+    }
+    push(x, grafel_step{0, static_cast<int32_t>(d->size), static_cast<int32_t>(size0), values,
+                        {sel[0], sel[1]}, values});
+    return VN_ERR_NONE;
+}
+
 // [SECTION] operations on a run
 
 namespace {

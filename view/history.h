@@ -1,6 +1,6 @@
 // history.h: the view's undo and redo of its user's edits. A step is one pencil or line
 // stroke (mouse down to mouse up), one cut, paste or clear of the editor window around the
-// view, or one operation on a run (view/operations.h). A step keeps only what it changed: a run of indexes and the values the run held on the
+// view, one import into it, or one operation on a run (view/operations.h). A step keeps only what it changed: a run of indexes and the values the run held on the
 // other side of the step, so taking it back and forward costs what the edit cost.
 //
 // The history is valid for the table exactly as the view's own edits left it. Every change of
@@ -87,6 +87,11 @@ void grafel_history_endstroke(grafel *x);
 // neither table nor history. [main]
 vn_err grafel_history_remove(grafel *x, int64_t start, int64_t end);
 vn_err grafel_history_replace(grafel *x, int64_t start, int64_t end, long n, const int32_t *values);
+// An edit that rewrites the whole table, its size too (an import), kept as one step: the
+// table's values and size before it come back with undo. `edit` answers VN_ERR_NONE when it
+// changed the table; otherwise neither table nor history changed. A table too large for the
+// history is rewritten without a step (the history goes, with a console warning). [main]
+vn_err grafel_history_rewrite(grafel *x, vn_err (*edit)(void *context), void *context);
 
 // [SECTION] operations on a run
 

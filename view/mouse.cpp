@@ -165,22 +165,32 @@ void grafel_tool(grafel *x, vn_symbol *sel, long, vn_atom *) {
     x->tool = tool;
     jbox_set_hinttrack(self(x), 0);
     x->hintvisible = draws(x) ? static_cast<uint8_t>(x->autohint) : 0;
-    if (changed) jbox_redraw(&x->j_box);
+    // A new tool is saved with the patcher, which hears of it as of any attribute set; the
+    // attribute's "paint" property redraws the view then.
+    if (changed) object_attr_touch(self(x), g_words.tool);
 }
 
 long grafel_key(grafel *x, vn_object *pv, long keycode, long modifiers, long textcharacter) {
     if (grafel_entrykey(x, keycode, modifiers, textcharacter)) return 1;
+    int32_t tool = x->tool;
     switch (textcharacter) {
     case '-': zoom_key(x, pv, g_words.zoom_out); break;
     case '=': zoom_key(x, pv, g_words.zoom_in); break;
-    case 'b': case 'B': x->tool = GRAFEL_TOOL_PENCIL; break;
-    case 'm': case 'M': x->tool = GRAFEL_TOOL_SELECT; break;
-    case 'u': case 'U': x->tool = GRAFEL_TOOL_LINE; break;
-    case 'h': case 'H': x->tool = GRAFEL_TOOL_HAND; break;
+    case 'b': case 'B': tool = GRAFEL_TOOL_PENCIL; break;
+    case 'm': case 'M': tool = GRAFEL_TOOL_SELECT; break;
+    case 'u': case 'U': tool = GRAFEL_TOOL_LINE; break;
+    case 'h': case 'H': tool = GRAFEL_TOOL_HAND; break;
     default: return 0;
     }
+    bool changed = tool != x->tool;
+    x->tool = tool;
     setcursor(x, pv);
-    jbox_redraw(&x->j_box);
+    // A new tool is saved with the patcher, which hears of it as of any attribute set; the
+    // attribute's "paint" property redraws the view then.
+    if (changed)
+        object_attr_touch(self(x), g_words.tool);
+    else
+        jbox_redraw(&x->j_box);
     return 0;
 }
 

@@ -7,11 +7,11 @@
 #include "vorn/patcher/clipboard.h"
 #include "vorn/patcher/views.h"
 
+#include <fstream>
+
 using namespace tabletest;
 
 namespace {
-
-grafel *view_of(const tablewindow *w) { return reinterpret_cast<grafel *>(w->view); }
 
 void select(tablewindow *w, int32_t start, int32_t end) {
     view_of(w)->selstart = start;
@@ -78,6 +78,80 @@ TEST(EditorUndo, EditCommandsGoBackAndForthWithTheirSizes) {
             EXPECT_EQ(bangs.take().size(), 1u) << k.command;
         }
     }
+}
+
+// An import, from the editor's File menu or by the view's own message, is one step: undo
+// brings back the values and the size the table had, redo the file's.
+TEST(EditorUndo, AnImportIsOneStepWithItsSize) {
+    const struct {
+        const char *file;
+        int size;
+        std::vector<int32_t> after;
+    } cases[] = {
+        {"5 6 7 8 9 10", 4, {5, 6, 7, 8, 9, 10}},
+        {"-1 2", 8, {-1, 2}},
+        {"7\n8\n9\n", 3, {7, 8, 9}},
+    };
+    for (bool menu : {true, false}) {
+        for (const auto &k : cases) {
+            const std::string how = std::string(menu ? "Import... of " : "import of ") + k.file;
+            std::ofstream(scratch_dir() + "/undo_import.txt", std::ios::trunc) << k.file;
+            Box b("@size " + std::to_string(k.size));
+            b.send("set 0" + [&] {
+                std::string s;
+                for (int32_t v : iota(k.size)) s += " " + std::to_string(v);
+                return s;
+            }());
+            dblclick(b);
+            tablewindow *w = editor(b);
+            ASSERT_NE(w, nullptr);
+            if (menu) {
+                vorn::dialog_queue_file("undo_import.txt");
+                ASSERT_TRUE(run_command(w, "import")) << how;
+            } else {
+                vn_atom a;
+                atom_setsym(&a, gensym("undo_import.txt"));
+                object_method_typed(w->view, gensym("import"), 1, &a, nullptr);
+            }
+            vorn::run_deferred();
+            ASSERT_EQ(b.values(), k.after) << how;
+            for (int round = 0; round < 2; ++round) {
+                EXPECT_EQ(command_enabled(w, "undo"), 1) << how;
+                ASSERT_TRUE(run_command(w, "undo")) << how;
+                EXPECT_EQ(b.values(), iota(k.size)) << how << " undone";
+                EXPECT_EQ(command_enabled(w, "undo"), 0) << how;
+                ASSERT_TRUE(run_command(w, "redo")) << how;
+                EXPECT_EQ(b.values(), k.after) << how << " redone";
+            }
+        }
+    }
+}
+
+// An import that takes nothing (the dialog cancelled, a file of words) is no step, and the
+// steps before it stay.
+TEST(EditorUndo, AnImportThatTakesNothingKeepsTheHistory) {
+    std::ofstream(scratch_dir() + "/undo_words.txt", std::ios::trunc) << "1\nsome words\n";
+    Box b("@size 6");
+    b.send("set 0 0 1 2 3 4 5");
+    dblclick(b);
+    tablewindow *w = editor(b);
+    ASSERT_NE(w, nullptr);
+    select(w, 1, 3);
+    ASSERT_TRUE(run_command(w, "clr"));
+    const std::vector<int32_t> cleared{0, 3, 4, 5};
+    ASSERT_EQ(b.values(), cleared);
+    Console console;
+    vorn::dialog_queue_cancel();
+    ASSERT_TRUE(run_command(w, "import"));
+    vorn::run_deferred();
+    vorn::dialog_queue_file("undo_words.txt");
+    ASSERT_TRUE(run_command(w, "import"));
+    vorn::run_deferred();
+    EXPECT_EQ(b.values(), cleared);
+    EXPECT_FALSE(console.lines.empty()) << "the refused file is reported";
+    ASSERT_TRUE(run_command(w, "undo"));
+    EXPECT_EQ(b.values(), iota(6)) << "the clear is the step undo takes";
+    EXPECT_EQ(command_enabled(w, "undo"), 0);
 }
 
 TEST(EditorUndo, TheMenuFollowsTheHistoryAtOnce) {

@@ -24,8 +24,6 @@ std::vector<double> view_rect(const tablewindow *w) {
     return {r.x, r.y, r.width, r.height};
 }
 
-grafel *view_of(const tablewindow *w) { return reinterpret_cast<grafel *>(w->view); }
-
 // The window as it shows on screen.
 testpic::Picture snapshot(const tablewindow *w) {
     vorn::Patcher *p = vorn::patcher_of_view(w->patcherview);

@@ -7,9 +7,11 @@
 #include "view/history.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <numeric>
+#include <unistd.h>
 
 using namespace viewtest;
 
@@ -425,4 +427,61 @@ TEST(ViewHistory, ReadOnlyLeavesTheHistoryUntouched) {
     v.setattr("readonly", "0");
     v.send("redo");
     EXPECT_EQ(v.values()[3], 60);
+}
+
+TEST(ViewHistory, MemoryRunningOutWhileImporting) {
+    // Each allocation of an import into a view with one step in its history fails in turn,
+    // until a run makes fewer allocations than the one that fails. The import is made whole or
+    // not at all; undo then takes back exactly what is there, and nothing leaks.
+    char dir[] = "/tmp/history_import_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string file = std::string(dir) + "/six.txt";
+    std::ofstream(file) << "9 8 7 6 5 4\n";
+    const std::vector<int32_t> start = {0, 1, 2, 3}, imported = {9, 8, 7, 6, 5, 4};
+    int made = 0, refused = 0, lost = 0;
+    for (long nth = 1;; ++nth) {
+        long blocks = vorn::mem_live_blocks();
+        bool failed = false;
+        {
+            View v("@size 4 @range 100");
+            fill(v, start);
+            stroke(v, {{1, 50}});
+            const std::vector<int32_t> drawn = v.values();
+            Console c;
+            long before = vorn::mem_allocation_count();
+            vorn::mem_fail_nth(nth);
+            v.send("import " + file);
+            vorn::run_deferred();
+            failed = vorn::mem_allocation_count() - before >= nth;
+            vorn::mem_fail_nth(0);
+            if (v.values() == drawn) {
+                // The store had no memory for the file: no step, the stroke still the last.
+                ++refused;
+                EXPECT_FALSE(c.lines.empty()) << nth;
+                v.send("undo");
+                EXPECT_EQ(v.values(), start) << nth;
+            } else if (grafel_canundo(v.x())) {
+                EXPECT_EQ(v.values(), imported) << nth;
+                ++made;
+                v.send("undo");
+                EXPECT_EQ(v.values(), drawn) << nth;
+                v.send("redo");
+                EXPECT_EQ(v.values(), imported) << nth;
+            } else {
+                // The history could not keep the table: it went, and said so.
+                EXPECT_EQ(v.values(), imported) << nth;
+                ++lost;
+                ASSERT_EQ(c.lines.size(), 1u) << nth;
+                EXPECT_NE(c.lines[0].find("undo history is cleared"), std::string::npos) << c.lines[0];
+            }
+        }
+        vorn::run_deferred();
+        EXPECT_EQ(vorn::mem_live_blocks(), blocks) << "leaked at " << nth;
+        if (!failed) break;
+    }
+    std::remove(file.c_str());
+    rmdir(dir);
+    EXPECT_GE(made, 1);
+    EXPECT_GE(lost, 1);
+    EXPECT_GE(refused, 1);
 }

@@ -170,6 +170,20 @@ xdotool windowfocus --sync "$main" key ctrl+s
 await title_is "$main" "draw.vpat" || fail "Ctrl+S: the title keeps its mark"
 grep -q '"table_data"' "$work/draw.vpat" && echo "ok: Ctrl+S: the values are in the file" || fail "Ctrl+S: no values in the file"
 
+# [ Moving the table's editor is a change: the table saves its rectangle ]
+xdotool mousemove --window "$main" 60 48 click --repeat 2 --delay 80 1
+editor=$(timeout 10 xdotool search --sync --onlyvisible --name '^foo$' | head -1)
+expect "the editor reopened" 'window t' 't.window: 40. 60. 300. 300. visible 1 title "foo"'
+expect "opened where it stood: no change" 'changed' "changed: 0"
+xdotool windowmove "$editor" 80 90
+expect "the editor moved" 'window t' 't.window: 80. 90. 300. 300. visible 1 title "foo"'
+await title_is "$main" "draw.vpat •" || fail "moving the editor: no mark in the patcher's title"
+xdotool windowfocus --sync "$editor" key ctrl+w
+expect "Ctrl+W closes the editor" 'window t' "t.window: none"
+xdotool windowfocus --sync "$main" key ctrl+s
+await title_is "$main" "draw.vpat" || fail "Ctrl+S after the move: the title keeps its mark"
+grep -q '"editor_rect": \[80' "$work/draw.vpat" && echo "ok: the moved editor's rectangle is in the file" || fail "the file has not the editor's new rectangle"
+
 # [ Closing a changed patcher asks first: Cancel keeps it and its changes ]
 # Index 1 under x 26, value 100 at y 28 of the view (y 100 of the window).
 xdotool mousemove --window "$main" 26 100 click 1

@@ -181,8 +181,31 @@ struct Setup {
 
 }  // namespace
 
+namespace {
+
+// The box of an object that a patcher holds: the "#B" it was given once its creator returned,
+// so that what a creator sets up in its new object is no change.
+Box *held_box(vn_object *x) {
+    vn_object *wrapper = nullptr;
+    if (object_obex_lookup(x, syms()->s_obex_box, &wrapper) != VN_ERR_NONE) return nullptr;
+    Box *b = box_of_wrapper(wrapper);
+    return b && b->inner == x && b->patcher ? b : nullptr;
+}
+
+bool keeps_attr(vn_object *x, vn_symbol *attr) {
+    Box *b = held_box(x);
+    return b && !b->patcher->by_code && has_save(object_class(x), attr);
+}
+
+void kept_attr_changed(vn_object *x, vn_symbol *) {
+    if (Box *b = held_box(x)) patcher_set_changed(b->patcher, true);
+}
+
+}  // namespace
+
 void patcher_setup() {
     if (g_patcher_class) return;
+    attr_set_keeper({keeps_attr, kept_attr_changed});
     // A patcher is hundreds of thousands of small blocks made and freed together. The
     // allocator's fast lists of freed small blocks are sorted through again every time freed
     // neighbours merge into a large block, which closing (or reopening) a large patcher does

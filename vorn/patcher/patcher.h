@@ -100,6 +100,9 @@ void patcher_set_changed(Patcher *p, bool changed);
 // Grows each time any patcher turns changed or unchanged, so that a window frame checks one
 // number before it retitles its windows.
 uint64_t patcher_changed_serial();
+// The class gives the attribute the "save" property: a patcher file keeps its value, so a
+// change of it is a change of the patcher (patcherjson.cpp).
+bool has_save(vn_class *c, vn_symbol *attr);
 
 // [SECTION] Boxes
 // Creates a box by typed text (class name then its arguments) in patcher p, named `name`

@@ -15,8 +15,6 @@ using json = nlohmann::ordered_json;
 
 // A class whose boxes are built from their dictionary (class flag 4).
 bool is_flag4(vn_class *c);
-// The class gives the attribute the "save" property: a patcher file keeps its value.
-bool has_save(vn_class *c, vn_symbol *attr);
 
 // [SECTION] Atoms and JSON (patcherjson.cpp)
 // An atom as a JSON value (an object atom as null: objects do not travel in files).

@@ -243,6 +243,60 @@ char *attr_field(vn_object *x, vn_object *attr, vn_symbol *type, long elements) 
     return field(x, a, 0);
 }
 
+namespace {
+
+AttrKeeper g_keeper;
+
+bool kept(vn_object *x, AttrRec *a) { return g_keeper.keeps && g_keeper.changed && g_keeper.keeps(x, a->name); }
+
+// The value as a getter answers it; false when it cannot be read (then any set counts as a
+// change).
+bool read_value(vn_object *x, AttrRec *a, std::vector<vn_atom> &out) {
+    long argc = 0;
+    vn_atom *argv = nullptr;
+    if (object_attr_getvalueof(x, a->name, &argc, &argv) != VN_ERR_NONE) {
+        sysmem_freeptr(argv);
+        return false;
+    }
+    out.assign(argv, argv + (argv ? argc : 0));
+    sysmem_freeptr(argv);
+    return true;
+}
+
+bool same_atoms(const std::vector<vn_atom> &a, const std::vector<vn_atom> &b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].a_type != b[i].a_type) return false;
+        switch (a[i].a_type) {
+        case VN_ATOM_INT: if (a[i].a_w.w_long != b[i].a_w.w_long) return false; break;
+        case VN_ATOM_FLOAT: if (!(a[i].a_w.w_float == b[i].a_w.w_float)) return false; break;
+        case VN_ATOM_SYM: if (a[i].a_w.w_sym != b[i].a_w.w_sym) return false; break;
+        default: if (a[i].a_w.w_obj != b[i].a_w.w_obj) return false; break;
+        }
+    }
+    return true;
+}
+
+// A kept attribute's value before a set, to tell a change from a set to the same value.
+struct KeptValue {
+    bool watched = false;
+    bool known = false;
+    std::vector<vn_atom> before;
+    KeptValue(vn_object *x, AttrRec *a) : watched(kept(x, a)) {
+        if (watched) known = read_value(x, a, before);
+    }
+    void after(vn_object *x, AttrRec *a) {
+        if (!watched || !object_is_live(x)) return;
+        std::vector<vn_atom> now;
+        if (known && read_value(x, a, now) && same_atoms(before, now)) return;
+        g_keeper.changed(x, a->name);
+    }
+};
+
+}  // namespace
+
+void attr_set_keeper(const AttrKeeper &keeper) { g_keeper = keeper; }
+
 void attr_changed(vn_object *x, AttrRec *a) {
     // A UI box hears of its own attributes as the host does, through its notify (which hands
     // them to jbox_notify); its clients hear of them too.
@@ -475,6 +529,7 @@ VN_EXPORT vn_err object_attr_setvalueof(vn_object *x, vn_symbol *name, long argc
     if (a->flags & VN_ATTR_SET_OPAQUE) return VN_ERR_GENERIC;
     std::vector<vn_atom> v(argv, argv + argc);
     for (auto &at : v) clip(a, at);
+    KeptValue keptvalue(x, a);
     vn_err err;
     if (a->set) {
         err = a->set(x, &a->ob, (long)v.size(), v.empty() ? nullptr : v.data());
@@ -490,7 +545,10 @@ VN_EXPORT vn_err object_attr_setvalueof(vn_object *x, vn_symbol *name, long argc
         if (a->is_array && a->offsetcount) std::memcpy(reinterpret_cast<char *>(x) + a->offsetcount, &n, sizeof n);
         err = VN_ERR_NONE;
     }
-    if (err == VN_ERR_NONE) attr_changed(x, a);
+    if (err == VN_ERR_NONE) {
+        attr_changed(x, a);
+        keptvalue.after(x, a);
+    }
     return err;
 }
 
@@ -552,6 +610,8 @@ VN_EXPORT vn_err object_attr_touch(vn_object *x, vn_symbol *name) {
     AttrRec *a = class_attr_find(x->o_class, name);
     if (!a) return VN_ERR_NOT_FOUND;
     attr_changed(x, a);
+    // Touched: changed in a way the host did not see, so no value to compare with.
+    if (object_is_live(x) && kept(x, a)) g_keeper.changed(x, a->name);
     return VN_ERR_NONE;
 }
 

@@ -66,6 +66,14 @@ long class_attr_flags(vn_class *c, vn_symbol *attr);  // -1 when absent
 // largest count of an array attribute, 0 for one of a single value.
 vn_symbol *class_attr_type(vn_class *c, vn_symbol *attr, long *count);
 std::vector<vn_class *> classes_in(vn_symbol *name_space);  // in registration order
+// Who keeps objects' attributes in a document (the patchers): `keeps` says whether x's
+// attribute is kept, asked before a set; `changed` hears once the value of a kept one changed
+// (set by name to a value other than it had, or touched). Null functions hear nothing.
+struct AttrKeeper {
+    bool (*keeps)(vn_object *x, vn_symbol *attr) = nullptr;
+    void (*changed)(vn_object *x, vn_symbol *attr) = nullptr;
+};
+void attr_set_keeper(const AttrKeeper &keeper);
 // For vorn's own classes that pass on whatever reaches them (printers, receivers): a method of
 // the VN_ARG_GIMME type that takes every selector the class has no method for. Module classes
 // never get one: for them an unknown selector stays the console error.
