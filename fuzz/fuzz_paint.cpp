@@ -7,6 +7,7 @@
 
 #include "view/grafel.h"
 #include "view/geometry.h"
+#include "tests/literal/drawbars_literal.h"
 #include "view/paint.h"
 #include "vorn/graphics/graphics.h"
 #include "vorn/patcher/patcher.h"

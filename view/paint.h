@@ -24,10 +24,6 @@ void grafel_drawzeroline(grafel *x, vn_graphics *g, const grafel_paintframe &p);
 // order; the elements whose rounded width is 0 are left out, as they show nothing.
 void grafel_drawbars(grafel *x, vn_graphics *g, const vn_rgba *pointcolor,
                      const grafel_paintframe &p);
-// The same with one fill (two with a shadow) for every element, width 0 or not: the picture
-// that grafel_drawbars must give pixel for pixel.
-void grafel_drawbars_literal(grafel *x, vn_graphics *g, const vn_rgba *pointcolor,
-                             const grafel_paintframe &p);
 // A vertical gradient from the point colour to its blend with the background over y to
 // y + height: the point colour at the top with orientation 1, at the bottom with 0. Null when
 // memory runs out. The caller owns the pattern and frees it with jgraphics_pattern_destroy.
