@@ -76,17 +76,17 @@ struct BarSource {
 };
 
 // What every painter of bars reads: the context, the colours and the shadows' patterns, the
-// layer's pixels (sw by sh), and the transform.
+// layer's pixels (sw by sh, its top left the box's pixel ox, oy), and the transform.
 struct BarPaint {
     grafel *x;
     vn_graphics *g;
     const vn_rgba *pointcolor;
     double ph;
-    double sw, sh;
+    double sw, sh, ox, oy;
     bool shadows, halves;
     vn_pattern *upper, *lower;
     bool spread;
-    // Not zoomed: a view unit is a pixel of the layer.
+    // Not zoomed: a view unit is a pixel of the box.
     bool unzoomed;
     // Where the view is zoomed, its scroll in view units.
     double shiftx, shifty;
@@ -164,8 +164,10 @@ void paint_batched(const BarPaint &c, Bars &bars) {
     // Whether a fill reaches the surface's pixels, through the zoom.
     auto reaches = [&](double alpha, double bx, double bw, double top, double bottom) {
         const double zx = x->zoomx, zy = x->zoomy;
-        const double across = std::min(zx * (bx + bw + c.shiftx), double(width)) - std::max(zx * (bx + c.shiftx), 0.0);
-        const double down = std::min(zy * (bottom + c.shifty), double(height)) - std::max(zy * (top + c.shifty), 0.0);
+        const double across = std::min(zx * (bx + bw + c.shiftx) - c.ox, double(width)) -
+                              std::max(zx * (bx + c.shiftx) - c.ox, 0.0);
+        const double down = std::min(zy * (bottom + c.shifty) - c.oy, double(height)) -
+                            std::max(zy * (top + c.shifty) - c.oy, 0.0);
         return alpha >= kSurelySeen && across > 0 && down > 0;
     };
     const ShadowStops stops = shadow_stops(x);
@@ -185,13 +187,13 @@ void paint_batched(const BarPaint &c, Bars &bars) {
             if (k++ >= alone) each(b);
         });
     };
-    if (c.unzoomed && fill_shadow_pixels(rest, c.halves, c.upper, c.lower, g, c.sw, c.sh)) {
+    if (c.unzoomed && fill_shadow_pixels(rest, c.halves, c.upper, c.lower, g, c.sw, c.sh, c.ox, c.oy)) {
         // What is left: the row each end of a shadow covers in part, or the one row of a
         // shadow that begins and ends inside it. Rows outside the layer show nothing.
         fill_shadow_paths(rest, c.halves, c.upper, c.lower, g, [&](const Bar &b) {
             const double lo = b.shadowlo(), hi = b.shadowhi();
             auto part = [&](double a, double z) {
-                if (a < z && z > 0 && a < double(height)) jgraphics_rectangle(g, b.x, a, b.w, z - a);
+                if (a < z && z > c.oy && a < c.oy + double(height)) jgraphics_rectangle(g, b.x, a, b.w, z - a);
             };
             if (std::ceil(lo) > std::floor(hi)) {
                 part(lo, hi);
@@ -236,8 +238,8 @@ BarPainter choose_painter(const BarPaint &c, Bars &bars, bool batch) {
     return c.spread ? BarPainter::envelope : BarPainter::each;
 }
 
-// Shadows and points of the elements that `walk` gives, on g, the layer of the box's size.
-// `batch` false paints one by one always: the reference picture.
+// Shadows and points of the elements that `walk` gives, on g, the paint's layer. `batch` false
+// paints one by one always: the reference picture.
 template <class Walk>
 void drawbars_with(Walk walk, bool batch, grafel *x, vn_graphics *g, const vn_rgba *pointcolor,
                    const grafel_paintframe &p) {
@@ -251,11 +253,12 @@ void drawbars_with(Walk walk, bool batch, grafel *x, vn_graphics *g, const vn_rg
     pattern_guard upper(shadows ? grafel_shadowpattern(x, 0, halves ? h / 2 : h, 1) : nullptr);
     pattern_guard lower(halves ? grafel_shadowpattern(x, h / 2, h / 2, 0) : nullptr);
     const bool spread = x->envelope && gap == 0.0 && static_cast<double>(f.n) > w;
-    const BarSource<Walk> bars{walk, f, bars_window(x, f), seen_rows(g, h, ph + 2),
+    const BarSource<Walk> bars{walk, f, bars_window(x, f), seen_rows(g, p.sh(), ph + 2),
                                x->t.store->values, w, h, ph, gap, spread};
     const bool unzoomed = x->zoomx == 1.0 && x->zoomy == 1.0;
-    const BarPaint c{x, g, pointcolor, ph, w, h, shadows, halves, upper.get(), lower.get(), spread,
-                     unzoomed, unzoomed ? 0.0 : f.w * x->offsetx, unzoomed ? 0.0 : f.h * x->offsety};
+    const BarPaint c{x, g, pointcolor, ph, p.sw(), p.sh(), p.ox(), p.oy(), shadows, halves,
+                     upper.get(), lower.get(), spread, unzoomed,
+                     unzoomed ? 0.0 : f.w * x->offsetx, unzoomed ? 0.0 : f.h * x->offsety};
     switch (choose_painter(c, bars, batch)) {
     case BarPainter::batched: paint_batched(c, bars); break;
     case BarPainter::envelope: paint_envelope(c, bars); break;

@@ -32,23 +32,36 @@ using namespace viewpaint;
 using font_guard = host_guard<vn_font *, jfont_destroy>;
 using layout_guard = host_guard<vn_textlayout *, jtextlayout_destroy>;
 
-// One drawing surface of the box's size with its own context, the view transform applied
+// The part of the box that shows on dst, in whole pixels of the box; cut only where some of
+// the box does not show, so that a box that shows whole is painted as it always was. A view
+// far larger than its window is painted on layers of the window's size at most.
+grafel_paintpart shown_part(vn_graphics *dst, const grafel_frame &f) {
+    double cx = 0, cy = 0, cw = 0, ch = 0;
+    jgraphics_clip_extents(dst, &cx, &cy, &cw, &ch);
+    const double right = double(surface_side(f.w)), bottom = double(surface_side(f.h));
+    const double x0 = std::clamp(std::floor(cx), 0.0, right), y0 = std::clamp(std::floor(cy), 0.0, bottom);
+    const double x1 = std::clamp(std::ceil(cx + cw), x0, right), y1 = std::clamp(std::ceil(cy + ch), y0, bottom);
+    if (x0 == 0 && y0 == 0 && x1 == right && y1 == bottom) return {};
+    return {true, x0, y0, x1 - x0, y1 - y0};
+}
+
+// One drawing surface of the paint's layer with its own context, the view transform applied
 // after a save; the context goes first, then the surface. It is made like the surface it is
 // painted into, so that a vector picture keeps what is drawn on it as shapes.
 struct Layer {
     surface_guard surface;
     context_guard g;
-    Layer(grafel *x, const grafel_frame &f, vn_graphics *dst)
-        : surface(jgraphics_surface_create_similar(dst, surface_side(f.w), surface_side(f.h))),
+    Layer(grafel *x, const grafel_paintframe &p, vn_graphics *dst)
+        : surface(jgraphics_surface_create_similar(dst, surface_side(p.sw()), surface_side(p.sh()))),
           g(jgraphics_create(surface.get())) {
         jgraphics_save(g.get());
-        grafel_applytransform_frame(x, f, g.get());
+        grafel_applytransform_at(x, p.f, g.get(), p.ox(), p.oy());
     }
-    // Restores the context and paints the surface into dst through the box's rectangle.
-    void paint_into(vn_graphics *dst, const grafel_frame &f) {
+    // Restores the context and paints the surface into dst through the layer's rectangle.
+    void paint_into(vn_graphics *dst, const grafel_paintframe &p) {
         jgraphics_restore(g.get());
-        jgraphics_set_source_surface(dst, surface.get(), 0, 0);
-        jgraphics_rectangle(dst, 0, 0, f.w, f.h);
+        jgraphics_set_source_surface(dst, surface.get(), p.ox(), p.oy());
+        jgraphics_rectangle(dst, p.ox(), p.oy(), p.sw(), p.sh());
         jgraphics_fill(dst);
     }
 };
@@ -64,7 +77,10 @@ grafel_paintframe grafel_paintframe_make(const grafel_frame &f) {
 }
 
 grafel_paintframe grafel_paintframe::limited() const {
-    return {f, std::max(barw, 1.0), std::max(ph, 1.0)};
+    grafel_paintframe p = *this;
+    p.barw = std::max(barw, 1.0);
+    p.ph = std::max(ph, 1.0);
+    return p;
 }
 
 void grafel_paint(grafel *x, vn_object *patcherview) {
@@ -74,32 +90,35 @@ void grafel_paint(grafel *x, vn_object *patcherview) {
     vn_graphics *g = patcherview_get_jgraphics(patcherview);
     if (!g) return;
     const grafel_frame f = grafel_frame_of(x, patcherview);
-    const grafel_paintframe raw = grafel_paintframe_make(f);
+    grafel_paintframe raw = grafel_paintframe_make(f);
+    raw.part = shown_part(g, f);
     const grafel_paintframe p = raw.limited();
     if (bg.alpha != 0.0) fill(g, &bg, 0, 0, f.w, f.h);
 
-    {
-        Layer content(x, f, g);
-        vn_graphics *g1 = content.g.get();
-        if (bg.alpha != 0.0) {
-            jgraphics_set_source_jrgba(g1, &bg);
-            fill_rect(g1, 0, 0, f.w, f.h, f.w, f.h);
+    // Where nothing of the box shows, its layers would show nothing.
+    if (!raw.part.cut || (raw.part.w > 0 && raw.part.h > 0)) {
+        {
+            Layer content(x, p, g);
+            vn_graphics *g1 = content.g.get();
+            if (bg.alpha != 0.0) {
+                jgraphics_set_source_jrgba(g1, &bg);
+                fill_rect(g1, 0, 0, f.w, f.h, p.sw(), p.sh());
+            }
+            jgraphics_set_source_jrgba(g1, &line);
+            grafel_drawzeroline(x, g1, raw);
+            jgraphics_set_source_jrgba(g1, &point);
+            grafel_drawbars(x, g1, &point, p);
+            jgraphics_set_source_jrgba(g1, &line);
+            grafel_drawhover(x, g1, p);
+            content.paint_into(g, p);
         }
-        jgraphics_set_source_jrgba(g1, &line);
-        grafel_drawzeroline(x, g1, raw);
-        jgraphics_set_source_jrgba(g1, &point);
-        grafel_drawbars(x, g1, &point, p);
-        jgraphics_set_source_jrgba(g1, &line);
-        grafel_drawhover(x, g1, p);
-        content.paint_into(g, f);
+        Layer overlay(x, p, g);
+        vn_graphics *g2 = overlay.g.get();
+        grafel_drawselection(x, g2, p);
+        jgraphics_set_source_jrgba(g2, &line);
+        grafel_drawpreview(x, g2, p);
+        overlay.paint_into(g, p);
     }
-
-    Layer overlay(x, f, g);
-    vn_graphics *g2 = overlay.g.get();
-    grafel_drawselection(x, g2, p);
-    jgraphics_set_source_jrgba(g2, &line);
-    grafel_drawpreview(x, g2, p);
-    overlay.paint_into(g, f);
 
     // A number being typed takes the hint's corner.
     if (x->entryopen)
@@ -115,7 +134,7 @@ void grafel_drawzeroline(grafel *x, vn_graphics *g, const grafel_paintframe &p) 
     grafel_valuewindow(x, f, &lo, &hi);
     if (lo > 0 || hi < -1) return;
     const double y = f.h * 0.5 - p.ph * 0.5;
-    line_seen(g, 0, y, f.w + 4, y, f.w, f.h);
+    line_seen(g, 0, y, f.w + 4, y, p.sw(), p.sh());
 }
 
 void grafel_drawbars(grafel *x, vn_graphics *g, const vn_rgba *pointcolor,
@@ -127,13 +146,13 @@ void grafel_drawhover(grafel *x, vn_graphics *g, const grafel_paintframe &p) {
     if (x->tool != GRAFEL_TOOL_PENCIL && x->tool != GRAFEL_TOOL_LINE) return;
     if (!x->hover || x->buttondown) return;
     const grafel_frame &f = p.f;
-    const double w = f.w, h = f.h, ph = p.ph;
+    const double w = f.w, ph = p.ph;
     const int64_t i = grafel_x_to_index(f, x->lastx);
     const double y = grafel_value_to_y(f, grafel_y_to_value(f, x->lasty));
     const double gap = p.barw > 3.0 ? 1.0 : 0.0;
     const double ex = paintbars_x(i, f.n, w);
     const bool last = i >= grafel_lastvisible(x, f);
-    fill_rect(g, ex, y - ph, paintbars_w(i, f.n, w, ex, gap, last), ph, w, h);
+    fill_rect(g, ex, y - ph, paintbars_w(i, f.n, w, ex, gap, last), ph, p.sw(), p.sh());
 }
 
 void grafel_drawselection(grafel *x, vn_graphics *g, const grafel_paintframe &p) {
@@ -142,14 +161,14 @@ void grafel_drawselection(grafel *x, vn_graphics *g, const grafel_paintframe &p)
     vn_rgba c = colour(x, g_words.selectioncolor);
     c.alpha *= 0.5;
     jgraphics_set_source_jrgba(g, &c);
-    fill_rect(g, x->selstart / n * w, 0, (double(x->selend) - x->selstart) / n * w, h, w, h);
+    fill_rect(g, x->selstart / n * w, 0, (double(x->selend) - x->selstart) / n * w, h, p.sw(), p.sh());
 }
 
 void grafel_drawpreview(grafel *x, vn_graphics *g, const grafel_paintframe &p) {
     if (!x->hover) return;
     if (x->tool != GRAFEL_TOOL_LINE && !(x->tool == GRAFEL_TOOL_PENCIL && x->linepreview)) return;
     const grafel_frame &f = p.f;
-    const double w = f.w, h = f.h;
+    const double w = f.w;
     const int32_t a = x->lastindex;
     const int32_t at = std::clamp(a, 0, x->t.store->size - 1);
     const double v = x->t.store->values[at];
@@ -157,14 +176,14 @@ void grafel_drawpreview(grafel *x, vn_graphics *g, const grafel_paintframe &p) {
     const double x1 = x->lastx, y1 = x->lasty;
     // An anchor beyond the rows seen starts the line where it crosses their margin, in the
     // same direction; a line wholly beyond them on one side shows nothing.
-    const Rows seen = seen_rows(g, h, 2);
+    const Rows seen = seen_rows(g, p.sh(), 2);
     const double edge = std::clamp(y0, seen.top, seen.bottom);
     if (edge != y0) {
         if (std::clamp(y1, seen.top, seen.bottom) == edge && y1 != edge) return;
         x0 = x1 + (x0 - x1) * ((edge - y1) / (y0 - y1));
         y0 = edge;
     }
-    line_seen(g, x0, y0, x1, y1, w, h);
+    line_seen(g, x0, y0, x1, y1, p.sw(), p.sh());
 }
 
 void grafel_drawhint(grafel *x, vn_graphics *g, const grafel_paintframe &p, const vn_rgba *bg) {

@@ -39,11 +39,14 @@ bool shadow_columns_paint(const ShadowColumns &cols, bool halves, vn_pattern *up
     long stride = 0;
     if (!jgraphics_image_surface_lockpixels(layer.get(), &stride)) return false;
     jgraphics_image_surface_unlockpixels(layer.get());
+    // The column's rows are the layer's: the patterns, given in the box's rows, move with it.
+    if (cols.oy != 0) jgraphics_translate(cg.get(), 0, -cols.oy);
+    const double first = double(top) + cols.oy;
     jgraphics_set_source(cg.get(), upper);
-    jgraphics_rectangle_fill_fast(cg.get(), 0, double(top), 1, double(bottom - top));
+    jgraphics_rectangle_fill_fast(cg.get(), 0, first, 1, double(bottom - top));
     if (halves) {
         jgraphics_set_source(cg.get(), lower);
-        jgraphics_rectangle_fill_fast(cg.get(), 1, double(top), 1, double(bottom - top));
+        jgraphics_rectangle_fill_fast(cg.get(), 1, first, 1, double(bottom - top));
     }
     long cstride = 0;
     const unsigned char *cpix = jgraphics_image_surface_lockpixels(column.get(), &cstride);
@@ -64,8 +67,8 @@ bool shadow_columns_paint(const ShadowColumns &cols, bool halves, vn_pattern *up
             }
         }
         jgraphics_image_surface_unlockpixels(layer.get());
-        jgraphics_set_source_surface(g, layer.get(), 0, double(y0));
-        jgraphics_rectangle_fill_fast(g, 0, double(y0), double(width), double(y1 - y0));
+        jgraphics_set_source_surface(g, layer.get(), cols.ox, cols.oy + double(y0));
+        jgraphics_rectangle_fill_fast(g, cols.ox, cols.oy + double(y0), double(width), double(y1 - y0));
     }
     jgraphics_image_surface_unlockpixels(column.get());
     return true;

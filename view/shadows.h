@@ -50,22 +50,24 @@ void fill_shadow_paths(Bars &bars, bool halves, vn_pattern *upper, vn_pattern *l
 }
 
 // The rows of whole pixels that the shadows cover, per column of a layer of width by height
-// pixels, in a view that is not zoomed and whose bars keep to whole columns of their own.
+// pixels whose top left is the box's pixel ox, oy, in a view that is not zoomed and whose bars
+// keep to whole columns of their own.
 struct ShadowColumns {
     long width, height;
+    double ox, oy;
     // Per column: the first row covered whole, how many, and which pattern (all bits set for
     // the lower one).
     std::vector<uint32_t> from, rows, lower_mask;
     long top, bottom;  // the rows covered in any column
-    ShadowColumns(long w, long h)
-        : width(w), height(h), from(static_cast<size_t>(w), 0), rows(from), lower_mask(from),
+    ShadowColumns(long w, long h, double left, double top)
+        : width(w), height(h), ox(left), oy(top), from(static_cast<size_t>(w), 0), rows(from), lower_mask(from),
           top(h), bottom(0) {}
     void add(const Bar &b) {
-        const double lo = std::ceil(std::clamp(b.shadowlo(), 0.0, double(height)));
-        const double hi = std::floor(std::clamp(b.shadowhi(), 0.0, double(height)));
+        const double lo = std::ceil(std::clamp(b.shadowlo() - oy, 0.0, double(height)));
+        const double hi = std::floor(std::clamp(b.shadowhi() - oy, 0.0, double(height)));
         if (!(lo < hi)) return;
-        const long x0 = std::max(0L, static_cast<long>(b.x));
-        const long x1 = std::min(width, static_cast<long>(b.x + b.w));
+        const long x0 = std::max(0L, static_cast<long>(b.x - ox));
+        const long x1 = std::min(width, static_cast<long>(b.x + b.w - ox));
         for (long c = x0; c < x1; ++c) {
             from[c] = static_cast<uint32_t>(lo);
             rows[c] = static_cast<uint32_t>(hi - lo);
@@ -91,8 +93,8 @@ bool shadow_columns_paint(const ShadowColumns &cols, bool halves, vn_pattern *up
 // pixels cannot be had.
 template <class Bars>
 bool fill_shadow_pixels(Bars &bars, bool halves, vn_pattern *upper, vn_pattern *lower,
-                        vn_graphics *g, double w, double h) {
-    ShadowColumns cols(surface_side(w), surface_side(h));
+                        vn_graphics *g, double w, double h, double ox, double oy) {
+    ShadowColumns cols(surface_side(w), surface_side(h), ox, oy);
     bars([&](const Bar &b) { cols.add(b); });
     return shadow_columns_paint(cols, halves, upper, lower, g);
 }
