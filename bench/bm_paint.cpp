@@ -4,6 +4,7 @@
 // without shadows, and the walk over every element for comparison.
 #include "module/main.h"
 #include "view/grafel.h"
+#include "tests/literal/drawbars_literal.h"
 #include "view/paint.h"
 #include "vorn/graphics/graphics.h"
 #include "vorn/patcher/patcher.h"

@@ -2,11 +2,13 @@
 // flags, values to the ends of int32, shadows, zooms, offsets anywhere (as "offset" sets
 // them), pointer fields that were never set, selections and hints. Beside what the sanitizers
 // catch, the bars that a paint draws from the elements that show must be the bars of one fill
-// per element, pixel for pixel, and a paint must leave no graphics object behind.
+// per element, pixel for pixel, a view of which only part shows in its window must show that
+// part of its whole picture, and a paint must leave no graphics object behind.
 #include "fuzz/fuzz_common.h"
 
 #include "view/grafel.h"
 #include "view/geometry.h"
+#include "tests/literal/drawbars_literal.h"
 #include "view/paint.h"
 #include "vorn/graphics/graphics.h"
 #include "vorn/patcher/patcher.h"
@@ -14,7 +16,9 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -73,6 +77,32 @@ std::vector<unsigned char> bars(grafel *x, vn_object *pv, bool literal) {
     jgraphics_destroy(g);
     jgraphics_surface_destroy(s);
     return pixels;
+}
+
+// The box painted by the host onto a transparent picture of width by height, the box's pixel
+// (left, top) at its top left; its pixels row by row.
+std::vector<uint32_t> painted(vn_object *box, vn_object *pv, int width, int height, int left, int top,
+                              double w, double h) {
+    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t *cr = cairo_create(s);
+    vorn::box_paint(box, pv, cr, vn_rect{-double(left), -double(top), w, h});
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+    const unsigned char *data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; data && y < height; ++y)
+        std::memcpy(pixels.data() + size_t(y) * size_t(width), data + size_t(y) * size_t(stride), size_t(width) * 4);
+    cairo_surface_destroy(s);
+    return pixels;
+}
+
+// The largest difference of one channel between two pixels.
+int channel_gap(uint32_t a, uint32_t b) {
+    int gap = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        gap = std::max(gap, std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)));
+    return gap;
 }
 
 // The patcher the views are typed into, made once: the host's patchers, then the module.
@@ -135,11 +165,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     const long objects = vorn::graphics_live_objects();
     if (w >= 1 && h >= 1) {
-        cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(w), int(h));
-        cairo_t *cr = cairo_create(s);
-        vorn::box_paint(box->inner, pv, cr, vn_rect{0, 0, w, h});
-        cairo_destroy(cr);
-        cairo_surface_destroy(s);
+        // Where only part of the view shows, in a window whose top left is the box's pixel
+        // (left, top), what shows is that part of the whole picture: exactly without a zoom,
+        // within the rounding of a gradient sampled through another matrix with one.
+        const int ww = 1 + r.byte() % int(w), wh = 1 + r.byte() % int(h);
+        const int left = r.byte() % int(w), top = r.byte() % int(h);
+        const std::vector<uint32_t> whole = painted(box->inner, pv, int(w), int(h), 0, 0, w, h);
+        const std::vector<uint32_t> part = painted(box->inner, pv, ww, wh, left, top, w, h);
+        const int tolerance = x->zoomx == 1.0 && x->zoomy == 1.0 ? 0 : 2;
+        for (int py = 0; py < wh && py + top < int(h); ++py)
+            for (int px = 0; px < ww && px + left < int(w); ++px)
+                if (channel_gap(part[size_t(py) * ww + px], whole[size_t(py + top) * int(w) + px + left]) > tolerance)
+                    std::abort();
     }
     if (vorn::graphics_live_objects() != objects) std::abort();
     if (bars(x, pv, false) != bars(x, pv, true)) std::abort();

@@ -71,6 +71,10 @@ vn_graphics *patcherview_get_jgraphics(vn_object *patcherview);
    without a save does nothing. */
 void jgraphics_save(vn_graphics *g);
 void jgraphics_restore(vn_graphics *g);
+/* The smallest rectangle in user space that holds all the context can still draw on: for the
+   paint context of a box, the part of the box that shows in its window or picture. Width and
+   height 0 when nothing can show (and for a null context). [paint] */
+void jgraphics_clip_extents(vn_graphics *g, double *x, double *y, double *width, double *height);
 
 /* ** sources of colour */
 

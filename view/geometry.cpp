@@ -95,8 +95,14 @@ double grafel_element_width(const grafel_frame &f, double i) {
 // [SECTION] the view transform
 
 void grafel_applytransform_frame(const grafel *x, const grafel_frame &f, vn_graphics *g) {
+    grafel_applytransform_at(x, f, g, 0, 0);
+}
+
+void grafel_applytransform_at(const grafel *x, const grafel_frame &f, vn_graphics *g, double left,
+                              double top) {
     if (!g) return;
     jgraphics_identity_matrix(g);
+    if (left != 0 || top != 0) jgraphics_translate(g, -left, -top);
     jgraphics_scale(g, x->zoomx, x->zoomy);
     // After the scale, so that the translation is in view units.
     if (zoomed(x)) jgraphics_translate(g, f.w * x->offsetx, f.h * x->offsety);

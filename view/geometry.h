@@ -40,6 +40,10 @@ double grafel_element_width(const grafel_frame &f, double i);
 void grafel_applytransform(grafel *x, vn_object *patcherview, vn_graphics *g);
 // The same from a frame already asked for.
 void grafel_applytransform_frame(const grafel *x, const grafel_frame &f, vn_graphics *g);
+// The same for a layer whose top left is the box's pixel (left, top), where a layer holds only
+// the part of the box that shows.
+void grafel_applytransform_at(const grafel *x, const grafel_frame &f, vn_graphics *g, double left,
+                              double top);
 // A pointer position in the box's pixels as view coordinates, through mapcontext.
 void grafel_pointer_to_view(grafel *x, const grafel_frame &f, double *px, double *py);
 

@@ -5,12 +5,25 @@
 #include "view/geometry.h"
 #include "view/grafel.h"
 
+// The part of the box that a paint's layers hold where only part of it shows in its window or
+// picture (cut), in whole pixels of the box; else the layers are of the box's whole size.
+struct grafel_paintpart {
+    bool cut = false;
+    double x = 0, y = 0, w = 0, h = 0;
+};
+
 // What the steps of one paint read: the box's size and the table's, with the width of an
-// element and the height of a value point in view units.
+// element and the height of a value point in view units, and the layer that the steps draw on.
 struct grafel_paintframe {
     grafel_frame f;
     double barw;  // (w + 1) / n
     double ph;    // h / r, half that for a signed table
+    grafel_paintpart part{};
+    // The layer's size in pixels, and its top left in the box's pixels.
+    double sw() const { return part.cut ? part.w : f.w; }
+    double sh() const { return part.cut ? part.h : f.h; }
+    double ox() const { return part.cut ? part.x : 0.0; }
+    double oy() const { return part.cut ? part.y : 0.0; }
     // The same with barw and ph at least 1, as the points, the marker and the preview use them.
     grafel_paintframe limited() const;
 };
@@ -24,10 +37,6 @@ void grafel_drawzeroline(grafel *x, vn_graphics *g, const grafel_paintframe &p);
 // order; the elements whose rounded width is 0 are left out, as they show nothing.
 void grafel_drawbars(grafel *x, vn_graphics *g, const vn_rgba *pointcolor,
                      const grafel_paintframe &p);
-// The same with one fill (two with a shadow) for every element, width 0 or not: the picture
-// that grafel_drawbars must give pixel for pixel.
-void grafel_drawbars_literal(grafel *x, vn_graphics *g, const vn_rgba *pointcolor,
-                             const grafel_paintframe &p);
 // A vertical gradient from the point colour to its blend with the background over y to
 // y + height: the point colour at the top with orientation 1, at the bottom with 0. Null when
 // memory runs out. The caller owns the pattern and frees it with jgraphics_pattern_destroy.

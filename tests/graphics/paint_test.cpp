@@ -1,6 +1,7 @@
 // The host's side of a paint: during a box's "paint" its patcher view answers a context whose
-// origin is the box's top left and which is clipped to the box; outside the call, and for
-// another view, it answers null; what the box leaves saved or transformed does not leak out.
+// origin is the box's top left and which is clipped to the box (its clip extents the part of
+// the box that shows); outside the call, and for another view, it answers null; what the box
+// leaves saved or transformed does not leak out.
 #include "host/vn.h"
 #include "tests/support/picture.h"
 #include "vorn/graphics/graphics.h"
@@ -18,6 +19,7 @@ struct painter {
 struct Seen {
     vn_graphics *g = nullptr, *other = nullptr;
     double ux = 0, uy = 0;  // device (1, 2) in user space after identity and a scale of 2
+    vn_rect clip{};         // the context's clip extents as the paint begins
 };
 Seen g_seen;
 vn_object *g_other_view = nullptr;
@@ -26,6 +28,7 @@ vn_object *g_other_view = nullptr;
 void painter_paint(painter *, vn_object *view) {
     vn_graphics *g = patcherview_get_jgraphics(view);
     g_seen.g = g;
+    jgraphics_clip_extents(g, &g_seen.clip.x, &g_seen.clip.y, &g_seen.clip.width, &g_seen.clip.height);
     g_seen.other = patcherview_get_jgraphics(g_other_view);
     const vn_rgba red{1, 0, 0, 1}, blue{0, 0, 1, 1};
     jgraphics_set_source_jrgba(g, &red);
@@ -83,6 +86,32 @@ TEST(GraphicsPaint, TheViewAnswersAContextAtTheBoxClippedToItDuringThePaintOnly)
     EXPECT_TRUE(rect_is(p, 0, 11, 40, 19, none));
     EXPECT_TRUE(rect_is(p, 0, 0, 11, 30, none));
     EXPECT_TRUE(rect_is(p, 19, 0, 21, 30, none));
+
+    // The clip extents answer the part of the box that shows on the surface, in the box's own
+    // units: the box whole, cut by an edge, or nothing.
+    struct Case {
+        vn_rect box, shown;
+    } cases[] = {
+        {{10, 5, 8, 6}, {0, 0, 8, 6}},        // within the surface
+        {{35, 25, 10, 10}, {0, 0, 4, 5}},     // cut by the right and bottom edges
+        {{-6, -3, 10, 10}, {5, 3, 5, 7}},     // cut by the left and top edges
+        {{-2000, 2, 32767, 4}, {1999, 0, 40, 4}},  // a box far larger than the surface
+        {{50, 50, 5, 5}, {0, 0, 0, 0}},       // wholly outside: nothing shows
+    };
+    for (const Case &c : cases) {
+        g_seen.clip = vn_rect{-1, -1, -1, -1};
+        ASSERT_TRUE(vorn::box_paint(box, view, cr, c.box));
+        EXPECT_EQ(g_seen.clip.width, c.shown.width) << c.box.x;
+        EXPECT_EQ(g_seen.clip.height, c.shown.height) << c.box.x;
+        if (c.shown.width > 0) {
+            EXPECT_EQ(g_seen.clip.x, c.shown.x) << c.box.x;
+            EXPECT_EQ(g_seen.clip.y, c.shown.y) << c.box.x;
+        }
+    }
+    double x = 1, y = 1, w = 1, h = 1;
+    jgraphics_clip_extents(nullptr, &x, &y, &w, &h);
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(h, 0);
 
     // A box without "paint" is not painted.
     vn_class *plain = class_new("graphics_plain",

@@ -1,6 +1,7 @@
 // The bars that a paint draws from the elements that show are, pixel for pixel, the bars of one
 // fill per element: over random tables up to ten million values, ranges, signed and unsigned,
 // shadows, zooms, offsets and boxes from 64 to 2048 units.
+#include "tests/literal/drawbars_literal.h"
 #include "tests/view/paint_fixture.h"
 
 #include <algorithm>

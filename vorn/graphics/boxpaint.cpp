@@ -8,7 +8,7 @@ namespace vorn {
 namespace {
 
 struct PaintFrame {
-    vn_object *view;
+    vn_object *box, *view;
     vn_graphics *g;
 };
 // Paints in progress, innermost last: a box may paint while another paints (a box in a box).
@@ -31,7 +31,7 @@ bool box_paint(vn_object *box, vn_object *view, cairo_t *cr, const vn_rect &rect
     cairo_clip(cr);
     vn_graphics *g = graphics_wrap(cr, true);
     if (g) {
-        g_paints.push_back({view, g});
+        g_paints.push_back({box, view, g});
         paint(box, view);
         g_paints.pop_back();
         graphics_unwrap(g);
@@ -39,6 +39,8 @@ bool box_paint(vn_object *box, vn_object *view, cairo_t *cr, const vn_rect &rect
     cairo_restore(cr);
     return g != nullptr;
 }
+
+vn_object *painting_box() { return g_paints.empty() ? nullptr : g_paints.back().box; }
 
 bool write_png(cairo_surface_t *s, const std::string &file) {
     std::string data;

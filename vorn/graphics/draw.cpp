@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace vorn {
 namespace {
@@ -42,16 +43,39 @@ long long picture_bytes(long width, long height) {
     return (long long)cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, (int)width) * height;
 }
 
+namespace {
+
+// The surfaces refused to a box while it paints, each said once: a box asks again at every
+// frame, and the same line at every frame would bury the console. A box freed leaves its own.
+struct Refusal {
+    const vn_object *box;
+    long width, height;
+};
+std::vector<Refusal> g_refusals;
+
+// Whether the box was refused a surface of that size before; notes it when not.
+bool refused_before(const vn_object *box, long width, long height) {
+    std::erase_if(g_refusals, [](const Refusal &r) { return !object_is_live(r.box); });
+    for (const Refusal &r : g_refusals)
+        if (r.box == box && r.width == width && r.height == height) return true;
+    if (g_refusals.size() >= 64) g_refusals.erase(g_refusals.begin());
+    g_refusals.push_back({box, width, height});
+    return false;
+}
+
+}  // namespace
+
 bool picture_take(long long bytes, long width, long height, const char *file) {
     if (mem_take_bytes(bytes)) return true;
     const double mb = double(bytes) / (1024.0 * 1024.0);
-    if (file)
+    if (file) {
         console_error("could not write \"%s\": a picture of %ld by %ld pixels needs %.0f MB, more than "
                       "the memory limit leaves", file, width, height, mb);
-    else
+    } else if (const vn_object *box = painting_box(); !box || !refused_before(box, width, height)) {
         console_line(Level::error, acting_object(),
                      "a picture of %ld by %ld pixels needs %.0f MB, more than the memory limit leaves",
                      width, height, mb);
+    }
     return false;
 }
 
@@ -177,6 +201,15 @@ VN_EXPORT void jgraphics_restore(vn_graphics *g) {
     if (!g || g->depth == 0) return;
     cairo_restore(g->cr);
     --g->depth;
+}
+
+VN_EXPORT void jgraphics_clip_extents(vn_graphics *g, double *x, double *y, double *width, double *height) {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (g) cairo_clip_extents(g->cr, &x1, &y1, &x2, &y2);
+    if (x) *x = x1;
+    if (y) *y = y1;
+    if (width) *width = x2 - x1;
+    if (height) *height = y2 - y1;
 }
 
 // [SECTION] Sources, paths, fills and strokes

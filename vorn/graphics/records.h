@@ -52,5 +52,7 @@ void graphics_count(long delta);
 vn_graphics *graphics_wrap(cairo_t *cr, bool borrowed);
 // Frees a record made by graphics_wrap, whether borrowed or not.
 void graphics_unwrap(vn_graphics *g);
+// The box whose "paint" runs now (the innermost); null outside a paint.
+vn_object *painting_box();
 
 }  // namespace vorn

@@ -1,0 +1,91 @@
+// A view of which only part shows in its window or picture is painted on layers of that part
+// alone, and what shows is, pixel for pixel, the same part of the view painted whole: unzoomed
+// and zoomed, with and without shadows, signed, the envelope, cut by every edge.
+#include "tests/view/paint_fixture.h"
+
+#include "vorn/runtime/runtime.h"
+
+#include <random>
+#include <string>
+
+namespace {
+
+using painttest::grafel_args;
+using testpic::Picture;
+using viewtest::View;
+
+// The view painted onto a transparent picture of width by height with the box's top left at
+// (left, top) of it.
+Picture paint_at(const View &v, int width, int height, double left, double top) {
+    vn_rect r{};
+    jbox_get_rect_for_view(v.obj(), viewtest::patcherview(), &r);
+    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t *cr = cairo_create(s);
+    EXPECT_TRUE(vorn::box_paint(v.obj(), viewtest::patcherview(), cr, vn_rect{left, top, r.width, r.height}));
+    cairo_destroy(cr);
+    Picture p = testpic::picture_of(s);
+    cairo_surface_destroy(s);
+    return p;
+}
+
+struct Case {
+    const char *what;
+    int w, h;
+    std::string attrs;
+    double zoomx, zoomy, offsetx, offsety;
+    // The window: its size, and where the box's top left lies in it.
+    int ww, wh;
+    double left, top;
+    // Through a zoom that is no whole number, a gradient is sampled through a matrix that also
+    // holds the layer's place, and may round one step the other way.
+    int tolerance = 0;
+};
+
+TEST(PaintPart, WhatShowsIsThatPartOfTheWholePicture) {
+    const Case kCases[] = {
+        {"points, cut left and top", 300, 200, "@size 1000 @range 128", 1, 1, 0, 0, 120, 90, -75, -40},
+        {"shadows, cut right and bottom", 300, 200, "@size 1000 @range 128 @shadowalpha 0.6", 1, 1, 0, 0, 150, 100, 50, 40},
+        {"shadows, inside on all sides", 512, 400, "@size 333 @range 1000 @shadowalpha 0.5", 1, 1, 0, 0, 100, 77, -201, -150},
+        {"signed shadows", 400, 300, "@size 5000 @range 300 @signed 1 @shadowalpha 0.8", 1, 1, 0, 0, 130, 140, -111, -80},
+        {"envelope", 400, 300, "@size 100000 @range 500 @envelope 1 @shadowalpha 0.4", 1, 1, 0, 0, 170, 90, -50, -190},
+        {"envelope without shadows", 400, 300, "@size 100000 @range 500 @envelope 1", 1, 1, 0, 0, 90, 170, -300, -3},
+        {"zoomed by whole numbers", 256, 256, "@size 2000 @range 1000 @shadowalpha 0.5", 2, 3, 0.25, 0.5, 100, 100, -60, -80},
+        {"zoomed", 300, 200, "@size 700 @range 128 @shadowalpha 0.7 @signed 1", 1.44, 1.2, 0.3, 0.6, 111, 97, -150, -50, 2},
+        {"a fractional place", 300, 200, "@size 1000 @range 128 @shadowalpha 0.6", 1, 1, 0, 0, 120, 90, -75.5, -40.25},
+    };
+    std::mt19937_64 rng(35);
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.what);
+        View v(grafel_args(c.w, c.h, c.attrs));
+        grafel *x = v.x();
+        std::uniform_int_distribution<int32_t> value(-x->t.store->range / 2, x->t.store->range);
+        for (int32_t i = 0; i < v.store()->size; ++i) v.store()->values[i] = value(rng);
+        // Colours of partial alpha, where a different way of filling would round differently.
+        const vn_rgba point{0.2, 0.5, 0.7, 0.6}, bg{0.9, 0.8, 0.3, 0.7};
+        object_attr_setjrgba(v.obj(), gensym("pointcolor"), &point);
+        object_attr_setjrgba(v.obj(), gensym("bgcolor"), &bg);
+        x->zoomx = c.zoomx;
+        x->zoomy = c.zoomy;
+        x->offsetx = c.offsetx * (1 / c.zoomx - 1);
+        x->offsety = c.offsety * (1 / c.zoomy - 1);
+        // The whole box placed as in the window, on a picture that holds it all.
+        const int dx = static_cast<int>(std::floor(std::min(c.left, 0.0)));
+        const int dy = static_cast<int>(std::floor(std::min(c.top, 0.0)));
+        const Picture whole = paint_at(v, c.w + c.ww, c.h + c.wh, c.left - dx, c.top - dy);
+        const Picture part = paint_at(v, c.ww, c.wh, c.left, c.top);
+        int differ = 0, shown = 0;
+        for (int y = 0; y < c.wh; ++y) {
+            for (int px = 0; px < c.ww; ++px) {
+                const testpic::Rgba8 &a = part.at(px, y), &b = whole.at(px - dx, y - dy);
+                const bool same = c.tolerance ? testpic::channel_difference(a, b) <= c.tolerance : a == b;
+                if (!same && differ < 5) ADD_FAILURE() << px << ", " << y << ": " << a << " against " << b;
+                differ += !same;
+                shown += a.a != 0;
+            }
+        }
+        EXPECT_EQ(differ, 0);
+        EXPECT_GT(shown, 0);
+    }
+}
+
+}  // namespace
