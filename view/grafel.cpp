@@ -499,7 +499,7 @@ void grafel_classinit() {
         reg_message_of<grafel_zoomback>("zoomback",
             "zoomback: back to the zoom before the last change"),
         reg_method_of<grafel_canzoomback, vn_canzoom_fn>("canzoomback"),
-        reg_message_of<grafel_import>("import"),
+        reg_message_of<grafel_import>("import", eng::message(CT_MSG_IMPORT).synopsis),
         eng::message(CT_MSG_EXPORT),
         reg_message_of<grafel_scrollby>("scroll",
             "scroll DX DY: moves the zoomed view by DX, DY pixels, as the hand does"),
