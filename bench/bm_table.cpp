@@ -6,6 +6,7 @@
 #include "engine/scan.h"
 #include "module/main.h"
 #include "storage/numberfile.h"
+#include "storage/soundfile.h"
 #include "storage/tabledata.h"
 #include "table/table.h"
 #include "table/tablewindow.h"
@@ -336,6 +337,40 @@ BENCHMARK(BM_ReadFile)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseBaseline)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Import)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportCsv)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+// A sound file of 16-bit mono samples imported, beside its baseline: the same bytes read and
+// a table of as many values filled, which is what an import at least does.
+static const char *write_bench_wav(bench_table &t, long n) {
+    std::mt19937 g(7);
+    for (long i = 0; i < n; ++i) t.store()->values[i] = int32_t(g() % 65536) - 32768;
+    tabledata_exportsound(t.store(), "bench-import.wav", path_getdefault(), 44100, 16, t.box);
+    return "bench-import.wav";
+}
+static void BM_ImportWav(benchmark::State &state) {
+    bench_table t(state.range(0), fill_random);
+    vn_symbol *name = gensym(write_bench_wav(t, state.range(0)));
+    for (auto _ : state) tabledata_import(t.store(), name, 0, t.box);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+static void BM_ReadAndFillBaseline(benchmark::State &state) {
+    bench_table t(state.range(0), fill_random);
+    const char *file = write_bench_wav(t, state.range(0));
+    std::vector<int32_t> v(size_t(state.range(0)));
+    int32_t k = 0;
+    for (auto _ : state) {
+        char *bytes = nullptr;
+        long length = 0;
+        sysfile_readbytes(file, path_getdefault(), &bytes, &length);
+        benchmark::DoNotOptimize(bytes);
+        sysmem_freeptr(bytes);
+        std::fill(v.begin(), v.end(), ++k);
+        benchmark::DoNotOptimize(v.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ImportWav)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAndFillBaseline)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 // [SECTION] patcher files
 // A patcher of n boxes: receive boxes, each with a cord to a print box, every box named.

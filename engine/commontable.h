@@ -172,17 +172,21 @@ void commontable_read(commontable *x, vn_symbol *name);
 void commontable_write(commontable *x, vn_symbol *name);
 void commontable_deferread(commontable *x, vn_symbol *name);   // defers commontable_read
 void commontable_deferwrite(commontable *x, vn_symbol *name);  // defers commontable_write
-// Plain-number files: import FILE [COLUMN] (0: every number) and export FILE [csv]; without a
-// name the dialog asks. The messages check their arguments, then defer these.
+// Plain-number files: import FILE [COLUMN [SCALE]] (0: every number) and export FILE [csv];
+// sound files: import FILE [CHANNEL] and export FILE.wav [RATE [BITS]]; without a name the
+// dialog asks. The messages check their arguments, then defer these. SCALE is the message's
+// number atom (null for none), each number read multiplied by the decimal it was typed as.
 // An import answers what the store's import answered: VN_ERR_NONE when the table took the file.
-vn_err commontable_import(commontable *x, vn_symbol *name, long column);
-void commontable_export(commontable *x, vn_symbol *name, bool csv);
+vn_err commontable_import(commontable *x, vn_symbol *name, long column,
+                          const vn_atom *scale = nullptr);
+void commontable_export(commontable *x, vn_symbol *name, bool csv, long rate, long bits);
 void commontable_importmessage(commontable *x, long argc, vn_atom *argv);
 // The arguments of "import" as the message checks them: the file (the empty symbol when none
-// is given) and the column (0 for every number); false, with the console told, for arguments
-// it refuses. For an owner that runs the import its own way.
+// is given), the column (0 for every number) and the scale (the atom among argv; null when
+// none is given); false, with the console told, for arguments it refuses. For an owner that
+// runs the import its own way.
 bool commontable_importargs(commontable *x, long argc, vn_atom *argv, vn_symbol **name,
-                            long *column);
+                            long *column, const vn_atom **scale);
 void commontable_exportmessage(commontable *x, long argc, vn_atom *argv);
 
 // [SECTION] persistence

@@ -3,6 +3,7 @@
 // decimal, an exponent, a quoted field, a word) by the slower general reader.
 #include "storage/numberfile.h"
 
+#include "storage/soundfile.h"
 #include "support/guards.h"
 #include "support/symbols.h"
 
@@ -92,10 +93,17 @@ inline const char *scan_integer(const char *p, const char *end, number *out) {
     return p;
 }
 
+// A decimal as read: 0.DIGITS times 10^whole, its significant digits `digits` of them from
+// `first` up to `last` (a point among them skipped); no first digit for zero however written.
+struct decimal {
+    bool negative;
+    const char *first, *last;
+    long digits, whole;
+};
+
 // Reads [p, e) whole as a number: a sign, digits with at most one point among or around them
-// (at least one digit), then perhaps an exponent. The integer part is worked out from the
-// digits themselves, so that a decimal is taken toward zero exactly, however long it is.
-bool read_number(const char *p, const char *e, number *out) {
+// (at least one digit), then perhaps an exponent.
+bool read_decimal(const char *p, const char *e, decimal *out) {
     bool negative = false;
     if (p < e && (*p == '-' || *p == '+')) negative = *p++ == '-';
     // Significant digits: leading zeros dropped; `point` counts those before the point.
@@ -119,6 +127,7 @@ bool read_number(const char *p, const char *e, number *out) {
         }
     }
     if (!any) return false;
+    const char *last = p;
     long exponent = 0;
     if (p < e && (*p == 'e' || *p == 'E')) {
         ++p;
@@ -130,30 +139,70 @@ bool read_number(const char *p, const char *e, number *out) {
         if (minus) exponent = -exponent;
     }
     if (p != e) return false;
-    if (!first) {  // zero however written
-        *out = {0, false};
-        return true;
-    }
-    // The number is 0.DIGITS times 10^(point + exponent): its integer part has that many digits.
-    const long whole = point + exponent;
-    if (whole <= 0) {
-        *out = {0, false};
-        return true;
-    }
-    if (whole > 10) {  // at least 10^10, beyond 32 bits
-        *out = clamp32(negative, UINT64_MAX);
-        return true;
-    }
+    *out = {negative, first, last, digits, point + exponent};
+    return true;
+}
+
+// The decimal's integer part, worked out from the digits themselves, so that a decimal is
+// taken toward zero exactly, however long it is.
+number integer_part(const decimal &d) {
+    // The integer part has `whole` digits.
+    if (!d.first || d.whole <= 0) return {0, false};
+    if (d.whole > 10) return clamp32(d.negative, UINT64_MAX);  // at least 10^10, beyond 32 bits
     uint64_t magnitude = 0;
     long taken = 0;
-    for (const char *q = first; taken < whole; ++q) {
-        if (q < e && *q == '.') continue;
-        const bool digit = q < e && is_digit(*q) && taken < digits;
+    for (const char *q = d.first; taken < d.whole; ++q) {
+        if (q < d.last && *q == '.') continue;
+        const bool digit = q < d.last && taken < d.digits;
         magnitude = magnitude * 10 + (digit ? static_cast<uint64_t>(*q - '0') : 0);
         ++taken;
     }
-    *out = clamp32(negative, magnitude);
+    return clamp32(d.negative, magnitude);
+}
+
+// Reads [p, e) whole as a number, taken toward zero.
+bool read_number(const char *p, const char *e, number *out) {
+    decimal d;
+    if (!read_decimal(p, e, &d)) return false;
+    *out = integer_part(d);
     return true;
+}
+
+// The integer part of the decimal times the scale, exactly: with the scale's exponent moved
+// into the decimal's point, the product is I*m + F*m for the decimal's integer part I and
+// fraction F, and F*m is summed digit by digit from the last, so that no digit is lost.
+number scaled_part(const decimal &d, const numberfile_scale &s) {
+    const bool negative = d.negative != s.negative;
+    if (!d.first || s.significand == 0) return {0, false};
+    const long whole = d.whole + s.exponent;
+    if (whole > 10) return clamp32(negative, UINT64_MAX);  // I >= 10^10, m >= 1
+    using u128 = unsigned __int128;
+    const u128 m = s.significand;
+    // I: the first `whole` digits (zeros past the last).
+    u128 integer = 0;
+    long taken = 0;
+    const char *q = d.first;
+    for (; taken < whole; ++q) {
+        if (q < d.last && *q == '.') continue;
+        const bool digit = q < d.last && taken < d.digits;
+        integer = integer * 10 + (digit ? static_cast<unsigned>(*q - '0') : 0);
+        ++taken;
+    }
+    // F: the digits after them, then as many zeros before them as the point stands left of the
+    // first; the carry out of F*m, taken from the last digit, is its integer part (below m).
+    u128 carry = 0;
+    if (taken < d.digits) {
+        long left = d.digits - std::max(whole, 0L);
+        for (const char *r = d.last; left > 0;) {
+            --r;
+            if (*r == '.') continue;
+            carry = (static_cast<unsigned>(*r - '0') * m + carry) / 10;
+            --left;
+        }
+        for (long zeros = std::min(-std::min(whole, 0L), 20L); zeros > 0; --zeros) carry /= 10;
+    }
+    const u128 total = integer * m + carry;
+    return clamp32(negative, total > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(total));
 }
 
 // [SECTION] Fields
@@ -206,6 +255,7 @@ field word_at(const char *p, const char *end) {
 
 struct reader {
     const char *text, *end;
+    const numberfile_scale *scale;  // null for none
     numberfile_parsed out{};
     long capacity = 0;
 
@@ -243,7 +293,15 @@ struct reader {
     }
 
     bool read_field(const field &f) {
-        number n;
+        if (scale) {
+            decimal d;
+            if (!read_decimal(f.begin, f.end, &d)) {
+                fail(f.begin, f.end);
+                return false;
+            }
+            return push(scaled_part(d, *scale));
+        }
+        number n{};
         const char *q = f.begin < f.end ? scan_integer(f.begin, f.end, &n) : nullptr;
         if (q != f.end && !read_number(f.begin, f.end, &n)) {
             fail(f.begin, f.end);
@@ -259,7 +317,7 @@ struct reader {
             while (cls(p) & SEP) ++p;  // the zero after the text stops it
             if (p >= end) return;
             number n;
-            const char *q = scan_integer(p, end, &n);
+            const char *q = scale ? nullptr : scan_integer(p, end, &n);
             if (q && ((cls(q) & SEP) || q == end)) {
                 if (!push(n)) return;
                 p = q;
@@ -318,7 +376,7 @@ struct reader {
             int delimited = -1;
             bool found = false;
             for (long k = 1;; ++k) {
-                if (k == column) {
+                if (k == column && !scale) {
                     // The usual field: a plain integer, then the end of the field.
                     number n;
                     const char *b = trim_front(p, end);
@@ -373,10 +431,14 @@ struct reader {
 
 }  // namespace
 
-numberfile_parsed numberfile_parse(const char *text, long length, long column) {
+numberfile_parsed numberfile_parse(const char *text, long length, long column,
+                                   const numberfile_scale *scale) {
     // A byte-order mark before the text is no part of it (nor of the first line's columns).
     const bool mark = length >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0;
-    reader r{mark ? text + 3 : text, text + length};
+    // A scale of 1 is no scale: the plain reader, as fast as ever.
+    if (scale && scale->significand == 1 && scale->exponent == 0 && !scale->negative)
+        scale = nullptr;
+    reader r{mark ? text + 3 : text, text + length, scale};
     const char *p = r.past_header(r.text);
     if (column > 0) r.one_column(p, column);
     else r.every_number(p);
@@ -386,6 +448,37 @@ numberfile_parsed numberfile_parse(const char *text, long length, long column) {
         r.out.count = 0;
     }
     return r.out;
+}
+
+bool numberfile_scale_read(const char *text, numberfile_scale *out) {
+    decimal d;
+    if (!read_decimal(text, text + std::strlen(text), &d)) return false;
+    *out = {d.negative, 0, 0};
+    if (!d.first) return true;  // zero
+    // The significant digits without the zeros that end them.
+    long digits = d.digits;
+    const char *last = d.last;
+    for (long skip = 0; digits > 1;) {
+        const char c = last[-1 - skip];
+        if (c == '.') {
+            ++skip;
+            continue;
+        }
+        if (c != '0') break;
+        last -= 1 + skip;
+        skip = 0;
+        --digits;
+    }
+    if (digits > 19) return false;
+    uint64_t m = 0;
+    long taken = 0;
+    for (const char *q = d.first; taken < digits; ++q) {
+        if (*q == '.') continue;
+        m = m * 10 + static_cast<uint64_t>(*q - '0');
+        ++taken;
+    }
+    *out = {d.negative, m, d.whole - digits};
+    return true;
 }
 
 // [SECTION] import and export
@@ -412,6 +505,21 @@ void show_word(char (&out)[160], const char *w, long n) {
 }
 
 const char *plural(long n) { return n == 1 ? "" : "s"; }
+
+void report_neither(vn_object *errobj, const char *shown) {
+    object_error(errobj, "%s: neither a sound file (WAV, AIFF, FLAC, Ogg, ...) nor plain numbers",
+                 shown);
+}
+
+// Whether the text holds a control byte that no text file of numbers has (white space aside):
+// a file of another kind altogether.
+bool binary(const char *text, long length) {
+    for (long i = 0; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if ((c < 0x20 && !(kChars.bits[c] & SEP)) || c == 0x7f) return true;
+    }
+    return false;
+}
 
 // The export's producer: the values formatted a piece at a time into a buffer of its own.
 struct export_job {
@@ -446,7 +554,8 @@ int produce_export(void *ctx, vn_file_put put, void *putctx) {
 
 }  // namespace
 
-vn_err tabledata_import(tabledata *x, vn_symbol *name, long column, vn_object *errobj) {
+vn_err tabledata_import(tabledata *x, vn_symbol *name, long column, vn_object *errobj,
+                        const numberfile_scale *scale) {
     vn_common_symbols *cs = module_symbols();
     if (!name) name = cs->s_nothing;
     const bool dialog = name == cs->s_nothing;
@@ -464,6 +573,7 @@ vn_err tabledata_import(tabledata *x, vn_symbol *name, long column, vn_object *e
     const char *shown = dialog ? buf : name->s_name;
 
     numberfile_parsed got{};
+    bool sound = false, neither = false;
     {
         chars_guard text;  // gone before the table grows
         long length = 0;
@@ -474,14 +584,27 @@ vn_err tabledata_import(tabledata *x, vn_symbol *name, long column, vn_object *e
                          shown);
             return err == VN_ERR_OUT_OF_MEM ? err : VN_ERR_IO;
         }
-        got = numberfile_parse(text.get(), length, column);
+        sound = soundfile_recognised(text.get(), length);
+        if (sound && scale) {
+            object_error(errobj, "%s: a sound file takes a channel, not a scale (import FILE "
+                                 "[CHANNEL])", shown);
+            return VN_ERR_BAD_ARG;
+        }
+        if (sound) {
+            got = soundfile_decode(text.get(), length, column, shown, errobj);
+            if (got.err != VN_ERR_NONE) return got.err;
+        } else {
+            got = numberfile_parse(text.get(), length, column, scale);
+        }
         if (got.err == VN_ERR_FORMAT) {
             char word[160];
             show_word(word, got.word, got.wordlength);
             object_error(errobj, "%s:%ld:%ld: \"%s\" is not a number", shown, got.line,
                          got.column, word);
+            if (binary(text.get(), length)) report_neither(errobj, shown);
             return got.err;
         }
+        neither = !sound && got.count == 0 && binary(text.get(), length);
     }
     ptr_guard values(got.values);
     if (got.err == VN_ERR_OUT_OF_MEM) {
@@ -493,6 +616,7 @@ vn_err tabledata_import(tabledata *x, vn_symbol *name, long column, vn_object *e
             object_error(errobj, "%s: no row has a value in column %ld", shown, column);
         else
             object_error(errobj, "%s: no numbers in the file", shown);
+        if (neither) report_neither(errobj, shown);
         return VN_ERR_FORMAT;
     }
     if (got.count > INT32_MAX) {
@@ -511,7 +635,10 @@ vn_err tabledata_import(tabledata *x, vn_symbol *name, long column, vn_object *e
     if (got.shortrows > 0)
         object_warn(errobj, "%s: %ld row%s without column %ld skipped", shown, got.shortrows,
                     plural(got.shortrows), column);
-    if (got.saturated > 0)
+    if (got.saturated > 0 && sound)
+        object_warn(errobj, "%s: %ld sample%s beyond full scale (-1.0 to 1.0) kept at the nearer end",
+                    shown, got.saturated, plural(got.saturated));
+    else if (got.saturated > 0)
         object_warn(errobj, "%s: %ld value%s beyond 32 bits kept at the nearer end (-2147483648 or 2147483647)",
                     shown, got.saturated, plural(got.saturated));
     return VN_ERR_NONE;
@@ -521,6 +648,9 @@ vn_err tabledata_export(tabledata *x, const char *filename, vn_pathid path, bool
                         vn_object *errobj) {
     if (!tabledata_filename_fits(filename, errobj)) return VN_ERR_BAD_ARG;
     if (x->size <= 0 || !x->values) return VN_ERR_NONE;
+    // A sound file's name asks for sound, at the export's usual rate and bits.
+    if (!csv && soundfile_format_for(filename))
+        return tabledata_exportsound(x, filename, path, kSoundDefaultRate, kSoundDefaultBits, errobj);
     export_job job{x->values, x->size, csv};
     // The host reports a failed write, and leaves an old file whole.
     return sysfile_writeatomic(filename, path, produce_export, &job);

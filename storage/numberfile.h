@@ -25,16 +25,32 @@ struct numberfile_parsed {
     long wordlength;    // its length in bytes
 };
 
+// A factor each number is multiplied by before it is taken toward zero: significand times
+// 10^exponent, the product worked out exactly.
+struct numberfile_scale {
+    bool negative;
+    uint64_t significand;
+    long exponent;
+};
+// The scale a decimal's text gives (as numbers are read; at most 19 significant digits);
+// false for any other text.
+bool numberfile_scale_read(const char *text, numberfile_scale *out);
+
 // Reads the numbers of text[0, length), which must be followed by a zero byte (text[length]
-// is read). column 0 reads every number; column k > 0 reads field k of each row. On an error
-// nothing is answered but where and what (values null).
-numberfile_parsed numberfile_parse(const char *text, long length, long column);
+// is read). column 0 reads every number; column k > 0 reads field k of each row; each number
+// times scale when there is one. On an error nothing is answered but where and what (values
+// null).
+numberfile_parsed numberfile_parse(const char *text, long length, long column,
+                                   const numberfile_scale *scale = nullptr);
 
 // `import`: the file by name on the search path (the empty symbol asks with a dialog), its
-// numbers (or column, from 1; 0 for all) become the table, resized to their count (at least
-// 2). Errors and warnings against errobj; on any error the store is unchanged. The store's
-// remembered table file stays what it was: a plain-number file is no table file.
-vn_err tabledata_import(tabledata *x, vn_symbol *name, long column, vn_object *errobj);
+// numbers (or column, from 1; 0 for all; each times scale when there is one) become the
+// table, resized to their count (at least 2). A sound file (soundfile.h) gives one value per
+// frame of channel `column` (0 is 1) and takes no scale. Errors and warnings against errobj;
+// on any error the store is unchanged. The store's remembered table file stays what it was: a
+// plain-number file is no table file.
+vn_err tabledata_import(tabledata *x, vn_symbol *name, long column, vn_object *errobj,
+                        const numberfile_scale *scale = nullptr);
 // `export`: the values as one decimal a line (csv: `index,value` lines under that header),
 // each line ended by a line feed, written whole or not at all to filename in path.
 vn_err tabledata_export(tabledata *x, const char *filename, vn_pathid path, bool csv,

@@ -153,29 +153,38 @@ struct import_request {
     commontable *t;
     vn_symbol *name;
     long column;
+    const vn_atom *scale;  // null for none
 };
 
 vn_err run_import(void *context) {
     auto *r = static_cast<import_request *>(context);
-    return commontable_import(r->t, r->name, r->column);
+    return commontable_import(r->t, r->name, r->column, r->scale);
 }
 
-// The host drops the call when the view is freed first.
+// The column, then the scale when one was given. The host drops the call when the view is
+// freed first.
 void deferred_import(vn_object *view, vn_symbol *name, long argc, vn_atom *argv) {
     grafel *x = reinterpret_cast<grafel *>(view);
-    import_request r{&x->t, name, argc >= 1 ? static_cast<long>(atom_getlong(argv)) : 0};
-    grafel_history_rewrite(x, run_import, &r);
+    grafel_importnow(x, name, argc >= 1 ? static_cast<long>(atom_getlong(argv)) : 0,
+                     argc >= 2 ? argv + 1 : nullptr);
 }
 
 }  // namespace
 
+vn_err grafel_importnow(grafel *x, vn_symbol *name, long column, const vn_atom *scale) {
+    import_request r{&x->t, name, column, scale};
+    return grafel_history_rewrite(x, run_import, &r);
+}
+
 void grafel_import(grafel *x, vn_symbol *, long argc, vn_atom *argv) {
     vn_symbol *name = nullptr;
     long column = 0;
-    if (!commontable_importargs(&x->t, argc, argv, &name, &column)) return;
-    vn_atom a;
-    atom_setlong(&a, column);
-    defer(self(x), deferred_import, name, 1, &a);
+    const vn_atom *scale = nullptr;
+    if (!commontable_importargs(&x->t, argc, argv, &name, &column, &scale)) return;
+    vn_atom a[2];
+    atom_setlong(&a[0], column);
+    if (scale) a[1] = *scale;
+    defer(self(x), deferred_import, name, scale ? 2 : 1, a);
 }
 
 vn_err grafel_settool(grafel *x, vn_object *, long argc, vn_atom *argv) {

@@ -107,6 +107,9 @@ void grafel_setdata(grafel *x, tabledata *store);
 // "import", with the engine's arguments (FILE [COLUMN]; without a file the dialog asks),
 // deferred as the engine defers it, and one step of the view's history.
 void grafel_import(grafel *x, vn_symbol *sel, long argc, vn_atom *argv);
+// The import itself, now, as one step of the view's history (what "import" defers; a drop
+// runs it at once): the file, its column (0 for every number) and scale (null for none).
+vn_err grafel_importnow(grafel *x, vn_symbol *name, long column, const vn_atom *scale = nullptr);
 // "setdata" (VN_ARG_CANT) as the editor window calls it: the view shows that store.
 using grafel_setdata_fn = void (*)(vn_object *view, tabledata *store);
 vn_err grafel_settool(grafel *x, vn_object *attr, long argc, vn_atom *argv);

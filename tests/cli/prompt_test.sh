@@ -38,4 +38,17 @@ bells() { printf '%s\nquit\n' "$1" | script -qec "$vorn" /dev/null | tr -d '\r' 
 [ "$(bells $'new hb table\nsend hb s\t')" -eq 1 ] || { echo "no bell when Tab stops at a choice"; cat -v ring; fail=1; }
 [ "$(bells $'new hb table\nsend hb s\t\t')" -eq 1 ] && grep -q 'setbits' ring ||
   { echo "a second Tab at a choice does not list the choices (once)"; cat -v ring; fail=1; }
+
+# Tab completes file and folder names after the commands and messages that take a file (the
+# folder's name ends in / and takes no space, so the name goes on); a unique completion rings
+# no bell, and each line runs as completed.
+mkdir -p sub && printf '1\n2\n3\n' >numbers_only.txt && echo 'table 5 6 ;' >sub/inner_table.txt
+printf 'new fcomp table fcomp\nsend fcomp import numb\t\nattr fcomp size\nsend fcomp read su\tinn\t\nattr fcomp size\npath su\t\nquit\n' |
+  script -qec "$vorn" /dev/null | tr -d '\r' >files
+for want in '^fcomp\.size: 3$' '^fcomp\.size: 2$'; do
+  grep -q "$want" files || { echo "Tab did not complete the file name to what prints $want"; fail=1; }
+done
+! grep -q 'not found\|usage' files || { echo "a completed file name was refused"; fail=1; }
+! grep -q $'\a' files || { echo "a unique completion rang the bell"; fail=1; }
+[ "$fail" -eq 0 ] || cat -v files
 exit $fail

@@ -236,14 +236,13 @@ TEST_F(NumberFileTest, ExportThatCannotBeWrittenLeavesTheOldFileWhole) {
     vn_pathid path = vorn::path_for_folder(scratch_dir());
     tabledata *x = store_with(random_values(100000, 3));
     // A limit on the size of files makes the write fail part way.
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit small = old;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    vn_err err;
     ConsoleCapture console;
-    vn_err err = tabledata_export(x, "nf_keep.txt", path, false, &errobj->ob);
-    setrlimit(RLIMIT_FSIZE, &old);
+    {
+        FileSizeLimit small(4096);
+        ASSERT_TRUE(small.set);
+        err = tabledata_export(x, "nf_keep.txt", path, false, &errobj->ob);
+    }
     EXPECT_NE(err, VN_ERR_NONE);
     EXPECT_EQ(read_text_file("nf_keep.txt"), "1\n2\n3\n");
     ASSERT_EQ(console.lines.size(), 1u) << console.all();

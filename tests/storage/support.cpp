@@ -1,6 +1,8 @@
 // support.cpp: shared fixtures of the store's tests.
 #include "tests/storage/support.h"
 
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -104,3 +106,21 @@ std::vector<int32_t> store_values(const tabledata *x) {
     return std::vector<int32_t>(x->values, x->values + x->size);
 }
 
+
+FileSizeLimit::FileSizeLimit(unsigned long bytes) {
+    rlimit old{};
+    if (getrlimit(RLIMIT_FSIZE, &old) != 0) return;
+    was_cur = old.rlim_cur;
+    was_max = old.rlim_max;
+    rlimit small = old;
+    small.rlim_cur = bytes;
+    set = setrlimit(RLIMIT_FSIZE, &small) == 0;
+}
+
+FileSizeLimit::~FileSizeLimit() {
+    if (!set) return;
+    rlimit old{};
+    old.rlim_cur = was_cur;
+    old.rlim_max = was_max;
+    setrlimit(RLIMIT_FSIZE, &old);
+}

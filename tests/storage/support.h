@@ -24,6 +24,17 @@ void write_text_file(const std::string &name, const std::string &text);
 bool file_exists(const std::string &name);
 std::string read_text_file(const std::string &name);
 
+// A limit on the size of files this process writes while alive (so that a write fails part
+// way); the old limit comes back after. `set` tells whether the limit took.
+struct FileSizeLimit {
+    explicit FileSizeLimit(unsigned long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+    bool set = false;
+    unsigned long was_cur = 0, was_max = 0;
+};
+
 // Collects console lines while alive, then restores the default sink.
 struct ConsoleCapture {
     std::vector<vorn::ConsoleLine> lines;

@@ -3,6 +3,7 @@
 // windows), so they are never stale.
 #include "vorn/app/completion.h"
 
+#include "vorn/app/filenames.h"
 #include "vorn/app/script.h"
 #include "vorn/patcher/views.h"
 
@@ -13,14 +14,15 @@ namespace vorn {
 namespace {
 
 // What a command takes at one place after it.
-enum class Takes { box, message, attr, menucommand, topic, cls, classmessage, words };
+enum class Takes { box, message, attr, menucommand, topic, cls, classmessage, words, file, folder };
 struct Place {
     const char *command;
     int index;         // 1: the word after the command
     Takes takes;
     int of = 1;        // message, attr, menucommand: the place of the box they belong to;
                        // classmessage: the place of the class
-    const char *words = nullptr;  // for Takes::words, separated by spaces
+    const char *words = nullptr;  // for Takes::words, separated by spaces; for Takes::file,
+                                  // the words of which the one before must be, when given
 };
 constexpr Place kPlaces[] = {
     {"new", 2, Takes::cls},
@@ -56,7 +58,21 @@ constexpr Place kPlaces[] = {
     {"window", 2, Takes::words, 1, "size move close snapshot"},
     {"help", 1, Takes::topic},
     {"help", 2, Takes::classmessage},
+    {"path", 1, Takes::folder},
+    {"dialog", 1, Takes::file},
+    {"save", 1, Takes::file},
+    {"open", 1, Takes::file},
+    {"render", 2, Takes::file},
+    {"snapshot", 1, Takes::file},
+    {"window", 3, Takes::file, 1, "snapshot"},
+    {"send", 3, Takes::file, 1, "read write import export"},
 };
+
+// Whether `w` is one of the space-separated words.
+bool among(const std::string &w, const char *words) {
+    const std::string all = std::string(" ") + words + " ";
+    return all.find(" " + w + " ") != std::string::npos;
+}
 
 void add(std::vector<std::string> &out, const std::string &w, const std::string &typed) {
     if (w.compare(0, typed.size(), typed) != 0) return;
@@ -157,6 +173,12 @@ std::vector<std::string> complete_words(const std::string &before) {
         case Takes::classmessage:
             if (vn_class *c = class_findbyname(gensym("box"), gensym(words[(size_t)p.of].c_str())))
                 add(out, class_messages(c), typed);
+            break;
+        case Takes::file:
+        case Takes::folder:
+            if (p.words && !among(words[(size_t)index - 1], p.words)) break;
+            for (const std::string &f : file_name_matches(typed, p.takes == Takes::folder))
+                add(out, f, typed);
             break;
         case Takes::words: {
             std::string all = p.words;

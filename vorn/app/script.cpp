@@ -6,6 +6,7 @@
 
 #include "vorn/app/commands.h"
 #include "vorn/app/completion.h"
+#include "vorn/app/filenames.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -243,16 +244,6 @@ void Script::run_stream(std::FILE *in) {
 namespace {
 
 std::string g_tab_line;  // the line up to the cursor after the last Tab that stopped at a choice
-
-std::string shared_start(const std::vector<std::string> &words) {
-    std::string common = words.front();
-    for (const std::string &w : words) {
-        size_t n = 0;
-        while (n < common.size() && n < w.size() && common[n] == w[n]) n++;
-        common.resize(n);
-    }
-    return common;
-}
 
 // The choices under the line, in columns across 80; the editor then draws the line again.
 void list_choices(const std::vector<std::string> &words) {

@@ -7,6 +7,7 @@
 // dialog: its call is still on the stack.
 #include "vorn/app/window/window.h"
 
+#include "vorn/app/filenames.h"
 #include "vorn/graphics/graphics.h"
 
 #include <algorithm>
@@ -117,6 +118,10 @@ void dialog_event(const SDL_Event &e) {
             d.fresh = false;
             break;
         case SDLK_LEFT: case SDLK_RIGHT: case SDLK_END: case SDLK_HOME: d.fresh = false; break;
+        case SDLK_TAB:  // the file or folder name completed, as far as the folder's names agree
+            d.text = complete_file_name(d.text);
+            d.fresh = false;
+            break;
         default: break;
     }
 }
