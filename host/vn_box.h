@@ -124,6 +124,9 @@ typedef long (*vn_key_fn)(vn_object *x, vn_object *patcherview, long keycode, lo
 typedef long (*vn_oksize_fn)(vn_object *x, vn_rect *newrect);
 /* "dblclick": the user double-clicked the box (any box in a patcher, UI box or not). [main] */
 typedef void (*vn_dblclick_fn)(vn_object *x);
+/* "acceptsdrag": a file was dropped on the box in a view (file: its full name); answers 1 when
+   the box took it, 0 when it takes no file (the host then says so). [main] */
+typedef long (*vn_acceptsdrag_fn)(vn_object *x, vn_object *patcherview, vn_symbol *file);
 /* "canzoomout", "canzoomback": 1 when zooming out (back to the zoom before the last) can
    change what the box shows, else 0. [main] */
 typedef long (*vn_canzoom_fn)(vn_object *x);

@@ -512,6 +512,7 @@ void grafel_classinit() {
         eng::message(CT_MSG_EXPORT),
         reg_message_of<grafel_scrollby>("scroll",
             "scroll DX DY: moves the zoomed view by DX, DY pixels, as the hand does"),
+        reg_method_of<grafel_acceptsdrag, vn_acceptsdrag_fn>("acceptsdrag"),
     };
     reg_add_messages(c, messages);
     grafel_op_register(c);

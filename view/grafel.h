@@ -102,6 +102,8 @@ void grafel_free(grafel *x);
 vn_err grafel_notify(grafel *x, vn_symbol *sendername, vn_symbol *msg, vn_object *sender,
                      void *data);
 long grafel_oksize(grafel *x, vn_rect *newrect);
+// "acceptsdrag" (view/drop.cpp): a dropped file imports into the table.
+long grafel_acceptsdrag(grafel *x, vn_object *patcherview, vn_symbol *file);
 void grafel_refer(grafel *x, vn_symbol *name);
 void grafel_setdata(grafel *x, tabledata *store);
 // "import", with the engine's arguments (FILE [COLUMN]; without a file the dialog asks),

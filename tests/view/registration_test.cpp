@@ -55,7 +55,9 @@ TEST(ViewRegistration, MessagesInOrderWithTheirForms) {
         "randomize", "ramp", "smooth", "setvalues", "zoomselection", "zoomfit", "zoomback",
         "canzoomback", "import", "export",
         // the wheel's scroll, after those
-        "scroll"};
+        "scroll",
+        // a file dropped on the view, after that
+        "acceptsdrag"};
     std::vector<std::string> got;
     for (vn_symbol *s : vorn::class_method_names(g_grafel_class)) got.push_back(s->s_name);
     EXPECT_EQ(got, expected);

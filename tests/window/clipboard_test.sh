@@ -12,11 +12,7 @@ done
 label="clipboard tests"
 . "$(dirname "$0")/harness.sh"
 
-mkfifo "$work/in"
-(cd "$work" && exec "$vorn" --window <in >out 2>err) &
-vpid=$!
-exec 5>"$work/in"
-out=$work/out
+start_vorn --window
 
 # [ An 18 MB copy: 2,300,000 values of 8 characters each, with their separators ]
 echo "new t table big @size 2300000" >&5

@@ -1,7 +1,8 @@
 # harness.sh: what the window tests share, sourced by each: a scratch folder, an Xvfb on a
 # display it picks itself (exit 77, skipped, when it cannot start), a watchdog, and the checks
 # that type commands on vorn's standard input and wait for its answers. The test sets `vorn`
-# and `label` first, starts vorn with its standard input on fd 5 and sets `vpid` and `out`.
+# and `label` first, and starts vorn with its standard input on fd 5 (start_vorn does it),
+# setting `vpid` and `out`.
 work=$(mktemp -d)
 vpid="" xpid="" watchdog=""
 cleanup() {
@@ -28,6 +29,16 @@ if [ ! -s "$work/display" ]; then
   echo "$label skipped: Xvfb cannot start:"; cat "$work/xvfb.log"; exit 77
 fi
 export DISPLAY=:$(cat "$work/display")
+
+# Starts vorn with ARGS in the scratch folder, its standard input a pipe on fd 5, its output
+# in out and err there.
+start_vorn() {
+  mkfifo "$work/in"
+  (cd "$work" && exec "$vorn" "$@" <in >out 2>err) &
+  vpid=$!
+  exec 5>"$work/in"
+  out=$work/out
+}
 
 # Waits (at most 10 s) for a line starting with PREFIX after line N of the output; prints it.
 await_line() {

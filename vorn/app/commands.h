@@ -90,5 +90,7 @@ void cmd_enabled(Line &l);
 void cmd_window(Line &l);
 void cmd_render(Line &l);    // render NAME FILE.png: the box alone, transparent where it paints nothing (.svg, .pdf: vector)
 void cmd_snapshot(Line &l);  // snapshot FILE.png: the current patcher as its window shows it (.svg, .pdf too)
+// drop NAME FILE: FILE dropped on the box, as from the desktop (drop.cpp)
+void cmd_drop(Line &l);
 
 }  // namespace vorn

@@ -64,6 +64,8 @@ constexpr Place kPlaces[] = {
     {"open", 1, Takes::file},
     {"render", 2, Takes::file},
     {"snapshot", 1, Takes::file},
+    {"drop", 1, Takes::box},
+    {"drop", 2, Takes::file},
     {"window", 3, Takes::file, 1, "snapshot"},
     {"send", 3, Takes::file, 1, "read write import export"},
 };

@@ -146,6 +146,8 @@ const Command kCommands[] = {
      "list the commands and classes, show one, a message, the menus"},
     {"quit", cmd_quit, false, "quit", "end the run, as the end of the script does"},
     {"changed", cmd_changed, false, "changed", "print changed: 1 when the patcher has changes not saved"},
+    {"drop", cmd_drop, false, "drop NAME FILE",
+     "drop FILE on the box as from the desktop: a view imports it, a .vpat opens"},
 };
 
 const Command *find_command(const std::string &name) {

@@ -316,6 +316,13 @@ bool box_dblclick(Box *b) {
     return true;
 }
 
+bool box_drop(Box *b, const std::string &file) {
+    auto accepts = cant_method<vn_acceptsdrag_fn>(b->inner, gensym("acceptsdrag"));
+    if (!accepts) return false;
+    ActingScope acting(b->inner);
+    return accepts(b->inner, patcher_firstview(b->patcher), gensym(file.c_str())) != 0;
+}
+
 void box_key(Box *b, long keycode, long modifiers, long textcharacter) {
     vn_object *x = b->inner, *view = patcher_firstview(b->patcher);
     ActingScope acting(x);

@@ -70,6 +70,9 @@ bool box_mouse(Box *b, const std::string &event, vn_point pt, long modifiers);
 bool box_dblclick(Box *b);
 // A key as the window gives it: to the box, "keyfilter" first and "key" only when it answers 0.
 void box_key(Box *b, long keycode, long modifiers, long textcharacter);
+// A file dropped on the box (its full name): its "acceptsdrag" method, acting for the box;
+// false when the box has none or does not take the file.
+bool box_drop(Box *b, const std::string &file);
 
 // [SECTION] Commands
 // The view's command owner; null when it has none, or once that object was freed (a window may

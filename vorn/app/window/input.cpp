@@ -11,7 +11,8 @@ namespace {
 
 long modifiers_now() { return (SDL_GetModState() & KMOD_SHIFT) ? VN_MOD_SHIFT : 0; }
 
-// The topmost box at x, y of the content.
+}  // namespace
+
 Box *box_at(Window &w, int x, int y) {
     auto &boxes = w.patcher->boxes;
     for (auto it = boxes.rbegin(); it != boxes.rend(); ++it) {
@@ -20,6 +21,8 @@ Box *box_at(Window &w, int x, int y) {
     }
     return nullptr;
 }
+
+namespace {
 
 // A box kept by its object, if it is still a UI box of this window.
 Box *ui_box_of(Window &w, vn_object *x) {

@@ -340,6 +340,12 @@ void handle(const SDL_Event &e, bool modal) {
     if (e.type == SDL_SYSWMEVENT) return heldkeys_system_event(e.syswm.msg);
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) heldkeys_focus();
     if (heldkeys_drop(e)) return;
+    if (e.type == SDL_DROPFILE) {  // a file from the desktop; no dialog or question is up
+        Window *w = modal ? nullptr : window_of_id(e.drop.windowID);
+        if (w && !question_showing(*w) && !dialog_asks_later(*w)) input_drop(*w, e.drop.file);
+        SDL_free(e.drop.file);
+        return;
+    }
     Uint32 id = 0;
     switch (e.type) {
         case SDL_WINDOWEVENT: id = e.window.windowID; break;
@@ -532,6 +538,7 @@ int windows_run(Script &run, std::FILE *script, const std::string &patcher_file)
     clipboard_use(&kSystemClipboard);
     dialog_set_asker(dialog_ask);
     dialog_set_later_asker(dialog_ask_in_window);
+    drop_start();
     SDL_StartTextInput();
 
     Script in;
@@ -565,6 +572,7 @@ int windows_run(Script &run, std::FILE *script, const std::string &patcher_file)
     reader.reset();
     teardown();
     SDL_StopTextInput();
+    drop_stop();
     dialog_set_later_asker(nullptr);
     dialog_set_asker(nullptr);
     clipboard_use(nullptr);

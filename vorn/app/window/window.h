@@ -110,6 +110,15 @@ void input_wheel(Window &w, const SDL_MouseWheelEvent &e);
 void input_key(Window &w, const SDL_KeyboardEvent &e);
 // Text typed (UTF-8): each character to the box with the focus.
 void input_text(Window &w, const char *text);
+// The topmost box at x, y of the content; null for none.
+Box *box_at(Window &w, int x, int y);
+
+// [SECTION] Files dropped on windows (drop.cpp)
+// A file dropped on the window from the desktop: on the box under the pointer (drop_file).
+void input_drop(Window &w, const char *file);
+// From the start of the run to its end, `drop` commands come as drops from the desktop.
+void drop_start();
+void drop_stop();
 
 // [SECTION] Scrolling (scroll.cpp)
 // Positions x, y are of the content: window pixels under the menu bar, before the scroll.
