@@ -340,12 +340,8 @@ void handle(const SDL_Event &e, bool modal) {
     if (e.type == SDL_SYSWMEVENT) return heldkeys_system_event(e.syswm.msg);
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) heldkeys_focus();
     if (heldkeys_drop(e)) return;
-    if (e.type == SDL_DROPFILE) {  // a file from the desktop; no dialog or question is up
-        Window *w = modal ? nullptr : window_of_id(e.drop.windowID);
-        if (w && !question_showing(*w) && !dialog_asks_later(*w)) input_drop(*w, e.drop.file);
-        SDL_free(e.drop.file);
-        return;
-    }
+    if (e.type == SDL_DROPFILE || e.type == SDL_DROPTEXT)
+        return drop_event(e, modal ? nullptr : window_of_id(e.drop.windowID));
     Uint32 id = 0;
     switch (e.type) {
         case SDL_WINDOWEVENT: id = e.window.windowID; break;

@@ -116,6 +116,9 @@ Box *box_at(Window &w, int x, int y);
 // [SECTION] Files dropped on windows (drop.cpp)
 // A file dropped on the window from the desktop: on the box under the pointer (drop_file).
 void input_drop(Window &w, const char *file);
+// A drop event of the desktop (SDL_DROPFILE, SDL_DROPTEXT) for window w (null: none, or a
+// modal dialog runs): nothing is dropped on a window that asks. The event's text is freed.
+void drop_event(const SDL_Event &e, Window *w);
 // From the start of the run to its end, `drop` commands come as drops from the desktop.
 void drop_start();
 void drop_stop();
