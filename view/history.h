@@ -120,12 +120,10 @@ vn_err grafel_history_replace(grafel *x, int64_t start, int64_t end, long n, con
 vn_err grafel_history_rewrite(grafel *x, vn_err (*edit)(void *context), void *context);
 
 // [SECTION] taking steps back and forward
-//
-// Whenever what can be taken back or forward changes, the view sends its clients (the editor
-// window) the notification "historyupdated".
 
 // Whether there is a step to take back (forward) now: the view is not read-only, and no one
-// else changed the table since its last own edit. [main]
+// else changed the table since its last own edit. Whenever either answer may have changed,
+// the view sends its clients (the editor window) the notification "historyupdated". [main]
 bool grafel_canundo(grafel *x);
 bool grafel_canredo(grafel *x);
 // The messages "undo" and "redo": one step, with the data-changed notification and one

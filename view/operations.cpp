@@ -153,11 +153,11 @@ int32_t mean(int64_t sum, int64_t count) {
 
 // Each value becomes the mean of the old values in [i - w, i + w] within the run. The run is
 // rewritten in place a block at a time, so the values a window needs have to be read before
-// they are written over: those ahead of the block still stand in the run, and the old values
-// behind it, w + 1 of them at most, wait in a ring, index j at slot j mod (w + 1), the slot
-// the window that drops j next fills with its own index. For w = 1 the three values are
-// added outright from a copy of the block; wider windows carry their sum from index to index,
-// one value in and one out, so that every width costs the run's length.
+// they are written over: those ahead of the block still stand in the run, and the last w + 1
+// old values behind it wait in a ring, index j at slot j mod (w + 1), which index j + w + 1
+// (the first whose window lets j go) reads and then fills with its own. For w = 1 the three
+// values are added outright from a copy of the block; wider windows carry their sum from
+// index to index, one value in and one out, so that every width costs the run's length.
 constexpr int64_t kBlock = 4096;
 int64_t ring_slots(int64_t n, int64_t w) { return w + 1 < n ? w + 1 : 0; }
 long smooth_bytes(int64_t n, int64_t w) {
