@@ -5,8 +5,12 @@
 // once it is gone; a run where a saved attribute could not be applied says so.
 #include "tests/view/support.h"
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace viewtest;
 
@@ -66,6 +70,12 @@ TEST(ViewAllocFail, EveryEditIsWholeOrNothingAndLeaksNothing) {
     // there to take back), or as the edit leaves it when nothing fails, with the edit one step
     // to take back or, where the history could not keep it, the history gone with a warning;
     // and nothing leaks once the view is gone.
+    // The editor's Import... sends the view's own import.
+    char dir[] = "/tmp/view_allocfail_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string file = std::string(dir) + "/seven.txt";
+    std::ofstream(file) << "5 4 3 2 1 0 -1\n";
+    const std::string import = "import " + file;
     struct Case {
         const char *what;
         const char *message;  // sent to the view; null for the key Up
@@ -77,12 +87,14 @@ TEST(ViewAllocFail, EveryEditIsWholeOrNothingAndLeaksNothing) {
         {"invert", "invert", false},     {"normalize", "normalize", false}, {"randomize", "randomize", true},
         {"ramp", "ramp", false},         {"smooth", "smooth", false},       {"smooth wide", "smooth 3000", false},
         {"setvalues", "setvalues 7", false}, {"the key Up", nullptr, false},
+        {"import", import.c_str(), false},
     };
     auto act = [](const View &v, const Case &k) {
         if (k.message)
             v.send(k.message);
         else
             vorn::box_key(v.b, VN_KEY_UP, 0, 0);
+        vorn::run_deferred();  // an import reads its file there
     };
     auto prepare = [](const View &v) {
         for (int32_t i = 0; i < v.store()->size; ++i) v.store()->values[i] = (i * 37) % 90;
@@ -150,4 +162,6 @@ TEST(ViewAllocFail, EveryEditIsWholeOrNothingAndLeaksNothing) {
             EXPECT_GT(unchanged, 0);
         }
     }
+    std::remove(file.c_str());
+    rmdir(dir);
 }
