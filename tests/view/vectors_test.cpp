@@ -2,12 +2,14 @@
 // runs, against plain loops, over lengths around the lanes' widths and values at the ends of
 // int32; and smooth, which runs through them, against the plain mean of each window for
 // widths and runs on either side of its blocks and of its limits.
+#include "engine/scan.h"
 #include "view/operations.h"
 #include "view/vectors.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -43,6 +45,20 @@ std::vector<const grafel_vector_passes *> runnable() {
 }
 
 }  // namespace
+
+TEST(ViewVectors, TheVariantInUseIsTheOneTheScansUse) {
+    // The same names in the same order as the scans', and the one the scans chose in use, so
+    // that GRAFEL_SCANS=baseline (the second run of this test) forces these passes too.
+    auto all = grafel_vector_variants();
+    auto scan = scan_variants();
+    ASSERT_EQ(all.size(), scan.size());
+    for (size_t i = 0; i < all.size(); ++i) EXPECT_STREQ(all[i].name, scan[i].name);
+    EXPECT_STREQ(grafel_vectors().name, scans().name);
+    const char *want = std::getenv("GRAFEL_SCANS");
+    if (want && *want) {
+        EXPECT_STREQ(grafel_vectors().name, want);
+    }
+}
 
 TEST(ViewVectors, EveryVariantAnswersWhatThePlainLoopsAnswer) {
     std::mt19937_64 g(7);
