@@ -130,6 +130,8 @@ BENCHMARK_CAPTURE(BM_Operation, reverse, "reverse", 0)->Arg(1048576);
 BENCHMARK_CAPTURE(BM_Operation, rotate, "rotate", 1000)->Arg(1048576);
 BENCHMARK_CAPTURE(BM_Operation, shift, "shift", 3)->Arg(1048576);
 BENCHMARK_CAPTURE(BM_Operation, smooth, "smooth", 0)->Arg(1048576);
+// A window of 200,001 values costs the run's length, as the window of three does.
+BENCHMARK_CAPTURE(BM_Operation, smooth_wide, "smooth", 100000)->Arg(1048576);
 BENCHMARK_CAPTURE(BM_Operation, ramp, "ramp", 0)->Arg(1048576);
 
 // Drags between two neighbouring indexes in the middle of the table, each storing the

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #define SCAN_INLINE [[gnu::always_inline]] inline
@@ -245,17 +246,17 @@ const scan_kernels kVariants[] = {
 };
 
 // The widest variant the CPU runs, unless GRAFEL_SCANS names another it runs.
-const scan_kernels *choose() {
+int choose() {
     __builtin_cpu_init();  // may run before the runtime's own constructors
-    const scan_kernels *best = &kVariants[0];
-    for (const scan_kernels &k : kVariants)
-        if (k.supported()) best = &k;
+    int best = 0;
+    for (int i = 0; i < static_cast<int>(std::size(kVariants)); ++i)
+        if (kVariants[i].supported()) best = i;
     const char *want = std::getenv("GRAFEL_SCANS");
     if (!want || !*want) return best;
-    for (const scan_kernels &k : kVariants)
-        if (std::strcmp(k.name, want) == 0 && k.supported()) return &k;
+    for (int i = 0; i < static_cast<int>(std::size(kVariants)); ++i)
+        if (std::strcmp(kVariants[i].name, want) == 0 && kVariants[i].supported()) return i;
     std::fprintf(stderr, "GRAFEL_SCANS=%s: no such variant on this CPU; using %s\n", want,
-                 best->name);
+                 kVariants[best].name);
     return best;
 }
 
@@ -264,6 +265,11 @@ const scan_kernels *choose() {
 // Calls before the choice (none are made) would get the oldest unit, which answers the same.
 constinit const scan_kernels *g_scans = &kVariants[0];
 
-[[gnu::constructor]] static void scan_choose_at_load() { g_scans = choose(); }
+int scan_variant() {
+    static const int chosen = choose();
+    return chosen;
+}
+
+[[gnu::constructor]] static void scan_choose_at_load() { g_scans = &kVariants[scan_variant()]; }
 
 std::span<const scan_kernels> scan_variants() { return kVariants; }

@@ -28,6 +28,12 @@ struct scan_kernels {
 // `supported` answers true.
 std::span<const scan_kernels> scan_variants();
 
+// The vector unit chosen at load for every table of variants in the module, as an index into
+// scan_variants(): the widest the CPU runs, or the one GRAFEL_SCANS names. Other tables
+// (view/vectors.h) list their variants under the same names in the same order, so that one
+// setting forces every vector path. Chosen once; safe to call at any time.
+int scan_variant();
+
 // The variant chosen at load. Borrowed, valid for the life of the module.
 extern const scan_kernels *g_scans;
 inline const scan_kernels &scans() { return *g_scans; }

@@ -1,6 +1,14 @@
 // geometry.cpp: the mappings between table and view, the view transform, the visible window,
 // zoom and scrolling. Nothing is cached: a change of the box, the size or the range shows at
 // the next paint or pointer event.
+//
+// Index of this file:
+// [SECTION] frames and the offsets' limits
+// [SECTION] index and x, value and y
+// [SECTION] the view transform
+// [SECTION] the visible window
+// [SECTION] zoom and scrolling
+// [SECTION] zooming back
 #include "view/geometry.h"
 #include "view/paintbars.h"
 
@@ -10,6 +18,8 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+
+// [SECTION] frames and the offsets' limits
 
 namespace {
 
@@ -221,6 +231,13 @@ void grafel_scroll(grafel *x, double dx, double dy) {
     x->offsety = scrolled(x->offsety, dy, x->zoomy);
 }
 
+// A pixel of the box shows 1 / zoom of a view unit, and an offset is in units of the box's
+// side: the side times the zoom in pixels.
+void grafel_scroll_pixels(grafel *x, const grafel_frame &f, double dx, double dy) {
+    auto fraction = [](double d, double side, double zoom) { return side > 0 ? d / (side * std::max(zoom, 1.0)) : 0.0; };
+    grafel_scroll(x, fraction(dx, f.w, x->zoomx), fraction(dy, f.h, x->zoomy));
+}
+
 void grafel_scrollby(grafel *x, vn_symbol *, long argc, vn_atom *argv) {
     double d[2] = {0.0, 0.0};
     for (long i = 0; i < 2; ++i) {
@@ -240,7 +257,7 @@ void grafel_scrollby(grafel *x, vn_symbol *, long argc, vn_atom *argv) {
     object_obex_lookup(self(x), module_symbols()->s_obex_patcher, &patcher);
     const grafel_frame f = grafel_frame_of(x, patcher ? jpatcher_get_firstview(patcher) : nullptr);
     const grafel_zoomstate before = grafel_zoomstate_of(x);
-    grafel_scroll(x, f.w > 0 ? d[0] / f.w : 0.0, f.h > 0 ? d[1] / f.h : 0.0);
+    grafel_scroll_pixels(x, f, d[0], d[1]);
     const grafel_zoomstate &s = x->scrolled;
     bool joins = s.zoomx == before.zoomx && s.zoomy == before.zoomy && s.offsetx == before.offsetx &&
                  s.offsety == before.offsety;

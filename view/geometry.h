@@ -61,6 +61,10 @@ void grafel_zoom(grafel *x, vn_symbol *sel, long argc, vn_atom *argv);
 void grafel_offset(grafel *x, vn_symbol *sel, long argc, vn_atom *argv);
 // Moves the offsets by fractions of the box within their limits; the caller redraws.
 void grafel_scroll(grafel *x, double dx, double dy);
+// Moves the zoomed table by dx, dy of the box's pixels (in frame f), as far as the offsets'
+// limits let it: what lay under a point of the box then lies under the point dx, dy from it,
+// at every zoom. The hand and "scroll" move it so; the caller redraws.
+void grafel_scroll_pixels(grafel *x, const grafel_frame &f, double dx, double dy);
 // "scroll DX DY": moves the zoomed view as a hand drag by DX, DY pixels of the box moves it
 // (the host sends it for the wheel). Scrolls with no other zoom change between them are one
 // step for "zoomback", as one hand drag is. Then redraws.

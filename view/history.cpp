@@ -12,10 +12,12 @@
 // [SECTION] own edits
 // [SECTION] strokes
 // [SECTION] range edits of the editor
+// [SECTION] edits in place
 // [SECTION] taking steps back and forward
 #include "view/history.h"
 
 #include "view/grafel.h"
+#include "view/vectors.h"
 
 #include "storage/tabledata.h"
 #include "support/symbols.h"
@@ -23,9 +25,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <utility>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 // [SECTION] steps and their limits
 
@@ -37,21 +36,9 @@ int32_t *new_values(int64_t n) {
 }
 
 // Copies values into a step. They are read again only when the step is taken, perhaps many
-// edits later, so a long run goes past the caches: streaming stores, which do not read the
-// destination in first and leave the table's values where they were.
+// edits later, so a long run goes past the caches (grafel_vectors().keep).
 void keep_values(const int32_t *from, const int32_t *end, int32_t *to) {
-    int64_t n = end - from;
-#if defined(__SSE2__)
-    if (n >= 16384) {
-        for (; reinterpret_cast<uintptr_t>(to) & 15; --n) *to++ = *from++;
-        for (; n >= 4; n -= 4, from += 4, to += 4) {
-            __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
-            _mm_stream_si128(reinterpret_cast<__m128i *>(to), four);
-        }
-        _mm_sfence();
-    }
-#endif
-    std::copy(from, from + n, to);
+    grafel_vectors().keep(from, end - from, to);
 }
 
 void free_step(grafel_step &s) {
@@ -156,7 +143,11 @@ void grafel_history_free(grafel *x) {
 
 // [SECTION] strokes
 
-void grafel_history_stroke(grafel *x, int64_t lo, int64_t hi) {
+namespace {
+
+// Inside a scope, before a stroke writes indexes lo .. hi - 1 (clipped to the table): the
+// values there the first time the stroke touches them.
+void stroke(grafel *x, int64_t lo, int64_t hi) {
     grafel_history *h = &x->history;
     if (h->busy == 0) return;
     const tabledata *d = x->t.store;
@@ -199,6 +190,8 @@ void grafel_history_stroke(grafel *x, int64_t lo, int64_t hi) {
     s.lo = nlo;
     s.hi = nhi;
 }
+
+}  // namespace
 
 void grafel_history_endstroke(grafel *x) {
     grafel_history *h = &x->history;
@@ -332,7 +325,7 @@ vn_err grafel_history_rewrite(grafel *x, vn_err (*edit)(void *context), void *co
     return VN_ERR_NONE;
 }
 
-// [SECTION] operations on a run
+// [SECTION] edits in place
 
 namespace {
 
@@ -365,9 +358,8 @@ int32_t *make_room(grafel *x, int64_t n) {
     return reuse;
 }
 
-}  // namespace
-
-int32_t *grafel_history_runcopy(grafel *x, int64_t start, int64_t n) {
+// A copy of the run that becomes its step; null when the history cannot keep it.
+int32_t *runcopy(grafel *x, int64_t start, int64_t n) {
     grafel_history_endstroke(x);
     if (n > GRAFEL_HISTORY_BYTES / 4) {
         lost(x, "this edit is too large to undo");
@@ -384,9 +376,29 @@ int32_t *grafel_history_runcopy(grafel *x, int64_t start, int64_t n) {
     return block;
 }
 
-void grafel_history_keeprun(grafel *x, int64_t start, int64_t n, int32_t *block, const int32_t sel[2]) {
+void keeprun(grafel *x, int64_t start, int64_t n, int32_t *block, const int32_t sel[2]) {
     push(x, grafel_step{static_cast<int32_t>(start), static_cast<int32_t>(n), static_cast<int32_t>(n),
                         block, {sel[0], sel[1]}, block});
+}
+
+}  // namespace
+
+void grafel_history_edit_with(grafel *x, grafel_edit how, int64_t start, int64_t n, grafel_edit_fn write,
+                              void *context) {
+    const int64_t size = x->t.store->size, lo = std::clamp<int64_t>(start, 0, size);
+    n = std::clamp<int64_t>(start + n, lo, size) - lo;
+    start = lo;
+    if (how != grafel_edit::stroke) grafel_history_endstroke(x);
+    grafel_history_scope own(x);
+    if (how == grafel_edit::stroke) {
+        stroke(x, start, start + n);
+        write(context, nullptr);
+        return;
+    }
+    const int32_t sel[2] = {x->selstart, x->selend};
+    int32_t *keep = how == grafel_edit::step ? runcopy(x, start, n) : nullptr;
+    write(context, keep);
+    if (keep) keeprun(x, start, n, keep, sel);
 }
 
 bool grafel_history_lastrun(grafel *x, int64_t start, int64_t n) {

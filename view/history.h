@@ -1,7 +1,8 @@
 // history.h: the view's undo and redo of its user's edits. A step is one pencil or line
 // stroke (mouse down to mouse up), one cut, paste or clear of the editor window around the
-// view, one import into it, or one operation on a run (view/operations.h). A step keeps only what it changed: a run of indexes and the values the run held on the
-// other side of the step, so taking it back and forward costs what the edit cost.
+// view, one import into it, or one operation on a run (view/operations.h). A step keeps only
+// what it changed: a run of indexes and the values the run held on the other side of the
+// step, so taking it back and forward costs what the edit cost.
 //
 // The history is valid for the table exactly as the view's own edits left it. Every change of
 // values or size stamps the store (tabledata_touch), and the view notes the stamp after each of
@@ -12,6 +13,7 @@
 #include "host/vn.h"
 
 #include <cstdint>
+#include <type_traits>
 
 struct grafel;
 struct tabledata;
@@ -71,14 +73,38 @@ class grafel_history_scope {
     grafel *x_;
 };
 
-// [SECTION] strokes
+// [SECTION] edits in place
 
-// Inside a scope, before a stroke writes indexes lo .. hi - 1 (clipped to the table): the
-// values there the first time the stroke touches them. Memory running out drops the whole
-// history with a console warning; the stroke still draws, and records nothing more. [main]
-void grafel_history_stroke(grafel *x, int64_t lo, int64_t hi);
+// How an edit in place joins the history.
+enum class grafel_edit {
+    step,    // a step of its own: the run's old values are copied out first
+    stroke,  // part of the stroke being drawn, which becomes one step when the stroke ends
+    grow,    // into the newest step (grafel_history_lastrun), which holds the run's older values
+};
+
+using grafel_edit_fn = void (*)(void *context, const int32_t *old);
+// One edit of the n values from `start` (clipped to the table), in place and as the view's own
+// (grafel_history_scope): first the history keeps what taking the edit back needs, then
+// write(context, old) changes the values and sends the edit's notifications, and then the
+// step is kept, with the selection as it was before. `old` is the history's copy of the run
+// for a step of its own, else null. A run too large to keep, or memory running out, drops the
+// whole history with a console warning; the edit is still made, as no step, and a stroke then
+// records nothing more. [main]
+void grafel_history_edit_with(grafel *x, grafel_edit how, int64_t start, int64_t n, grafel_edit_fn write,
+                              void *context);
+// The same with any callable write(const int32_t *old). [main]
+template <class F>
+void grafel_history_edit(grafel *x, grafel_edit how, int64_t start, int64_t n, F &&write) {
+    using fn = std::remove_reference_t<F>;
+    grafel_history_edit_with(
+        x, how, start, n, [](void *c, const int32_t *old) { (*static_cast<fn *>(c))(old); },
+        const_cast<void *>(static_cast<const void *>(&write)));
+}
 // The stroke ended (mouse up, or the next edit began): it becomes one step. [main]
 void grafel_history_endstroke(grafel *x);
+// Whether the newest step is one of the same run of n values from `start`, with nothing to
+// redo and no change since: an edit that may grow that step instead of making one. [main]
+bool grafel_history_lastrun(grafel *x, int64_t start, int64_t n);
 
 // [SECTION] range edits of the editor
 
@@ -93,24 +119,11 @@ vn_err grafel_history_replace(grafel *x, int64_t start, int64_t end, long n, con
 // history is rewritten without a step (the history goes, with a console warning). [main]
 vn_err grafel_history_rewrite(grafel *x, vn_err (*edit)(void *context), void *context);
 
-// [SECTION] operations on a run
-
-// Inside a scope, before an operation rewrites the n values from `start` in place (the size
-// stays): a copy of them, which becomes the step with grafel_history_keeprun. Null when the
-// history cannot keep them (the run is too large, or memory ran out: the whole history goes,
-// with a console warning); the operation is then done without a step. [main]
-int32_t *grafel_history_runcopy(grafel *x, int64_t start, int64_t n);
-// The run from `start` holds its new values and `block` (from grafel_history_runcopy) the old
-// ones: one step, with the selection as it was before. The history owns the block. [main]
-void grafel_history_keeprun(grafel *x, int64_t start, int64_t n, int32_t *block, const int32_t sel[2]);
-// Whether the newest step is one of the same run of n values from `start`, with nothing to
-// redo and no change since: an edit that may grow that step instead of making one. [main]
-bool grafel_history_lastrun(grafel *x, int64_t start, int64_t n);
-
 // [SECTION] taking steps back and forward
 
 // Whether there is a step to take back (forward) now: the view is not read-only, and no one
-// else changed the table since its last own edit. [main]
+// else changed the table since its last own edit. Whenever either answer may have changed,
+// the view sends its clients (the editor window) the notification "historyupdated". [main]
 bool grafel_canundo(grafel *x);
 bool grafel_canredo(grafel *x);
 // The messages "undo" and "redo": one step, with the data-changed notification and one
@@ -119,9 +132,6 @@ void grafel_undo(grafel *x);
 void grafel_redo(grafel *x);
 
 // [SECTION] the view's life
-
-// The notification the view sends its clients (the editor window) when what can be taken back
-// or forward changed.
 
 // A data-changed notification from the view's store: a change that was not the view's own
 // drops the history at once, so the editor's menu follows. [main]

@@ -8,6 +8,8 @@
 // subtraction at a time.
 #include "view/line.h"
 
+#include "view/vectors.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <climits>
@@ -55,20 +57,6 @@ int64_t exact_run(double x, double s, double *d, int64_t most) {
     double limit = std::floor(room / *d * (1.0 - 1e-9)) - 2.0;
     if (!(limit > 0.0)) return 0;
     return limit >= static_cast<double>(most) ? most : static_cast<int64_t>(limit);
-}
-
-// out[i] = (y + i * step) >> shift, as plain loops that the compiler vectorizes.
-__attribute__((target_clones("avx2", "default"))) void shifted(int32_t *out, int32_t count, uint64_t y, uint64_t step, int shift) {
-    for (int32_t i = 0; i < count; ++i) {
-        out[i] = static_cast<int32_t>(y >> shift);
-        y += step;
-    }
-}
-__attribute__((target_clones("avx2", "default"))) void negshifted(int32_t *out, int32_t count, uint64_t y, uint64_t step, int shift) {
-    for (int32_t i = 0; i < count; ++i) {
-        out[i] = -static_cast<int32_t>(y >> shift);
-        y += step;
-    }
 }
 
 // Stores x - j * d for the indexes of walk steps k0 .. k0 + len - 1 that lie in the table.
@@ -132,9 +120,9 @@ void write_stretch(int32_t *v, int64_t n, int64_t first, int dir, int64_t k0, in
     while (count > 0) {
         int32_t block = static_cast<int32_t>(std::min<int64_t>(count, int64_t{1} << 30));
         if (x > 0)
-            shifted(out, block, y, step, shift);
+            grafel_vectors().shifted(out, block, y, step, shift);
         else
-            negshifted(out, block, y, step, shift);
+            grafel_vectors().negshifted(out, block, y, step, shift);
         out += block;
         y += step * static_cast<uint64_t>(block);
         count -= block;

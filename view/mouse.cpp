@@ -70,16 +70,13 @@ void setcursor(grafel *x, vn_object *pv) {
 // The pencil's single value, kept in the stroke's step; a read-only view writes nothing.
 void setpoint(grafel *x, int32_t i, int32_t v) {
     if (x->readonly) return;
-    grafel_history_scope own(x);
-    grafel_history_stroke(x, i, int64_t{i} + 1);
-    commontable_setpoint(&x->t, i, v, true);
+    grafel_history_edit(x, grafel_edit::stroke, i, 1, [&](const int32_t *) { commontable_setpoint(&x->t, i, v, true); });
 }
 
 // A straight run of values from the anchor to the pointer's index i and value v, walked from
 // the higher end value down; the step is the difference over the inclusive count.
 void drawline(grafel *x, int32_t i, int32_t v) {
     if (x->readonly) return;
-    grafel_history_scope own(x);
     tabledata *d = x->t.store;
     int64_t n = d->size;
     int64_t a = x->lastindex;
@@ -98,10 +95,11 @@ void drawline(grafel *x, int32_t i, int32_t v) {
              : v >= old       ? walk{i, i - a + 1, -1, double(v)}
                               : walk{a, i - a + 1, 1, old};
     int64_t lo = w.dir > 0 ? w.first : w.first - (w.count - 1);
-    grafel_history_stroke(x, lo, lo + w.count);
-    grafel_walk(d->values, n, w.first, w.count, w.dir, w.start, step);
-    x->t.edited = 1;
-    tabledata_notify(d);
+    grafel_history_edit(x, grafel_edit::stroke, lo, w.count, [&](const int32_t *) {
+        grafel_walk(d->values, n, w.first, w.count, w.dir, w.start, step);
+        x->t.edited = 1;
+        tabledata_notify(d);
+    });
 }
 
 // The pointer as the last pointer event gave it, in the box's pixels.
@@ -292,7 +290,7 @@ void grafel_mousedrag(grafel *x, vn_object *pv, vn_point pt, long modifiers) {
             dy /= 5.0;
         }
         // A box of no width or height scrolls nothing along that side.
-        grafel_scroll(x, p.f.w > 0 ? dx / p.f.w : 0.0, p.f.h > 0 ? dy / p.f.h : 0.0);
+        grafel_scroll_pixels(x, p.f, dx, dy);
         break;
     case GRAFEL_TOOL_SELECT:
         x->hintvisible = 0;

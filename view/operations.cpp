@@ -1,9 +1,17 @@
 // operations.cpp: the operations on the selected run (operations.h): the passes over a run,
-// the road of each through the view's history, and the messages that reach them.
+// the road of each through the view's history, and the messages that reach them. The passes
+// that run in vector lanes are in view/vectors.cpp.
+//
+// Index of this file:
+// [SECTION] the passes
+// [SECTION] the arithmetic
+// [SECTION] on the view
 #include "view/operations.h"
 
 #include "view/history.h"
+#include "view/vectors.h"
 
+#include "support/guards.h"
 #include "support/methods.h"
 #include "support/symbols.h"
 
@@ -11,9 +19,8 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+
+// [SECTION] the passes
 
 namespace {
 
@@ -29,17 +36,6 @@ int64_t tame(int64_t d) { return std::clamp(d, -kFar, kFar); }
 template <class F>
 void each(int32_t *run, int64_t n, F f) {
     for (int64_t i = 0; i < n; ++i) run[i] = f(run[i]);
-}
-
-// v + d for d within int32, saturating, in 32-bit lanes: overflow is the sum's sign differing
-// from both v's and d's, and then the end on v's side.
-__attribute__((target_clones("avx2", "default"))) void shift32(int32_t *run, int64_t n, int32_t d) {
-    for (int64_t i = 0; i < n; ++i) {
-        int32_t v = run[i];
-        auto r = static_cast<int32_t>(static_cast<uint32_t>(v) + static_cast<uint32_t>(d));
-        int32_t end = (v >> 31) ^ INT32_MAX;
-        run[i] = ((v ^ r) & (d ^ r)) < 0 ? end : r;
-    }
 }
 
 int64_t rotation(int64_t k, int64_t n) { return n > 0 ? ((k % n) + n) % n : 0; }
@@ -118,8 +114,7 @@ void normalize(int32_t *run, int64_t n, const grafel_op_args &a) {
 // value k = a + (b - a) * k / (n - 1), the quotient to the nearest: that is a + sign * q_k with
 // q_k = floor((2|b - a| k + (n - 1)) / 2 (n - 1)), whose quotient and remainder are carried
 // from index to index, exact. Eight interleaved lanes, each eight indexes a stride, keep the
-// carries from waiting on one another; the values are carried in unsigned lanes, where a
-// stride past the run's end may wrap without harm.
+// carries from waiting on one another.
 void ramp(int32_t *run, int64_t n) {
     const int64_t first = run[0], d = int64_t{run[n - 1]} - first;
     const uint64_t ad = static_cast<uint64_t>(d < 0 ? -d : d);
@@ -136,113 +131,123 @@ void ramp(int32_t *run, int64_t n) {
     const u128 stride = u128(2 * ad) * kLanes;
     const auto stepq = static_cast<uint32_t>(static_cast<uint64_t>(stride / div));
     const auto stepr = static_cast<uint32_t>(static_cast<uint64_t>(stride % div));
-    // rem + stepr, less div where that reaches div (then one more for the value): the sum may
-    // wrap in 32 bits, the difference is exact since the true remainder lies below div.
-    const auto wrap = static_cast<uint32_t>(div - stepr);
-    const auto div32 = static_cast<uint32_t>(div);
-    int64_t k = 0;
-#if defined(__SSE2__)
-    {
-        const __m128i bias = _mm_set1_epi32(INT32_MIN), limit = _mm_set1_epi32(static_cast<int32_t>((wrap - 1) ^ 0x80000000u));
-        const __m128i vr = _mm_set1_epi32(static_cast<int32_t>(stepr)), vd = _mm_set1_epi32(static_cast<int32_t>(div32));
-        const __m128i vq = _mm_set1_epi32(static_cast<int32_t>(sign * stepq)), vs = _mm_set1_epi32(static_cast<int32_t>(sign));
-        auto load = [](const uint32_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); };
-        __m128i v0 = load(val), v1 = load(val + 4), r0 = load(rem), r1 = load(rem + 4);
-        auto step = [&](__m128i &v, __m128i &r) {
-            __m128i carry = _mm_cmpgt_epi32(_mm_xor_si128(r, bias), limit);  // r >= wrap, unsigned
-            r = _mm_sub_epi32(_mm_add_epi32(r, vr), _mm_and_si128(carry, vd));
-            v = _mm_add_epi32(_mm_add_epi32(v, vq), _mm_and_si128(carry, vs));
-        };
-        for (; k + kLanes <= n; k += kLanes) {
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(run + k), v0);
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(run + k + 4), v1);
-            step(v0, r0);
-            step(v1, r1);
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(val), v0);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(val + 4), v1);
-    }
-#else
-    for (; k + kLanes <= n; k += kLanes) {
-        for (int j = 0; j < kLanes; ++j) {
-            run[k + j] = static_cast<int32_t>(val[j]);
-            uint32_t carry = rem[j] >= wrap ? 1 : 0;
-            rem[j] = rem[j] + stepr - (carry ? div32 : 0);
-            val[j] += sign * (stepq + carry);
-        }
-    }
-#endif
+    const grafel_ramp_step step{sign * stepq, stepr, static_cast<uint32_t>(div - stepr),
+                                static_cast<uint32_t>(div), sign};
+    const int64_t k = grafel_vectors().ramp(run, n, val, rem, step);
     for (int j = 0; k + j < n; ++j) run[k + j] = static_cast<int32_t>(val[j]);
 }
 
-// The mean of old values [lo, hi) of the run, to the nearest, halves away from zero, from a
-// sum that is exact in double: below 2^21 values the quotient lies at least 1/2c from any
-// half it is not, far beyond the division's error, so the rounding of the double is exact.
-int32_t mean(double sum, int64_t count) {
-    double t = sum / double(count);
-    return static_cast<int32_t>(t + (t < 0 ? -0.5 : 0.5));
+// sum / count to the nearest, halves away from zero, for count >= 1 and |sum| below
+// count * 2^31: a quotient in double that is off by at most one, made exact in integers.
+int32_t mean(int64_t sum, int64_t count) {
+    const uint64_t a = sum < 0 ? 0 - uint64_t(sum) : uint64_t(sum), c = uint64_t(count);
+    auto q = static_cast<uint64_t>(double(a) / double(c) + 0.5);
+    // The answer is floor(num / den); both products stay below 2^64 for q, c below 2^32.
+    const uint64_t num = 2 * a + c, den = 2 * c;
+    if (q * den > num)
+        --q;
+    else if ((q + 1) * den <= num)
+        ++q;
+    return static_cast<int32_t>(sum < 0 ? -static_cast<int64_t>(q) : static_cast<int64_t>(q));
 }
 
-// The window [i - w, i + w] within the run, a block of indexes at a time: the block's old
-// values and the w on either side are copied out first (those before it kept from the block
-// before, which already holds means), so the run is rewritten in place with a buffer of the
-// block's size. Within a block the sums are differences of running sums; for w = 1 and away
-// from the ends the three values are added outright, which the compiler does in vectors.
-// out[k] = the mean of in[k - 1], in[k], in[k + 1]: the three added outright, in the widest
-// vector unit the CPU has.
-__attribute__((target_clones("avx2", "default"))) void smooth3(const int32_t *in, int32_t *out, int64_t count) {
-    constexpr double third = 1.0 / 3.0;
-    for (int64_t k = 0; k < count; ++k) {
-        double t = (double(in[k - 1]) + double(in[k]) + double(in[k + 1])) * third;
-        out[k] = static_cast<int32_t>(t + (t < 0 ? -0.5 : 0.5));
-    }
-}
-
+// Each value becomes the mean of the old values in [i - w, i + w] within the run. The run is
+// rewritten in place a block at a time, so the values a window needs have to be read before
+// they are written over: those ahead of the block still stand in the run, and the last w + 1
+// old values behind it wait in a ring, index j at slot j mod (w + 1), which index j + w + 1
+// (the first whose window lets j go) reads and then fills with its own. For w = 1 the three
+// values are added outright from a copy of the block; wider windows carry their sum from
+// index to index, one value in and one out, so that every width costs the run's length.
 constexpr int64_t kBlock = 4096;
-int64_t smooth_room(int64_t n, int64_t w) { return kBlock + 2 * std::min(w, n); }
+int64_t ring_slots(int64_t n, int64_t w) { return w + 1 < n ? w + 1 : 0; }
 long smooth_bytes(int64_t n, int64_t w) {
-    int64_t room = smooth_room(n, w);
-    return static_cast<long>((w == 1 ? 0 : (room + 1) * sizeof(int64_t)) + room * sizeof(int32_t));
-}
-void smooth(int32_t *run, int64_t n, int64_t w, char *work) {
-    const int64_t room = smooth_room(n, w);
-    auto *sums = reinterpret_cast<int64_t *>(work);
-    auto *buf = reinterpret_cast<int32_t *>(work + (w == 1 ? 0 : (room + 1) * sizeof(int64_t)));
     w = std::min(w, n);
-    // Sums of up to 2^21 int32 values are exact in double; wider windows divide in integers.
-    const bool exact = 2 * w + 1 < (int64_t{1} << 21);
+    if (w == 1) return static_cast<long>((kBlock + 2) * sizeof(int32_t));
+    return static_cast<long>(kBlock * sizeof(int64_t) + ring_slots(n, w) * sizeof(int32_t));
+}
+
+void smooth_neighbours(int32_t *run, int64_t n, int32_t *buf) {
+    const grafel_vector_passes &vec = grafel_vectors();
     int64_t held = 0;  // old values before the block, at buf[0 .. held)
     for (int64_t c = 0; c < n; c += kBlock) {
-        const int64_t e = std::min(c + kBlock, n), lo = c - held, hi = std::min(e + w, n);
+        const int64_t e = std::min(c + kBlock, n), lo = c - held, hi = std::min(e + 1, n);
         std::memcpy(buf + held, run + c, static_cast<size_t>(hi - c) * sizeof(int32_t));
         const int32_t *old = buf - lo;  // old[i] for i in [lo, hi)
+        const int64_t mid = std::min(e, n - 1);
         int64_t i = c;
-        if (w == 1) {
-            const int64_t mid = std::min(e, n - 1);
-            if (i == 0) run[i++] = mean(double(old[0]) + old[1], 2);
-            if (i < mid) smooth3(old + i, run + i, mid - i);
-            i = std::max(i, mid);
-            if (i < e) run[i] = mean(double(old[i - 1]) + old[i], 2), ++i;
-        } else {
-            sums[0] = 0;
-            for (int64_t j = lo; j < hi; ++j) sums[j - lo + 1] = sums[j - lo] + old[j];
-            for (; i < e; ++i) {
-                int64_t a = std::max<int64_t>(i - w, 0), b = std::min(i + w + 1, n);
-                int64_t sum = sums[b - lo] - sums[a - lo];
-                if (exact) {
-                    run[i] = mean(double(sum), b - a);
-                } else {
-                    uint64_t abs = sum < 0 ? 0 - uint64_t(sum) : uint64_t(sum), c2 = 2 * uint64_t(b - a);
-                    auto q = static_cast<int64_t>((2 * abs + uint64_t(b - a)) / c2);
-                    run[i] = static_cast<int32_t>(sum < 0 ? -q : q);
-                }
-            }
-        }
-        // The w old values before the next block, from this one's copy.
-        const int64_t keep = std::min(w, e - lo);
-        std::memmove(buf, buf + (e - keep - lo), static_cast<size_t>(keep) * sizeof(int32_t));
-        held = keep;
+        if (i == 0) run[i++] = mean(int64_t{old[0]} + old[1], 2);
+        if (i < mid) vec.smooth3(old + i, run + i, mid - i);
+        i = std::max(i, mid);
+        if (i < e) run[i] = mean(int64_t{old[i - 1]} + old[i], 2);
+        // The old value before the next block, from this one's copy.
+        buf[0] = buf[e - 1 - lo];
+        held = 1;
     }
+}
+
+void smooth_wide(int32_t *run, int64_t n, int64_t w, char *work) {
+    const grafel_vector_passes &vec = grafel_vectors();
+    auto *sums = reinterpret_cast<int64_t *>(work);
+    auto *ring = reinterpret_cast<int32_t *>(work + kBlock * sizeof(int64_t));
+    const int64_t slots = ring_slots(n, w);
+    // The means go in lanes while their count is small enough (vectors.h).
+    const int64_t full = 2 * w + 1;
+    constexpr int64_t kLanesUnder = int64_t{1} << 19;
+    int64_t sum = 0;  // of the window of index i - 1, starting with that of -1
+    for (int64_t j = 0; j < std::min(w, n); ++j) sum += run[j];
+    int64_t slot = 0;  // i mod slots
+    for (int64_t c = 0; c < n; c += kBlock) {
+        const int64_t e = std::min(c + kBlock, n);
+        // Stretches of the block where the window takes in a value, lets one go, or both,
+        // and where the ring does not wrap.
+        for (int64_t i = c; i < e;) {
+            const bool takes = i + w < n, drops = i > w;
+            int64_t end = e;
+            if (takes) end = std::min(end, n - w);
+            if (!drops) end = std::min(end, w + 1);
+            if (slots > 0) end = std::min(end, i + (slots - slot));
+            const int64_t len = end - i;
+            sum = vec.window(takes ? run + i + w : nullptr, drops ? ring + slot : nullptr, sums + (i - c),
+                             len, sum);
+            // The ring keeps what a later window lets go of: index j, at j + w + 1 if that is
+            // in the run.
+            if (slots > 0) {
+                const int64_t kept = std::clamp(n - w - 1 - i, int64_t{0}, len);
+                std::memcpy(ring + slot, run + i, static_cast<size_t>(kept) * sizeof(int32_t));
+                slot += len;
+                if (slot == slots) slot = 0;
+            }
+            i = end;
+        }
+        // A window's ends follow its index but stop at the run's ends, at w on the left and
+        // n - w - 1 on the right; between those marks the count grows, stays or falls by one
+        // an index. Full windows lie at [w, n - w).
+        for (int64_t k = c; k < e;) {
+            const int64_t count = std::min(k + w + 1, n) - std::max(k - w, int64_t{0});
+            const int64_t dc = (k < n - w - 1 ? 1 : 0) - (k >= w ? 1 : 0);
+            int64_t end = e;
+            for (int64_t mark : {w, n - w - 1})
+                if (mark > k) end = std::min(end, mark);
+            const int64_t last = count + dc * (end - 1 - k);
+            if (std::max(count, last) >= kLanesUnder) {
+                for (int64_t j = k; j < end; ++j) run[j] = mean(sums[j - c], count + dc * (j - k));
+            } else if (dc == 0 && count == full) {
+                vec.means(sums + (k - c), run + k, end - k, full);
+            } else {
+                vec.divide(sums + (k - c), run + k, end - k, count, dc);
+            }
+            k = end;
+        }
+    }
+}
+
+void smooth(int32_t *run, int64_t n, int64_t w, char *work) {
+    // A window wider than the run takes in the whole run, as one of the run's length does.
+    w = std::min(w, n);
+    if (w == 1)
+        smooth_neighbours(run, n, reinterpret_cast<int32_t *>(work));
+    else
+        smooth_wide(run, n, w, work);
 }
 
 }  // namespace
@@ -264,7 +269,7 @@ bool grafel_op_run(grafel_op op, int32_t *run, int64_t n, const grafel_op_args &
     case grafel_op::rotate: rotate(run, n, a.k, old); break;
     case grafel_op::shift:
         if (a.k >= INT32_MIN && a.k <= INT32_MAX) {
-            shift32(run, n, static_cast<int32_t>(a.k));
+            grafel_vectors().shift(run, n, static_cast<int32_t>(a.k));
         } else {
             int64_t d = tame(a.k);
             each(run, n, [d](int32_t v) { return sat32(v + d); });
@@ -288,10 +293,9 @@ bool grafel_op_run(grafel_op op, int32_t *run, int64_t n, const grafel_op_args &
     case grafel_op::ramp: ramp(run, n); break;
     case grafel_op::smooth: {
         if (a.k <= 0) break;
-        char *own = work ? nullptr : sysmem_newptr(grafel_op_workbytes(op, n, a));
+        ptr_guard own(work ? nullptr : sysmem_newptr(grafel_op_workbytes(op, n, a)));
         if (!work && !own) return false;
-        smooth(run, n, a.k, work ? work : own);
-        sysmem_freeptr(own);
+        smooth(run, n, a.k, work ? work : static_cast<char *>(own.get()));
         break;
     }
     case grafel_op::nudge: {
@@ -315,8 +319,12 @@ bool grafel_op_changes(grafel_op op, const int32_t *run, int64_t n, const grafel
     case grafel_op::rotate: return n >= 2 && rotation(a.k, n) != 0;
     case grafel_op::ramp: return n >= 3;
     case grafel_op::smooth: return n >= 2 && a.k > 0;
-    case grafel_op::shift:
-    case grafel_op::nudge: return a.k != 0;
+    case grafel_op::shift: return a.k != 0;
+    case grafel_op::nudge:
+        // Values already at the end they are pushed to stay: no step, no bang.
+        if (a.k > 0) return std::any_of(run, run + n, [&a](int32_t v) { return v < a.hi; });
+        if (a.k < 0) return std::any_of(run, run + n, [&a](int32_t v) { return v > a.lo; });
+        return false;
     case grafel_op::scale: return a.f != 1.0;
     case grafel_op::quantize: return a.k != 1 && a.k != -1;
     case grafel_op::normalize: {
@@ -356,27 +364,23 @@ bool operate(grafel *x, grafel_op op, int64_t start, int64_t end, const grafel_o
     tabledata *d = x->t.store;
     start = std::clamp<int64_t>(start, 0, d->size);
     end = std::clamp<int64_t>(end, start, d->size);
-    int64_t n = end - start;
+    const int64_t n = end - start;
     int32_t *run = d->values + start;
     if (!grafel_op_changes(op, run, n, a)) return false;
-    grafel_history_endstroke(x);
-    grafel_history_scope own(x);
-    int32_t sel[2] = {x->selstart, x->selend};
     // What the pass needs comes before the step is kept: without it, nothing changes.
-    long workbytes = grafel_op_workbytes(op, n, a);
-    char *work = workbytes > 0 ? sysmem_newptr(workbytes) : nullptr;
+    const long workbytes = grafel_op_workbytes(op, n, a);
+    ptr_guard work(workbytes > 0 ? sysmem_newptr(workbytes) : nullptr);
     if (workbytes > 0 && !work) {
         object_error(self(x), "%s: out of memory; the table is unchanged", name);
         return false;
     }
-    int32_t *keep = merge ? nullptr : grafel_history_runcopy(x, start, n);
-    grafel_op_run(op, run, n, a, keep, work);
-    sysmem_freeptr(work);
-    if (keep) grafel_history_keeprun(x, start, n, keep, sel);
-    x->t.edited = 0;
-    tabledata_notify(d);
-    object_notify(&d->t_ob, g_words.editbang, nullptr);
-    jbox_redraw(&x->j_box);
+    grafel_history_edit(x, merge ? grafel_edit::grow : grafel_edit::step, start, n, [&](const int32_t *old) {
+        grafel_op_run(op, run, n, a, old, static_cast<char *>(work.get()));
+        x->t.edited = 0;
+        tabledata_notify(d);
+        object_notify(&d->t_ob, g_words.editbang, nullptr);
+        jbox_redraw(&x->j_box);
+    });
     return true;
 }
 

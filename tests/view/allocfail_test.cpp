@@ -5,6 +5,13 @@
 // once it is gone; a run where a saved attribute could not be applied says so.
 #include "tests/view/support.h"
 
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
 using namespace viewtest;
 
 namespace {
@@ -54,4 +61,107 @@ TEST(ViewAllocFail, CreationIsWholeOrNothing) {
         }
         EXPECT_TRUE(whole_without_failure) << k.name;
     }
+}
+
+TEST(ViewAllocFail, EveryEditIsWholeOrNothingAndLeaksNothing) {
+    // Each edit of a view, with one allocation failing, the first, then the second, and so on
+    // until the edit makes fewer allocations than the one that fails. The view already holds a
+    // step. Every run leaves the table as it was (with a console line, and the earlier step still
+    // there to take back), or as the edit leaves it when nothing fails, with the edit one step
+    // to take back or, where the history could not keep it, the history gone with a warning;
+    // and nothing leaks once the view is gone.
+    // The editor's Import... sends the view's own import.
+    char dir[] = "/tmp/view_allocfail_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string file = std::string(dir) + "/seven.txt";
+    std::ofstream(file) << "5 4 3 2 1 0 -1\n";
+    const std::string import = "import " + file;
+    struct Case {
+        const char *what;
+        const char *message;  // sent to the view; null for the key Up
+        bool random;          // the values differ from run to run
+    };
+    const Case cases[] = {
+        {"reverse", "reverse", false},   {"rotate", "rotate 3", false},     {"shift", "shift 5", false},
+        {"scale", "scale 1.5", false},   {"quantize", "quantize 4", false}, {"fill", "fill 9", false},
+        {"invert", "invert", false},     {"normalize", "normalize", false}, {"randomize", "randomize", true},
+        {"ramp", "ramp", false},         {"smooth", "smooth", false},       {"smooth wide", "smooth 3000", false},
+        {"setvalues", "setvalues 7", false}, {"the key Up", nullptr, false},
+        {"import", import.c_str(), false},
+    };
+    auto act = [](const View &v, const Case &k) {
+        if (k.message)
+            v.send(k.message);
+        else
+            vorn::box_key(v.b, VN_KEY_UP, 0, 0);
+        vorn::run_deferred();  // an import reads its file there
+    };
+    auto prepare = [](const View &v) {
+        for (int32_t i = 0; i < v.store()->size; ++i) v.store()->values[i] = (i * 37) % 90;
+        v.x()->selstart = 5;
+        v.x()->selend = 30;
+        v.send("shift 1");  // the earlier step
+    };
+    patcher();
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        std::vector<int32_t> original, want;
+        {
+            View v("@name af_op @size 40 @range 100");
+            for (int32_t i = 0; i < 40; ++i) v.store()->values[i] = (i * 37) % 90;
+            original = v.values();
+            prepare(v);
+            act(v, k);
+            want = v.values();
+        }
+        vorn::run_deferred();
+        int kept = 0, unchanged = 0, dropped = 0;
+        for (long nth = 1; nth < 400; ++nth) {
+            SCOPED_TRACE(nth);
+            const long base = vorn::mem_live_blocks();
+            bool failed = false;
+            {
+                View v("@name af_op @size 40 @range 100");
+                prepare(v);
+                const std::vector<int32_t> before = v.values();
+                Console c;
+                const long count = vorn::mem_allocation_count();
+                vorn::mem_fail_nth(nth);
+                act(v, k);
+                failed = vorn::mem_allocation_count() - count >= nth;
+                vorn::mem_fail_nth(0);
+                const std::vector<int32_t> after = v.values();
+                if (after == before) {
+                    ++unchanged;
+                    EXPECT_TRUE(failed);
+                    EXPECT_FALSE(c.lines.empty());
+                    v.send("undo");  // the earlier step is still there
+                    EXPECT_EQ(v.values(), original);
+                } else {
+                    if (!k.random) {
+                        EXPECT_EQ(after, want);
+                    }
+                    if (grafel_canundo(v.x())) {
+                        ++kept;
+                        v.send("undo");
+                        EXPECT_EQ(v.values(), before);
+                    } else {
+                        ++dropped;
+                        EXPECT_TRUE(failed);
+                    }
+                }
+            }
+            vorn::run_deferred();
+            EXPECT_EQ(vorn::mem_live_blocks(), base) << "allocation " << nth << " failing leaks";
+            if (!failed) break;
+        }
+        EXPECT_GT(kept, 0);
+        EXPECT_GT(dropped, 0) << "the history's copy failing";
+        // Smooth's buffer failing refuses the whole operation.
+        if (std::string(k.what).rfind("smooth", 0) == 0) {
+            EXPECT_GT(unchanged, 0);
+        }
+    }
+    std::remove(file.c_str());
+    rmdir(dir);
 }

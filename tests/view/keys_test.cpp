@@ -143,6 +143,43 @@ TEST(ViewKeys, ARunOfOneArrowKeyIsOneUndoStep) {
     EXPECT_EQ(v.values(), (std::vector<int32_t>{25, 35, 30, 40}));
 }
 
+TEST(ViewKeys, ArrowsAgainstTheEndOfTheRangeChangeNothing) {
+    // Values already at the end a key pushes them to: no change, no bang, no step; a value
+    // short of it moves, and the presses after that one are nothing again.
+    struct Case {
+        const char *what;
+        const char *args;
+        long code;
+        std::vector<int32_t> start;
+        std::vector<int32_t> end;  // after five presses
+        int moved;                 // presses that changed something
+    };
+    const Case cases[] = {
+        {"Down at the bottom", "@size 3 @range 100", VN_KEY_DOWN, {0, 0, 7}, {0, 0, 7}, 0},
+        {"Up at the top", "@size 3 @range 100", VN_KEY_UP, {99, 99, 7}, {99, 99, 7}, 0},
+        {"Down, signed", "@size 3 @range 100 @signed 1", VN_KEY_DOWN, {-100, -100, 7}, {-100, -100, 7}, 0},
+        {"Down, two short", "@size 3 @range 100", VN_KEY_DOWN, {0, 2, 7}, {0, 0, 7}, 2},
+        {"Up, one short", "@size 3 @range 100", VN_KEY_UP, {98, 99, 7}, {99, 99, 7}, 1},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        View v(std::string("@name k_end ") + k.args);
+        Box t("table k_end", "t");
+        Watch bangs(t.obj(), 1);
+        Changes changes(v.store());
+        fill(v, k.start);
+        select(v, 0, 2);
+        for (int i = 0; i < 5; ++i) arrow(v, k.code);
+        EXPECT_EQ(v.values(), k.end);
+        EXPECT_EQ(bangs.take().size(), static_cast<size_t>(k.moved));
+        EXPECT_EQ(changes.take(), k.moved);
+        EXPECT_EQ(grafel_canundo(v.x()), k.moved > 0);
+        v.send("undo");
+        EXPECT_EQ(v.values(), k.start);
+        EXPECT_FALSE(grafel_canundo(v.x()));
+    }
+}
+
 TEST(ViewKeys, LeftAndRightMoveOrWidenTheSelection) {
     View v("@name k_move @size 6");
     select(v, 2, 4);

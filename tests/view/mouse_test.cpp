@@ -139,7 +139,7 @@ TEST(ViewMouse, HandScrollsAFifthWithTheModifier) {
     const struct {
         long mods;
         double ox;
-    } cases[] = {{0, -10 / W}, {VN_MOD_SHIFT, -2 / W}};
+    } cases[] = {{0, -10 / (W * 1.2)}, {VN_MOD_SHIFT, -2 / (W * 1.2)}};  // 10 px at zoom 1.2
     for (const auto &k : cases) {
         View v;
         v.send("zoom_in");

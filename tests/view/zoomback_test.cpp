@@ -2,6 +2,8 @@
 // earlier zooms that every kind of zoom change fills.
 #include "tests/view/support.h"
 
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace viewtest;
@@ -171,4 +173,62 @@ TEST(ViewScroll, MovesAsAHandDragAndIsOneStepToGoBack) {
     EXPECT_EQ(console.lines, (std::vector<std::string>{"error v: scroll: needs DX DY, two numbers of pixels",
                                                        "error v: scroll: needs DX DY, two numbers of pixels"}));
     EXPECT_TRUE(same(now(wheel), first));
+}
+
+TEST(ViewScroll, TheHandKeepsThePointUnderThePointerAtEveryZoom) {
+    // Each zoom from the middle of its scroll range: a drag in small steps that stays within
+    // the offsets' limits, the point of the table under the pointer followed after each; then "scroll" by the same amount from the
+    // same start, which must land where the drag did.
+    struct Case {
+        double zoomx, zoomy;
+        double dx, dy;  // the whole drag, in the box's pixels
+    };
+    const Case cases[] = {
+        {1.2, 1.2, -12, 0},           {1.2 * 1.2 * 1.2, 1.2 * 1.2 * 1.2, 20, 0},
+        {1.728, 1.728, -20, -12},     {4, 1, 24, 0},
+        {1, 6, 0, -16},               {37.5, 37.5, 30, 18},
+        {1000, 1000, -7, 5},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(std::to_string(k.zoomx) + " x " + std::to_string(k.zoomy));
+        auto start = [&](const View &v) {
+            v.x()->zoomx = k.zoomx;
+            v.x()->zoomy = k.zoomy;
+            v.x()->offsetx = k.zoomx > 1 ? (1 / k.zoomx - 1) / 2 : 0;
+            v.x()->offsety = k.zoomy > 1 ? (1 / k.zoomy - 1) / 2 : 0;
+        };
+        View hand("@name sc_z @size 1000 @range 1000");
+        start(hand);
+        hand.send("handtool");
+        const grafel_frame f = grafel_frame_of(hand.x(), patcherview());
+        auto under = [&](double px, double py) {
+            grafel_pointer_to_view(hand.x(), f, &px, &py);
+            return std::pair<double, double>(px, py);
+        };
+        const double x0 = f.w / 2, y0 = f.h / 2;
+        const auto grabbed = under(x0, y0);
+        hand.mouse("mousedown", x0, y0);
+        constexpr int kSteps = 10;
+        for (int i = 1; i <= kSteps; ++i) {
+            const double px = x0 + k.dx * i / kSteps, py = y0 + k.dy * i / kSteps;
+            hand.mouse("mousedrag", px, py);
+            const auto now_under = under(px, py);
+            ASSERT_NEAR(now_under.first, grabbed.first, 1e-9 * f.w) << "step " << i;
+            ASSERT_NEAR(now_under.second, grabbed.second, 1e-9 * f.h) << "step " << i;
+        }
+        hand.mouse("mouseup", x0 + k.dx, y0 + k.dy);
+        // Unzoomed axes do not move at all.
+        if (k.zoomx == 1) {
+            EXPECT_EQ(hand.x()->offsetx, 0);
+        }
+        if (k.zoomy == 1) {
+            EXPECT_EQ(hand.x()->offsety, 0);
+        }
+
+        View wheel("@name sc_w @size 1000 @range 1000", "w");
+        start(wheel);
+        wheel.send("scroll " + std::to_string(k.dx) + " " + std::to_string(k.dy));
+        EXPECT_NEAR(wheel.x()->offsetx, hand.x()->offsetx, 1e-12);
+        EXPECT_NEAR(wheel.x()->offsety, hand.x()->offsety, 1e-12);
+    }
 }

@@ -108,7 +108,8 @@ expect "a held Ctrl+Shift+Z redoes nothing" 'attr t size' "t.size: 64"
 # [ Zoom about the pointer, and the wheel over a zoomed view ]
 # Window x 80 of the editor is x 75 of its view: index 33 (64 * 75 / 142); window y 100 is
 # y 73: value 70. Zoomed 1.728 times about that point, the pencil there still writes index
-# 33; Shift and the wheel turned down move the view 40 pixels on, to index 46.
+# 33; Shift and the wheel turned down move the table 40 pixels to the left under the pointer,
+# 40 / 1.728 of the view's 142: to index 44.
 echo "send t.view penciltool" >&5
 activate "$editor"
 xdotool mousemove --window "$editor" 80 100 key equal equal equal
@@ -118,7 +119,7 @@ expect "zoomed about the pointer, the index under it stays" 'send t 33' "t.0: 70
 xdotool keydown shift click 5 keyup shift
 ask 'time' 'time:' >/dev/null
 xdotool click 1
-expect "the wheel scrolls the zoomed view sideways" 'send t 46' "t.0: 70"
+expect "the wheel scrolls the zoomed view sideways" 'send t 44' "t.0: 70"
 
 # [ A patcher larger than its window scrolls: a box beyond its edge is reached ]
 # At 200 by 150 the patcher (its boxes to 276, 178) shows bars along its right and bottom
