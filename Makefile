@@ -5,7 +5,9 @@
 # make install  installs vorn, the API library, the module, the host headers, vorn.pc and
 #               vorn(1) under PREFIX (default /usr/local), below DESTDIR when given
 # make bench    builds in release mode and runs the benchmarks
-# make fuzz     runs each fuzz harness for FUZZ_SECONDS (default 60)
+# make fuzz     runs each fuzz harness over its corpus, then for FUZZ_SECONDS (default 60)
+# make fuzz-ci  the same for FUZZ_CI_SECONDS (default 60), FUZZ_JOBS harnesses at once (default
+#               one a core), failing on any finding: what CI runs after the tests
 # Builds show their progress on one line; the full output is in build/build.log (and
 # build/asan/build.log), each test pass's in build/test.log (build/asan/test.log).
 JOBS ?= $(shell nproc)
@@ -15,13 +17,17 @@ BUILD := build
 ASAN := build/asan
 PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
+FUZZ_CI_SECONDS ?= 60
+FUZZ_JOBS ?= $(shell nproc)
+FUZZ_CONFIG := -DCMAKE_BUILD_TYPE=Debug -DVORN_TESTS=OFF -DVORN_FUZZ=ON \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 BENCH_REPETITIONS ?= 5
 CONFIG := -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ASAN_CONFIG := -DCMAKE_BUILD_TYPE=Debug -DVORN_SANITIZE=ON
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: all setup run test test-plain test-asan install bench fuzz clean
+.PHONY: all setup run test test-plain test-asan install bench fuzz fuzz-ci clean
 
 all: setup
 	@scripts/quiet-build build $(BUILD) "$(CONFIG)"
@@ -75,12 +81,17 @@ bench: setup
 	  scripts/bench-ratios $$out || true; \
 	done
 
-fuzz:
+fuzz: setup
 	@scripts/setup-deps --fuzz
-	@cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Debug -DVORN_TESTS=OFF -DVORN_FUZZ=ON \
-	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-	@cmake --build build/fuzz -j$(JOBS)
+	@scripts/quiet-build fuzz build/fuzz "$(FUZZ_CONFIG)"
 	@scripts/run-fuzzers build/fuzz $(FUZZ_SECONDS)
+
+# Every harness over its corpus and then fuzzing, as on each change: the harnesses side by side
+# where there are cores, about ten minutes in all on two.
+fuzz-ci: setup
+	@scripts/setup-deps --fuzz
+	@scripts/quiet-build fuzz build/fuzz "$(FUZZ_CONFIG)"
+	@scripts/run-fuzzers build/fuzz $(FUZZ_CI_SECONDS) $(FUZZ_JOBS)
 
 clean:
 	rm -rf $(BUILD)

@@ -253,6 +253,10 @@ void commontable_exportmessage(commontable *x, long argc, vn_atom *argv) {
         return;
     } else if (argc >= 1) {
         name = atom_getsym(argv);
+        if (argc > 2) {
+            object_error(errobj(x), "export: a file name and csv at most (export FILE [csv])");
+            return;
+        }
         if (argc >= 2) {
             if (atom_gettype(argv + 1) != VN_ATOM_SYM || atom_getsym(argv + 1) != csv) {
                 object_error(errobj(x), "export: the form after the file name can only be csv "

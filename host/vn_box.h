@@ -87,9 +87,9 @@ void jbox_processlegacydefaults(vn_box *b, vn_dictionary *d);
 /* Turns the host's own tracking of the box's hint on (non-zero) or off; kept per box. [main] */
 void jbox_set_hinttrack(vn_object *b, long on);
 /* Writes a picture of the UI box as its patcher's first view paints it (its paint alone, of
-   its size, transparent where it paints nothing) to the file name in the folder of path: an
-   SVG or PDF of the same drawing when the name ends in .svg or .pdf, else a PNG; whole or not
-   at all, the console saying why not. VN_ERR_INVALID_PTR when b is no UI box in a patcher,
+   its size, transparent where it paints nothing) to the file name in the folder of path: a
+   PNG, or an SVG or PDF of the same drawing, as the name ends in .png, .svg or .pdf (any other
+   name is refused); whole or not at all, the console saying why not. VN_ERR_INVALID_PTR when b is no UI box in a patcher,
    VN_ERR_BAD_ARG for a name that cannot be formed, VN_ERR_IO when it was not written. [main] */
 vn_err jbox_write_picture(vn_object *b, const char *name, vn_pathid path);
 

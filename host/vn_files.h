@@ -21,7 +21,9 @@ vn_err path_frompathname(const char *name, vn_pathid *path, char *filename);
 /* Finds a file by name (absolute, or relative to each folder of the search path in order).
    On success: 0, the bare name left in name, its folder in *path and its type in *type
    (VN_FILETYPE_BINARY for a binary message file, else VN_FILETYPE_TEXT). typelist, when
-   numtypes > 0, limits the types accepted. Non-zero when nothing is found; name unchanged. */
+   numtypes > 0, limits the types accepted. Non-zero when nothing is found, name unchanged:
+   VN_ERR_NOT_REGULAR when the name is taken only by what is no regular file (a folder, a
+   device, a pipe), else VN_ERR_NOT_FOUND. */
 vn_err locatefile_extended(char *name, vn_pathid *path, vn_fourcc *type, const vn_fourcc *typelist,
                            short numtypes);
 /* Asks the user for a file to open. 0 when one was chosen (name, *path, *type filled as
@@ -40,10 +42,15 @@ void fileusage_addfile(void *collector, long flags, const char *name, vn_pathid 
 
 /* Reads the whole file (name in the folder of path, or absolute) into a new block holding its
    *size bytes and then one zero byte. The caller owns *data and frees it with sysmem_freeptr.
-   Refused as binbuf_read refuses a file: VN_ERR_NOT_FOUND when there is none, VN_ERR_IO for
-   anything but a regular file, a file over 1 GiB or a failed read, VN_ERR_OUT_OF_MEM; *data
-   null and *size 0 then. [main] */
+   Refused as binbuf_read refuses a file: VN_ERR_NOT_FOUND when there is none,
+   VN_ERR_NOT_REGULAR for anything but a regular file (a pipe is not waited on),
+   VN_ERR_TOO_LARGE for a file over 1 GiB, VN_ERR_IO for a failed read, VN_ERR_OUT_OF_MEM;
+   *data null and *size 0 then. [main] */
 vn_err sysfile_readbytes(const char *name, vn_pathid path, char **data, long *size);
+/* Reads the first bytes of the file, at most capacity of them, into buf (the caller's, not
+   terminated); *size gets the count read, fewer than capacity only at the file's end. Refused
+   as sysfile_readbytes refuses a file (except for its size), *size 0 then. [main] */
+vn_err sysfile_readstart(const char *name, vn_pathid path, char *buf, long capacity, long *size);
 /* A file's writer, handed to its producer: takes count bytes (copied before the call returns)
    and answers 0, or an errno value when they could not be written. */
 typedef int (*vn_file_put)(void *putctx, const char *bytes, long count);

@@ -37,6 +37,8 @@ typedef int32_t vn_err;
 #define VN_ERR_IO -7          /* the operating system refused a read or write */
 #define VN_ERR_CANCELLED -8   /* the user cancelled a dialog */
 #define VN_ERR_FORMAT -9      /* the content does not have the expected form */
+#define VN_ERR_NOT_REGULAR -10 /* a folder, device or pipe where a regular file was needed */
+#define VN_ERR_TOO_LARGE -11   /* a file larger than the host reads (1 GiB) */
 
 /* ** numbers */
 typedef int64_t vn_int;     /* the integer of an atom */

@@ -1,14 +1,20 @@
 // numberfile.cpp: plain-number files (see numberfile.h). The reader makes one pass over the
 // text; a plain integer, the usual case, is read in the loop itself, and anything else (a
 // decimal, an exponent, a quoted field, a word) by the slower general reader.
+//
+// Index of this file:
+// [SECTION] Characters: the classes of bytes, and where a comma is a decimal mark
+// [SECTION] Fields: a word or field of the text, quoted or not
+// [SECTION] The reader: comments, the header, every number or one column of each row
+// [SECTION] import and export: the file, its errors and warnings, the export's producer
 #include "storage/numberfile.h"
 
 #include "storage/soundfile.h"
 #include "support/guards.h"
+#include "support/numbers.h"
 #include "support/symbols.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstring>
@@ -21,6 +27,7 @@ enum : uint8_t {
     SEP = 1,    // separates numbers when no column is asked for
     DELIM = 2,  // separates the fields of a row: comma, semicolon, tab
     SPACE = 4,  // space-like inside a row: space, carriage return, vertical tab, form feed
+    LEAD = 8,   // may begin a comment line: '#', ';', or the spaces and tabs before them
 };
 struct char_table {
     uint8_t bits[256] = {};
@@ -28,154 +35,37 @@ struct char_table {
         for (unsigned char c : {' ', '\r', '\v', '\f'}) bits[c] = SEP | SPACE;
         for (unsigned char c : {',', ';', '\t'}) bits[c] = SEP | DELIM;
         bits[static_cast<unsigned char>('\n')] = SEP;
+        for (unsigned char c : {'#', ';', ' ', '\t'}) bits[c] |= LEAD;
     }
 };
 constexpr char_table kChars;
 inline uint8_t cls(const char *p) { return kChars.bits[static_cast<unsigned char>(*p)]; }
-inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
-// [SECTION] Numbers
+// What a text uses for its decimal point. Where semicolons separate the fields, as
+// spreadsheets write CSV in locales that write 0,5 for a half, a comma between two digits is
+// the point; every other comma still separates. A constant, so that the reader of other files
+// pays nothing for it.
+template <bool Comma>
+struct decimal_mark {
+    static constexpr bool comma = Comma;  // the text's fields are separated by semicolons
+    const char *text;                     // where the text starts: nothing before it is a digit
 
-// A number's value, taken toward zero and kept within 32 bits.
-struct number {
-    int32_t value;
-    bool saturated;
+    bool comma_at(const char *p) const {
+        return comma && *p == ',' && p > text && is_digit(p[-1]) && is_digit(p[1]);
+    }
+    // Whether p separates numbers (when no column is asked for), or fields of a row.
+    bool separates(const char *p) const { return (cls(p) & SEP) && !comma_at(p); }
+    bool delimits(const char *p) const { return (cls(p) & DELIM) && !comma_at(p); }
 };
-
-number clamp32(bool negative, uint64_t magnitude) {
-    const uint64_t limit = negative ? uint64_t{1} << 31 : (uint64_t{1} << 31) - 1;
-    if (magnitude > limit) return {negative ? INT32_MIN : INT32_MAX, true};
-    return {static_cast<int32_t>(negative ? -static_cast<int64_t>(magnitude)
-                                          : static_cast<int64_t>(magnitude)),
-            false};
-}
-
-// Eight digits at once: the first n bytes of x (n from 1 to 8, the first byte lowest) are
-// digits; answers their value.
-inline uint64_t eight_digits(uint64_t x, int n) {
-    x -= 0x3030303030303030ull;
-    x <<= 8 * (8 - n);  // the digits to the high end: zeros before them are leading zeros
-    x = (x * 10 + (x >> 8)) & 0x00FF00FF00FF00FFull;
-    x = (x * 100 + (x >> 16)) & 0x0000FFFF0000FFFFull;
-    return (x * 10000 + (x >> 32)) & 0xFFFFFFFFull;
-}
-
-// The bytes of x that are no digit, as their high bits. Only the lowest one found is exact
-// (a byte below '0' borrows from those after it), which is all that is asked of it.
-inline uint64_t nondigits(uint64_t x) {
-    return ((x + 0x4646464646464646ull) | (x - 0x3030303030303030ull)) & 0x8080808080808080ull;
-}
-
-constexpr uint64_t kPow10[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-
-// A plain integer at p: a sign and 1 to 18 digits, read eight at a time while eight bytes
-// remain before `end`. Answers the end of the digits with *out, or null when there are no
-// digits or too many for this way (the general reader takes those).
-inline const char *scan_integer(const char *p, const char *end, number *out) {
-    const bool negative = *p == '-';
-    p += negative || *p == '+';
-    const char *digits = p;
-    uint64_t v = 0;
-    while (end - p >= 8) {
-        uint64_t x;
-        std::memcpy(&x, p, 8);
-        const uint64_t stop = nondigits(x);
-        const int n = stop ? __builtin_ctzll(stop) >> 3 : 8;
-        if (n == 0) break;
-        v = v * kPow10[n] + eight_digits(x, n);
-        p += n;
-        if (n < 8 || p - digits > 18) break;
-    }
-    while (p < end && is_digit(*p)) v = v * 10 + static_cast<uint64_t>(*p++ - '0');
-    const long n = p - digits;
-    if (n == 0 || n > 18) return nullptr;
-    *out = clamp32(negative, v);
-    return p;
-}
-
-// A decimal as read: 0.DIGITS times 10^whole, its significant digits `digits` of them from
-// `first` up to `last` (a point among them skipped); no first digit for zero however written.
-struct decimal {
-    bool negative;
-    const char *first, *last;
-    long digits, whole;
-};
-
-// Reads [p, e) whole as a number: a sign, digits with at most one point among or around them
-// (at least one digit), then perhaps an exponent.
-bool read_decimal(const char *p, const char *e, decimal *out) {
-    bool negative = false;
-    if (p < e && (*p == '-' || *p == '+')) negative = *p++ == '-';
-    // Significant digits: leading zeros dropped; `point` counts those before the point.
-    const char *first = nullptr;
-    long digits = 0, point = 0;
-    bool seen_point = false, any = false;
-    for (; p < e; ++p) {
-        if (is_digit(*p)) {
-            any = true;
-            if (!first && *p == '0') {
-                if (seen_point) --point;  // a zero after the point moves the point left
-                continue;
-            }
-            if (!first) first = p;
-            ++digits;
-            if (!seen_point) ++point;
-        } else if (*p == '.' && !seen_point) {
-            seen_point = true;
-        } else {
-            break;
-        }
-    }
-    if (!any) return false;
-    const char *last = p;
-    long exponent = 0;
-    if (p < e && (*p == 'e' || *p == 'E')) {
-        ++p;
-        bool minus = false;
-        if (p < e && (*p == '-' || *p == '+')) minus = *p++ == '-';
-        if (p == e || !is_digit(*p)) return false;
-        for (; p < e && is_digit(*p); ++p)
-            exponent = std::min(exponent * 10 + (*p - '0'), 1000000000L);  // past any length
-        if (minus) exponent = -exponent;
-    }
-    if (p != e) return false;
-    *out = {negative, first, last, digits, point + exponent};
-    return true;
-}
-
-// The decimal's integer part, worked out from the digits themselves, so that a decimal is
-// taken toward zero exactly, however long it is.
-number integer_part(const decimal &d) {
-    // The integer part has `whole` digits.
-    if (!d.first || d.whole <= 0) return {0, false};
-    if (d.whole > 10) return clamp32(d.negative, UINT64_MAX);  // at least 10^10, beyond 32 bits
-    uint64_t magnitude = 0;
-    long taken = 0;
-    for (const char *q = d.first; taken < d.whole; ++q) {
-        if (q < d.last && *q == '.') continue;
-        const bool digit = q < d.last && taken < d.digits;
-        magnitude = magnitude * 10 + (digit ? static_cast<uint64_t>(*q - '0') : 0);
-        ++taken;
-    }
-    return clamp32(d.negative, magnitude);
-}
-
-// Reads [p, e) whole as a number, taken toward zero.
-bool read_number(const char *p, const char *e, number *out) {
-    decimal d;
-    if (!read_decimal(p, e, &d)) return false;
-    *out = integer_part(d);
-    return true;
-}
 
 // The integer part of the decimal times the scale, exactly: with the scale's exponent moved
 // into the decimal's point, the product is I*m + F*m for the decimal's integer part I and
 // fraction F, and F*m is summed digit by digit from the last, so that no digit is lost.
-number scaled_part(const decimal &d, const numberfile_scale &s) {
+number32 scaled_part(const decimal_text &d, const numberfile_scale &s) {
     const bool negative = d.negative != s.negative;
     if (!d.first || s.significand == 0) return {0, false};
     const long whole = d.whole + s.exponent;
-    if (whole > 10) return clamp32(negative, UINT64_MAX);  // I >= 10^10, m >= 1
+    if (whole > 10) return saturate_magnitude(negative, UINT64_MAX);  // I >= 10^10, m >= 1
     using u128 = unsigned __int128;
     const u128 m = s.significand;
     // I: the first `whole` digits (zeros past the last).
@@ -183,7 +73,7 @@ number scaled_part(const decimal &d, const numberfile_scale &s) {
     long taken = 0;
     const char *q = d.first;
     for (; taken < whole; ++q) {
-        if (q < d.last && *q == '.') continue;
+        if (q < d.last && q == d.point) continue;
         const bool digit = q < d.last && taken < d.digits;
         integer = integer * 10 + (digit ? static_cast<unsigned>(*q - '0') : 0);
         ++taken;
@@ -195,14 +85,14 @@ number scaled_part(const decimal &d, const numberfile_scale &s) {
         long left = d.digits - std::max(whole, 0L);
         for (const char *r = d.last; left > 0;) {
             --r;
-            if (*r == '.') continue;
+            if (r == d.point) continue;
             carry = (static_cast<unsigned>(*r - '0') * m + carry) / 10;
             --left;
         }
         for (long zeros = std::min(-std::min(whole, 0L), 20L); zeros > 0; --zeros) carry /= 10;
     }
     const u128 total = integer * m + carry;
-    return clamp32(negative, total > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(total));
+    return saturate_magnitude(negative, total > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(total));
 }
 
 // [SECTION] Fields
@@ -239,7 +129,8 @@ const char *skip_quoted(const char *p, const char *end) {
 
 // A word when no column is asked for: up to the next separator. A quoted word's content is
 // read; text glued to its closing quote makes the whole a word of its own.
-field word_at(const char *p, const char *end) {
+template <class Mark>
+field word_at(const char *p, const char *end, const Mark &mark) {
     const char *q = p;
     if (*p == '"') {
         q = skip_quoted(p, end);
@@ -247,19 +138,24 @@ field word_at(const char *p, const char *end) {
         if (closed && (q == end || (cls(q) & SEP)))
             return {trim_front(p + 1, q - 1), trim_back(p + 1, q - 1), q};
     }
-    while (q < end && !(cls(q) & SEP)) ++q;
+    while (q < end && !mark.separates(q)) ++q;
     return {p, q, q};
 }
 
 // [SECTION] The reader
 
+// After a line end, what may begin a comment line.
+inline bool may_begin_comment(const char *p) { return cls(p) & LEAD; }
+
+template <bool Comma>
 struct reader {
     const char *text, *end;
+    decimal_mark<Comma> mark;
     const numberfile_scale *scale;  // null for none
     numberfile_parsed out{};
     long capacity = 0;
 
-    bool push(number n) {
+    bool push(number32 n) {
         if (out.count == capacity) {
             const long grown = std::max<long>(1024, capacity * 2);
             char *p = sysmem_resizeptr(out.values, grown * long{sizeof(int32_t)});
@@ -275,11 +171,9 @@ struct reader {
         return true;
     }
 
-    // A word where a number belongs: where it is, in lines and characters from 1.
-    void fail(const char *b, const char *e) {
+    // A fault at b: where it is, in lines and characters from 1.
+    void locate(const char *b) {
         out.err = VN_ERR_FORMAT;
-        out.word = b;
-        out.wordlength = e - b;
         const char *line = text;
         out.line = 1;
         for (const char *q = text; q < b; ++q)
@@ -291,39 +185,60 @@ struct reader {
         for (const char *q = line; q < b; ++q)
             out.column += (static_cast<unsigned char>(*q) & 0xC0) != 0x80;
     }
+    // A word where a number belongs.
+    void fail(const char *b, const char *e) {
+        locate(b);
+        out.word = b;
+        out.wordlength = e - b;
+    }
 
     bool read_field(const field &f) {
         if (scale) {
-            decimal d;
-            if (!read_decimal(f.begin, f.end, &d)) {
+            decimal_text d;
+            if (!read_decimal_text(f.begin, f.end, &d, mark.comma)) {
                 fail(f.begin, f.end);
                 return false;
             }
             return push(scaled_part(d, *scale));
         }
-        number n{};
-        const char *q = f.begin < f.end ? scan_integer(f.begin, f.end, &n) : nullptr;
-        if (q != f.end && !read_number(f.begin, f.end, &n)) {
+        number32 n;
+        const char *q = f.begin < f.end ? read_integer(f.begin, f.end, &n) : nullptr;
+        if (q != f.end && !read_decimal(f.begin, f.end, &n, mark.comma)) {
             fail(f.begin, f.end);
             return false;
         }
         return push(n);
     }
 
-    // Every number of [p, end). The plain integer is read here; all else goes through word_at
-    // and read_number.
-    void every_number(const char *p) {
+    // A line that begins with '#' or ';' (after spaces or tabs) is a comment, as numpy heads
+    // what it saves and sox writes `; Sample Rate 8000`. From p, in the leading spaces of a
+    // line, answers the first place that is in no comment line.
+    const char *past_comments(const char *p) const {
         for (;;) {
-            while (cls(p) & SEP) ++p;  // the zero after the text stops it
+            const char *q = p;
+            while (q < end && (*q == ' ' || *q == '\t')) ++q;
+            if (q >= end || (*q != '#' && *q != ';')) return p;
+            q = static_cast<const char *>(std::memchr(q, '\n', static_cast<size_t>(end - q)));
+            p = q ? q + 1 : end;
+        }
+    }
+
+    // Every number of [p, end), p at a line's start. The plain integer is read here; all else
+    // goes through word_at and read_decimal.
+    void every_number(const char *p) {
+        if (may_begin_comment(p)) p = past_comments(p);
+        for (;;) {
+            while (cls(p) & SEP)  // the zero after the text stops it
+                if (*p++ == '\n' && may_begin_comment(p)) p = past_comments(p);
             if (p >= end) return;
-            number n;
-            const char *q = scale ? nullptr : scan_integer(p, end, &n);
-            if (q && ((cls(q) & SEP) || q == end)) {
+            number32 n;
+            const char *q = scale ? nullptr : read_integer(p, end, &n);
+            if (q && (q == end || mark.separates(q))) {
                 if (!push(n)) return;
                 p = q;
                 continue;
             }
-            const field f = word_at(p, end);
+            const field f = word_at(p, end, mark);
             if (!read_field(f)) return;
             p = f.next;
         }
@@ -333,7 +248,7 @@ struct reader {
     bool row_delimited(const char *p) const {
         for (; p < end && *p != '\n'; ++p) {
             if (*p == '"') p = skip_quoted(p, end) - 1;
-            else if (cls(p) & DELIM) return true;
+            else if (mark.delimits(p)) return true;
         }
         return false;
     }
@@ -345,14 +260,14 @@ struct reader {
         const char *q = p;
         if (q < end && *q == '"') q = skip_quoted(q, end);
         for (;;) {
-            while (q < end && !(cls(q) & SEP)) {
+            while (q < end && !mark.separates(q)) {
                 if (*q == '"') q = skip_quoted(q, end);
                 else ++q;
             }
             const char *after = q;
             while (after < end && (cls(after) & SPACE)) ++after;
             if (after >= end || *after == '\n') return finish(p, q, after);
-            if (cls(after) & DELIM) return finish(p, q, after + 1);
+            if (mark.delimits(after)) return finish(p, q, after + 1);
             // Spaces, then more text: a boundary unless the row is split at delimiters.
             if (delimited < 0) delimited = row_delimited(after);
             if (!delimited) return finish(p, q, after);
@@ -364,9 +279,10 @@ struct reader {
         return {b, e, next};
     }
 
-    // Field `column` of each row from p on.
+    // Field `column` of each row from p on, p at a row's start.
     void one_column(const char *p, long column) {
         while (p < end) {
+            if (may_begin_comment(p)) p = past_comments(p);
             p = trim_front(p, end);
             if (p >= end) return;
             if (*p == '\n') {
@@ -378,12 +294,12 @@ struct reader {
             for (long k = 1;; ++k) {
                 if (k == column && !scale) {
                     // The usual field: a plain integer, then the end of the field.
-                    number n;
+                    number32 n;
                     const char *b = trim_front(p, end);
-                    const char *q = b < end ? scan_integer(b, end, &n) : nullptr;
+                    const char *q = b < end ? read_integer(b, end, &n) : nullptr;
                     const char *after = q;
                     while (q && after < end && (cls(after) & SPACE)) ++after;
-                    if (q && (after == end || *after == '\n' || (cls(after) & DELIM))) {
+                    if (q && (after == end || *after == '\n' || mark.delimits(after))) {
                         if (!push(n)) return;
                         found = true;
                         p = after;
@@ -408,26 +324,82 @@ struct reader {
         }
     }
 
-    // A first line holding no number is a header: answers where the numbers start.
-    const char *past_header(const char *p) const {
-        while (p < end && (cls(p) & SEP)) {  // blank lines before it are nothing
-            if (*p == '\n' || (cls(p) & SPACE)) ++p;
-            else break;
+    // The first line: past blank lines and comment lines.
+    const char *first_line(const char *p) const {
+        for (;;) {
+            while (p < end && (*p == '\n' || (cls(p) & SPACE))) ++p;
+            const char *q = past_comments(p);
+            if (q == p) return p;
+            p = q;
         }
-        const char *line = p;
-        const char *stop = line;
-        while (stop < end && *stop != '\n') ++stop;
+    }
+    static const char *line_end(const char *p, const char *end) {
+        const void *q = std::memchr(p, '\n', static_cast<size_t>(end - p));
+        return q ? static_cast<const char *>(q) : end;
+    }
+
+    // Whether the line from p has a semicolon outside quotes: its fields are separated by
+    // semicolons (and a comma may be a decimal mark).
+    bool semicolons(const char *p) const {
+        for (; p < end && *p != '\n'; ++p) {
+            if (*p == '"') p = skip_quoted(p, end) - 1;
+            else if (*p == ';') return true;
+        }
+        return false;
+    }
+
+    // Whether the line is the header that export writes above `index,value` lines.
+    bool export_header(const char *line) const {
+        static constexpr char kHeader[] = "index,value";
+        constexpr long n = sizeof kHeader - 1;
+        if (end - line < n || std::memcmp(line, kHeader, n) != 0) return false;
+        const char *q = line + n;
+        while (q < end && (cls(q) & SPACE)) ++q;  // CRLF
+        return q == end || *q == '\n';
+    }
+
+    // Whether the line from p begins with an empty field: nothing but spaces, or "", before
+    // its first delimiter. Pandas heads its index column so, the column having no name.
+    bool empty_first_field(const char *p, const char *stop) const {
+        p = trim_front(p, stop);
+        if (stop - p >= 2 && p[0] == '"' && p[1] == '"') p = trim_front(p + 2, stop);
+        return p < stop && mark.delimits(p);
+    }
+
+    // A first line holding no number is a header, and so is one whose first field is empty
+    // (the `,0` that pandas writes above a series holds a number, but names no data): answers
+    // where the numbers start.
+    const char *past_header(const char *line) const {
+        const char *stop = line_end(line, end);
+        const char *after = stop < end ? stop + 1 : end;
+        if (empty_first_field(line, stop)) return after;
         for (const char *q = line; q < stop;) {
             while (q < stop && (cls(q) & SEP)) ++q;
             if (q >= stop) break;
-            const field f = word_at(q, stop);
-            number n;
-            if (read_number(f.begin, f.end, &n)) return line;
+            const field f = word_at(q, stop, mark);
+            number32 n;
+            if (read_decimal(f.begin, f.end, &n, mark.comma)) return line;
             q = f.next;
         }
-        return stop < end ? stop + 1 : end;
+        return after;
     }
 };
+
+}  // namespace
+
+namespace {
+
+// The numbers from the first line on, the header skipped; the kind of file already known.
+template <bool Comma>
+numberfile_parsed read_numbers(const char *text, const char *end, const char *line, long column,
+                               const numberfile_scale *scale) {
+    reader<Comma> r{text, end, {text}, scale};
+    r.out.readcolumn = column;
+    const char *p = r.past_header(line);
+    if (column > 0) r.one_column(p, column);
+    else r.every_number(p);
+    return r.out;
+}
 
 }  // namespace
 
@@ -438,21 +410,30 @@ numberfile_parsed numberfile_parse(const char *text, long length, long column,
     // A scale of 1 is no scale: the plain reader, as fast as ever.
     if (scale && scale->significand == 1 && scale->exponent == 0 && !scale->negative)
         scale = nullptr;
-    reader r{mark ? text + 3 : text, text + length, scale};
-    const char *p = r.past_header(r.text);
-    if (column > 0) r.one_column(p, column);
-    else r.every_number(p);
-    if (r.out.err != VN_ERR_NONE) {
-        sysmem_freeptr(r.out.values);
-        r.out.values = nullptr;
-        r.out.count = 0;
+    reader<false> r{mark ? text + 3 : text, text + length, {mark ? text + 3 : text}, nullptr};
+    // A NUL byte is in no text that a program writes as numbers: a binary file read by
+    // mistake, which no line of it may be taken as a header or comment to hide.
+    if (const void *nul = std::memchr(r.text, '\0', static_cast<size_t>(r.end - r.text))) {
+        r.locate(static_cast<const char *>(nul));
+        r.out.nul = true;
+        return r.out;
     }
-    return r.out;
+    const char *line = r.first_line(r.text);
+    // The export's own CSV imports as it was exported: its value column.
+    if (column == 0 && r.export_header(line)) column = 2;
+    numberfile_parsed out = r.semicolons(line) ? read_numbers<true>(r.text, r.end, line, column, scale)
+                                               : read_numbers<false>(r.text, r.end, line, column, scale);
+    if (out.err != VN_ERR_NONE) {
+        sysmem_freeptr(out.values);
+        out.values = nullptr;
+        out.count = 0;
+    }
+    return out;
 }
 
 bool numberfile_scale_read(const char *text, numberfile_scale *out) {
-    decimal d;
-    if (!read_decimal(text, text + std::strlen(text), &d)) return false;
+    decimal_text d;
+    if (!read_decimal_text(text, text + std::strlen(text), &d)) return false;
     *out = {d.negative, 0, 0};
     if (!d.first) return true;  // zero
     // The significant digits without the zeros that end them.
@@ -460,7 +441,7 @@ bool numberfile_scale_read(const char *text, numberfile_scale *out) {
     const char *last = d.last;
     for (long skip = 0; digits > 1;) {
         const char c = last[-1 - skip];
-        if (c == '.') {
+        if (last - 1 - skip == d.point) {
             ++skip;
             continue;
         }
@@ -473,7 +454,7 @@ bool numberfile_scale_read(const char *text, numberfile_scale *out) {
     uint64_t m = 0;
     long taken = 0;
     for (const char *q = d.first; taken < digits; ++q) {
-        if (*q == '.') continue;
+        if (q == d.point) continue;
         m = m * 10 + static_cast<uint64_t>(*q - '0');
         ++taken;
     }
@@ -487,16 +468,29 @@ namespace {
 
 using chars_guard = host_guard<char *, sysmem_freeptr>;
 
-// A word as the console shows it: its first 32 characters (then "..."), control characters as
-// '?', so that a binary file read by mistake gives one readable line.
-void show_word(char (&out)[160], const char *w, long n) {
-    long i = 0, o = 0, chars = 0;
-    for (; i < n && chars < 32; ++i) {
-        const unsigned char c = static_cast<unsigned char>(w[i]);
-        chars += (c & 0xC0) != 0x80;
-        out[o++] = c < 0x20 || c == 0x7f ? '?' : static_cast<char>(c);
+// A word as the console shows it: its first 32 characters (then "..."), so that a binary file
+// read by mistake gives one readable line. A character is a byte and the continuation bytes
+// that UTF-8 has it lead; a control character, and a byte that leads no whole character, shows
+// as '?'. At most four bytes a character whatever the bytes are, so the buffer holds any word.
+constexpr long kShownChars = 32;
+constexpr long kShownBytes = kShownChars * 4 + 3 + 1;  // the characters, "...", the zero
+void show_word(char (&out)[kShownBytes], const char *w, long n) {
+    auto byte = [w](long i) { return static_cast<unsigned char>(w[i]); };
+    long i = 0, o = 0;
+    for (long chars = 0; i < n && chars < kShownChars; ++chars) {
+        const unsigned char lead = byte(i);
+        const long width = lead >= 0xC2 && lead <= 0xF4 ? (lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2) : 1;
+        long whole = 1;
+        while (whole < width && i + whole < n && (byte(i + whole) & 0xC0) == 0x80) ++whole;
+        if (width > 1 && whole == width) {
+            std::memcpy(out + o, w + i, static_cast<size_t>(width));
+            o += width;
+            i += width;
+            continue;
+        }
+        out[o++] = lead < 0x20 || lead >= 0x7f ? '?' : static_cast<char>(lead);
+        ++i;
     }
-    while (i < n && (static_cast<unsigned char>(w[i]) & 0xC0) == 0x80) out[o++] = w[i++];
     if (i < n) {
         std::memcpy(out + o, "...", 3);
         o += 3;
@@ -567,7 +561,9 @@ vn_err tabledata_import(tabledata *x, vn_symbol *name, long column, vn_object *e
     vn_err err = dialog ? open_dialog(buf, &path, &type, nullptr, 0)
                         : locatefile_extended(buf, &path, &type, nullptr, 0);
     if (err != VN_ERR_NONE) {
-        if (!dialog) object_error(errobj, "%s: file not found", name->s_name);
+        if (!dialog)
+            object_error(errobj, err == VN_ERR_NOT_REGULAR ? "%s: not a regular file" : "%s: file not found",
+                         name->s_name);
         return err;
     }
     const char *shown = dialog ? buf : name->s_name;
@@ -579,10 +575,12 @@ vn_err tabledata_import(tabledata *x, vn_symbol *name, long column, vn_object *e
         long length = 0;
         err = sysfile_readbytes(buf, path, text.out(), &length);
         if (err != VN_ERR_NONE) {
-            object_error(errobj, err == VN_ERR_OUT_OF_MEM ? "%s: out of memory reading file"
-                                                          : "%s: error reading file",
+            object_error(errobj, err == VN_ERR_OUT_OF_MEM    ? "%s: out of memory reading file"
+                                 : err == VN_ERR_NOT_REGULAR ? "%s: not a regular file"
+                                 : err == VN_ERR_TOO_LARGE   ? "%s: larger than 1 GiB"
+                                                             : "%s: error reading file",
                          shown);
-            return err == VN_ERR_OUT_OF_MEM ? err : VN_ERR_IO;
+            return err;
         }
         sound = soundfile_recognised(text.get(), length);
         if (sound && scale) {
@@ -596,8 +594,13 @@ vn_err tabledata_import(tabledata *x, vn_symbol *name, long column, vn_object *e
         } else {
             got = numberfile_parse(text.get(), length, column, scale);
         }
+        if (got.err == VN_ERR_FORMAT && got.nul) {
+            object_error(errobj, "%s:%ld:%ld: a NUL byte: not a text file", shown, got.line, got.column);
+            report_neither(errobj, shown);
+            return got.err;
+        }
         if (got.err == VN_ERR_FORMAT) {
-            char word[160];
+            char word[kShownBytes];
             show_word(word, got.word, got.wordlength);
             object_error(errobj, "%s:%ld:%ld: \"%s\" is not a number", shown, got.line,
                          got.column, word);
@@ -606,6 +609,7 @@ vn_err tabledata_import(tabledata *x, vn_symbol *name, long column, vn_object *e
         }
         neither = !sound && got.count == 0 && binary(text.get(), length);
     }
+    if (!sound) column = got.readcolumn;  // the export's own CSV is read by its value column
     ptr_guard values(got.values);
     if (got.err == VN_ERR_OUT_OF_MEM) {
         object_error(errobj, "%s: out of memory reading file", shown);
@@ -654,16 +658,4 @@ vn_err tabledata_export(tabledata *x, const char *filename, vn_pathid path, bool
     export_job job{x->values, x->size, csv};
     // The host reports a failed write, and leaves an old file whole.
     return sysfile_writeatomic(filename, path, produce_export, &job);
-}
-
-bool textfile_startswith(const char *name, vn_pathid path, const char *word) {
-    chars_guard text;
-    long length = 0;
-    if (sysfile_readbytes(name, path, text.out(), &length) != VN_ERR_NONE) return false;
-    const char *p = text.get(), *end = p + length;
-    while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')) ++p;
-    const size_t n = std::strlen(word);
-    if (static_cast<size_t>(end - p) < n || std::memcmp(p, word, n) != 0) return false;
-    p += n;
-    return p == end || *p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == ';';
 }

@@ -4,10 +4,14 @@
 //
 // What the reader takes: numbers separated by spaces, tabs, commas, semicolons or line ends
 // (LF or CRLF; blank lines are nothing); integers, decimals and exponents, each taken toward
-// zero, exactly; a first line holding no number is a header and is skipped; a field in double
-// quotes is read as its content. A value beyond the 32-bit range is kept at its nearer end.
+// zero, exactly; a first line holding no number, or an empty first field (`,0`), is a header
+// and is skipped; lines beginning with '#' or ';' are comments wherever they stand; a field in double
+// quotes is read as its content. Where the first line separates its fields by semicolons, a
+// comma between two digits is a decimal mark (0,5). A NUL byte anywhere refuses the file. A
+// value beyond the 32-bit range is kept at its nearer end.
 // With a column: a row whose text has a comma, semicolon or tab outside quotes is split at each
 // of them (spaces around a field are not part of it); any other row at its runs of spaces.
+// Without one, a file headed by export's own `index,value` is read by its value column.
 #pragma once
 
 #include "storage/tabledata.h"
@@ -19,10 +23,12 @@ struct numberfile_parsed {
     long count;         // the numbers read
     long saturated;     // of them, those beyond 32 bits, kept at the nearer end
     long shortrows;     // rows skipped for having no value in the column
-    vn_err err;         // VN_ERR_NONE; VN_ERR_FORMAT for a word (below); VN_ERR_OUT_OF_MEM
-    long line, column;  // where the word starts, from 1 (columns in characters)
+    vn_err err;         // VN_ERR_NONE; VN_ERR_FORMAT for a word or a NUL (below); VN_ERR_OUT_OF_MEM
+    bool nul;           // the fault is a NUL byte (no word)
+    long line, column;  // where the word or the NUL is, from 1 (columns in characters)
     const char *word;   // the word, inside the text; null with no word (nothing but separators)
     long wordlength;    // its length in bytes
+    long readcolumn;    // the column read: as asked, or 2 for a file headed `index,value`
 };
 
 // A factor each number is multiplied by before it is taken toward zero: significand times
@@ -55,7 +61,3 @@ vn_err tabledata_import(tabledata *x, vn_symbol *name, long column, vn_object *e
 // each line ended by a line feed, written whole or not at all to filename in path.
 vn_err tabledata_export(tabledata *x, const char *filename, vn_pathid path, bool csv,
                         vn_object *errobj);
-
-// Whether the file's text begins, after white space, with `word` and then white space, ';' or
-// its end: a table file, even one damaged past its keyword. False when it cannot be read.
-bool textfile_startswith(const char *name, vn_pathid path, const char *word);

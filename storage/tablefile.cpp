@@ -2,8 +2,6 @@
 // in index order; its length is the table's size. Written as text, read in either form.
 #include "storage/tabledata.h"
 
-#include "storage/numberfile.h"
-
 #include "support/guards.h"
 #include "support/symbols.h"
 
@@ -30,6 +28,22 @@ void report_nottable(vn_object *errobj, const char *shown) {
                  "%s: not a table file (the first word must be \"%s\"); import reads plain "
                  "numbers",
                  shown, module_symbols()->s_table->s_name);
+}
+
+// Whether the file's text begins, after white space, with `word` and then white space, ';' or
+// its end: a table file, even one damaged past its keyword. Only the file's first bytes are
+// read; a file that puts more white space than that before its first word is taken for none.
+bool textfile_startswith(const char *name, vn_pathid path, const char *word) {
+    char head[4096];
+    long length = 0;
+    if (sysfile_readstart(name, path, head, sizeof head, &length) != VN_ERR_NONE) return false;
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    const char *p = head, *end = head + length;
+    while (p < end && space(*p)) ++p;
+    const size_t n = std::strlen(word);
+    if (static_cast<size_t>(end - p) < n || std::memcmp(p, word, n) != 0) return false;
+    p += n;
+    return p == end || space(*p) || *p == ';';
 }
 
 // A name too long to be a file name: say so, showing only its start.

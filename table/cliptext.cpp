@@ -5,6 +5,8 @@
 // thousands, and copying or pasting stays linear in the selection.
 #include "table/cliptext.h"
 
+#include "support/numbers.h"
+
 #include <algorithm>
 #include <charconv>
 #include <climits>
@@ -23,21 +25,6 @@ bool reserve(vn_handle h, long &capacity, long need, long step) {
     if (grown < need) grown = need;
     if (sysmem_resizehandle(h, grown) != VN_ERR_NONE) return false;
     capacity = grown;
-    return true;
-}
-
-// The value of the optional sign and decimal digits at the start of [p, end), as a 32-bit
-// reading of "%ld" gives it: beyond the 32-bit range it stays at the nearer end of the range.
-bool read_number(const char *p, const char *end, int32_t *out) {
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-    if (p == end || *p < '0' || *p > '9') return false;
-    // Accumulated as a magnitude and capped just past the range, so no digit count overflows.
-    constexpr int64_t cap = int64_t(INT32_MAX) + 1;
-    int64_t m = 0;
-    for (; p < end && *p >= '0' && *p <= '9'; ++p) m = std::min(cap, m * 10 + (*p - '0'));
-    *out = negative ? static_cast<int32_t>(-m)
-                    : static_cast<int32_t>(std::min<int64_t>(m, INT32_MAX));
     return true;
 }
 
@@ -80,14 +67,16 @@ vn_handle cliptext_parse(const char *text, long length, long *count) {
         const char *word = p;
         while (p < end && !space[static_cast<unsigned char>(*p)]) ++p;
         for (const char *piece = word; piece < p; piece += std::min(kPieceChars, p - piece)) {
-            int32_t v;
-            if (!read_number(piece, piece + std::min(kPieceChars, p - piece), &v)) continue;
+            // The sign and digits at the piece's start, as a 32-bit reading of "%ld" gives
+            // them: beyond the range at the nearer end.
+            number32 v;
+            if (!read_integer(piece, piece + std::min(kPieceChars, p - piece), &v)) continue;
             if (!reserve(h, capacity, (n + 1) * long(sizeof(int32_t)),
                          kValueStep * long(sizeof(int32_t)))) {
                 sysmem_freehandle(h);
                 return nullptr;
             }
-            reinterpret_cast<int32_t *>(*h)[n++] = v;
+            reinterpret_cast<int32_t *>(*h)[n++] = v.value;
         }
     }
     *count = n;

@@ -3,14 +3,13 @@
 // which nudge the selected values and move or widen the selection.
 #include "view/operations.h"
 
+#include "support/numbers.h"
 #include "support/symbols.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
-
-bool is_digit(long c) { return c >= '0' && c <= '9'; }
 
 constexpr long kEnter = 3;
 // The arrows' steps, and with Shift.
@@ -36,24 +35,23 @@ void append(grafel *x, char c) {
     x->entry[n + 1] = '\0';
 }
 
-// The typed text's number, saturating past int64 (the fill saturates it again to int32);
-// false when it holds no digit.
-bool entry_number(const char *t, int64_t *out) {
-    bool negative = *t == '-';
-    if (negative) ++t;
-    if (!*t) return false;
-    int64_t v = 0;
-    for (; *t; ++t) {
-        int d = *t - '0';
-        v = v > (INT64_MAX - d) / 10 ? INT64_MAX : v * 10 + d;
-    }
-    *out = negative ? -v : v;
-    return true;
+// Whether c may follow the text typed so far in a number as import reads one: a sign first,
+// digits with at most one point among them, then perhaps an exponent (e, a sign, digits).
+bool may_follow(const char *t, long c) {
+    const size_t n = std::strlen(t);
+    const char last = n ? t[n - 1] : '\0';
+    const bool exponent = std::strpbrk(t, "eE") != nullptr;
+    if (c == '-' || c == '+') return n == 0 || last == 'e' || last == 'E';
+    if (c == '.') return !exponent && !std::strchr(t, '.');
+    if (c == 'e' || c == 'E') return !exponent && std::strpbrk(t, "0123456789") != nullptr;
+    return is_digit(c);
 }
 
+// Return sets the number typed, taken toward zero as import takes it; text that is no number
+// yet (a sign alone, an exponent without digits) sets nothing.
 void commit(grafel *x) {
-    int64_t v = 0;
-    bool any = entry_number(x->entry, &v);
+    number32 v;
+    bool any = read_decimal(x->entry, x->entry + std::strlen(x->entry), &v);
     int32_t index = x->entryindex;
     close_entry(x);
     if (!any) return;
@@ -64,7 +62,7 @@ void commit(grafel *x) {
     } else {
         grafel_op_span(x, &start, &end);
     }
-    grafel_operate(x, grafel_op::fill, start, end, grafel_op_args_of(x, v, 0.0), "setvalues");
+    grafel_operate(x, grafel_op::fill, start, end, grafel_op_args_of(x, v.value, 0.0), "setvalues");
 }
 
 // The selection one index along (or one wider, with Shift), within the table.
@@ -97,10 +95,8 @@ bool grafel_entrywants(const grafel *x, long keycode, long textcharacter) {
 bool grafel_entrykey(grafel *x, long keycode, long modifiers, long textcharacter) {
     bool shift = modifiers & VN_MOD_SHIFT;
     if (x->entryopen) {
-        if (is_digit(textcharacter)) {
+        if (may_follow(x->entry, textcharacter)) {
             append(x, static_cast<char>(textcharacter));
-        } else if (textcharacter == '-') {
-            if (!x->entry[0]) append(x, '-');
         } else if (textcharacter == VN_KEY_BACKSPACE || textcharacter == VN_KEY_DELETE) {
             size_t n = std::strlen(x->entry);
             if (n) x->entry[n - 1] = '\0';
@@ -111,7 +107,7 @@ bool grafel_entrykey(grafel *x, long keycode, long modifiers, long textcharacter
             close_entry(x);
             return true;
         }
-        // Anything else is swallowed while a number is being typed.
+        // Anything else is swallowed while a number is being typed: it ends nothing.
         jbox_redraw(&x->j_box);
         return true;
     }

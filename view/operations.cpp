@@ -26,8 +26,6 @@ namespace {
 
 __extension__ typedef unsigned __int128 u128;
 
-int32_t sat32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-
 // Any amount beyond 2^33 saturates every int32 the same way; below it, v + d fits in 64 bits.
 constexpr int64_t kFar = int64_t{1} << 33;
 int64_t tame(int64_t d) { return std::clamp(d, -kFar, kFar); }
@@ -65,7 +63,7 @@ int32_t scaled(int32_t v, double f) {
     if (!(a < 4.0e9)) return t < 0 ? INT32_MIN : INT32_MAX;
     auto whole = static_cast<int64_t>(a);
     if (a - double(whole) >= 0.5) ++whole;
-    return sat32(t < 0 ? -whole : whole);
+    return clamp32(t < 0 ? -whole : whole);
 }
 
 // To the nearest multiple of step (positive, at most 2^33), halves away from zero, saturated.
@@ -74,7 +72,7 @@ int32_t quantized(int32_t v, int64_t step) {
     int64_t q = a / step, r = a % step;
     if (2 * r >= step) ++q;
     int64_t m = q * step;
-    return sat32(v < 0 ? -m : m);
+    return clamp32(v < 0 ? -m : m);
 }
 
 // Uniform over lo .. hi (at most 2^32 + 1 values) from 45 random bits a draw, the draws
@@ -272,7 +270,7 @@ bool grafel_op_run(grafel_op op, int32_t *run, int64_t n, const grafel_op_args &
             grafel_vectors().shift(run, n, static_cast<int32_t>(a.k));
         } else {
             int64_t d = tame(a.k);
-            each(run, n, [d](int32_t v) { return sat32(v + d); });
+            each(run, n, [d](int32_t v) { return clamp32(v + d); });
         }
         break;
     case grafel_op::scale: each(run, n, [f = a.f](int32_t v) { return scaled(v, f); }); break;
@@ -281,12 +279,12 @@ bool grafel_op_run(grafel_op op, int32_t *run, int64_t n, const grafel_op_args &
         each(run, n, [step](int32_t v) { return quantized(v, step); });
         break;
     }
-    case grafel_op::fill: std::fill(run, run + n, sat32(tame(a.k))); break;
+    case grafel_op::fill: std::fill(run, run + n, clamp32(tame(a.k))); break;
     case grafel_op::invert:
         if (a.issigned)
-            each(run, n, [](int32_t v) { return sat32(-int64_t{v}); });
+            each(run, n, [](int32_t v) { return clamp32(-int64_t{v}); });
         else
-            each(run, n, [hi = a.hi](int32_t v) { return sat32(hi - v); });
+            each(run, n, [hi = a.hi](int32_t v) { return clamp32(hi - v); });
         break;
     case grafel_op::normalize: normalize(run, n, a); break;
     case grafel_op::randomize: each(run, n, [&a](int32_t) { return random_value(a); }); break;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -142,6 +143,58 @@ TEST_F(Paths, MissingFoldersAreSaidAndKept) {
     vn_fourcc type = 0;
     ASSERT_EQ(locatefile_extended(name, &path, &type, nullptr, 0), VN_ERR_NONE);
     EXPECT_EQ(vorn::path_folder(path), later);
+}
+
+// What is no regular file is told apart from what is not there, so that a module can say which;
+// the first bytes of a file are read without the rest.
+TEST_F(Paths, FilesOfBytesSayWhyTheyCannotBeRead) {
+    ASSERT_EQ(mkfifo((root / "home/pipe.txt").c_str(), 0600), 0);
+    fs::create_directories(root / "home/folder.txt");
+    const vn_pathid home = vorn::path_for_folder((root / "home").string());
+    struct {
+        const char *name;
+        vn_err located, read, start;
+        std::string whole, first;  // what the reads give, the first 4 bytes at most
+    } const cases[] = {
+        {"only_home.txt", VN_ERR_NONE, VN_ERR_NONE, VN_ERR_NONE, "a;\n", "a;\n"},
+        {"both.txt", VN_ERR_NONE, VN_ERR_NONE, VN_ERR_NONE, "lib1;\n", "lib1"},
+        {"nowhere.txt", VN_ERR_NOT_FOUND, VN_ERR_NOT_FOUND, VN_ERR_NOT_FOUND, "", ""},
+        {"pipe.txt", VN_ERR_NOT_REGULAR, VN_ERR_NOT_REGULAR, VN_ERR_NOT_REGULAR, "", ""},
+        {"folder.txt", VN_ERR_NOT_REGULAR, VN_ERR_NOT_REGULAR, VN_ERR_NOT_REGULAR, "", ""},
+        {"/dev/zero", VN_ERR_NOT_REGULAR, VN_ERR_NOT_REGULAR, VN_ERR_NOT_REGULAR, "", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        char name[VN_MAX_PATH_CHARS];
+        std::snprintf(name, sizeof name, "%s", c.name);
+        vn_pathid path = 0;
+        vn_fourcc type = 0;
+        EXPECT_EQ(locatefile_extended(name, &path, &type, nullptr, 0), c.located);
+        if (c.located != VN_ERR_NONE) path = home;
+        char *data = nullptr;
+        long size = -1;
+        EXPECT_EQ(sysfile_readbytes(name, path, &data, &size), c.read);
+        EXPECT_EQ(std::string(data ? data : "", size_t(size)), c.whole);
+        if (data) {
+            EXPECT_EQ(data[size], '\0');
+        }
+        sysmem_freeptr(data);
+        char head[4];
+        size = -1;
+        EXPECT_EQ(sysfile_readstart(name, path, head, sizeof head, &size), c.start);
+        EXPECT_EQ(std::string(head, size_t(size)), c.first);
+    }
+    // Over 1 GiB is refused unread; its first bytes can still be read.
+    std::ofstream(root / "home/huge.txt") << "table";
+    fs::resize_file(root / "home/huge.txt", (1ull << 30) + 1);
+    char *data = nullptr;
+    long size = -1;
+    EXPECT_EQ(sysfile_readbytes("huge.txt", home, &data, &size), VN_ERR_TOO_LARGE);
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(size, 0);
+    char head[8];
+    EXPECT_EQ(sysfile_readstart("huge.txt", home, head, sizeof head, &size), VN_ERR_NONE);
+    EXPECT_EQ(std::string(head, size_t(size)), std::string("table\0\0\0", 8));
 }
 
 TEST(FileUsage, CollectsNamesAndFolders) {

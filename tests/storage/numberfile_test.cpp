@@ -7,6 +7,8 @@
 
 #include <climits>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -32,6 +34,12 @@ class NumberFileTest : public ::testing::Test {
 
 const std::vector<int32_t> kBefore = {9, 9, 9, 9, 9};
 
+std::string repeat(const std::string &piece, int n) {
+    std::string s;
+    for (int i = 0; i < n; i++) s += piece;
+    return s;
+}
+
 // [SECTION] what import reads
 
 TEST_F(NumberFileTest, FilesOfOtherProgramsGiveTheirNumbers) {
@@ -50,7 +58,8 @@ TEST_F(NumberFileTest, FilesOfOtherProgramsGiveTheirNumbers) {
         {"CRLF", "1\r\n2\r\n3\r\n", 0, {1, 2, 3}, ""},
         {"blank lines", "\n\n1\n\n\n2\n", 0, {1, 2}, ""},
         {"a header", "value\n4\n5\n", 0, {4, 5}, ""},
-        {"a header of fields", "index,value\r\n0,10\r\n1,20\r\n", 0, {0, 10, 1, 20}, ""},
+        {"a header of fields", "name,value\r\n0,10\r\n1,20\r\n", 0, {0, 10, 1, 20}, ""},
+        {"export's own CSV: its value column", "index,value\r\n0,10\r\n1,20\r\n", 0, {10, 20}, ""},
         {"a byte-order mark and a header", "\xEF\xBB\xBFvalue\n1\n2\n", 0, {1, 2}, ""},
         {"a CSV column", "index,value\n0,10\n1,-20\n2,30\n", 2, {10, -20, 30}, ""},
         {"a TSV column", "a\tb\n1\t2\n3\t4\n", 1, {1, 3}, ""},
@@ -87,6 +96,39 @@ TEST_F(NumberFileTest, FilesOfOtherProgramsGiveTheirNumbers) {
          "warn t: FILE: 2 rows without column 2 skipped\n"},
         {"no row has the column", "1\n2\n", 2, kBefore,
          "error t: FILE: no row has a value in column 2\n"},
+        // What other programs write that a first reading took wrongly.
+        {"pandas: a series, its index unnamed", ",0\n0,5\n1,7\n", 2, {5, 7}, ""},
+        {"pandas: a frame, every number", ",0,1\n0,3,4\n1,5,6\n", 0, {0, 3, 4, 1, 5, 6}, ""},
+        {"pandas: quoted, as R writes it", "\"\",\"0\"\n\"1\",\"8\"\n", 2, {8, 9}, ""},
+        {"semicolons with decimal commas", "a;b\n0,5;3\n1,5;-2,75\n12,9;4\n", 0,
+         {0, 3, 1, -2, 12, 4}, ""},
+        {"semicolons with decimal commas, a column", "0,5;3,9\r\n-7,25;1e3\r\n", 2, {3, 1000}, ""},
+        {"semicolons with quoted decimal commas", "\"x\";\"y\"\n\"1,5\";\"22,5\"\n", 0, {1, 22}, ""},
+        {"semicolons: other commas still separate", "1;2\n3,x;4\n", 0, kBefore,
+         "error t: FILE:2:3: \"x\" is not a number\n"},
+        {"no semicolons: commas separate", "0,5\n1,5\n", 0, {0, 5, 1, 5}, ""},
+        {"numpy's header is a comment", "# x y\n1.500000000000000000e+00 -2.5e+00\n", 0, {1, -2}, ""},
+        {"sox's .dat lines", "; Sample Rate 8000\n; Channels 1\n               0   0.5 \n   0.000125  -0.25 \n",
+         2, {0, 0}, ""},
+        {"comments wherever they stand", "1\n# two\n3\n;x;5\n  # indented\n\t;\n4\n", 0, {1, 3, 4}, ""},
+        {"comments in a column", "a,b\n1,2\n#3,4\n5,6\n", 2, {2, 6}, ""},
+        {"a # inside a line is a word", "1 #2\n", 0, kBefore, "error t: FILE:1:3: \"#2\" is not a number\n"},
+        {"a NUL on a later line", std::string("1\n2\0x\n", 6), 0, kBefore, "error t: FILE:2:2: a NUL byte: not a text file\n"},
+        {"a NUL in the first line", std::string("1 \0 2\n3\n", 8), 0, kBefore,
+         "error t: FILE:1:3: a NUL byte: not a text file\n"},
+        {"a NUL in a comment", std::string("# \xC3\xA9\0\n1\n", 8), 0, kBefore,
+         "error t: FILE:1:4: a NUL byte: not a text file\n"},
+        {"a NUL in a column not read", std::string("1,\0\n", 4), 1, kBefore,
+         "error t: FILE:1:3: a NUL byte: not a text file\n"},
+        // A word is shown cut at 32 characters of any bytes, within the line it makes.
+        {"a long word of continuation bytes", "1\n" + std::string(5000, '\x9d') + "\n", 0, kBefore,
+         "error t: FILE:2:1: \"" + std::string(32, '?') + "...\" is not a number\n"},
+        {"a long word of two-byte characters", "1\n" + repeat("\xC3\xA9", 40) + "\n", 0, kBefore,
+         "error t: FILE:2:1: \"" + repeat("\xC3\xA9", 32) + "...\" is not a number\n"},
+        {"a long word of four-byte characters", "1\n" + repeat("\xF0\x9F\x8E\xB5", 40) + "\n", 0, kBefore,
+         "error t: FILE:2:1: \"" + repeat("\xF0\x9F\x8E\xB5", 32) + "...\" is not a number\n"},
+        {"a character cut short", "1\nx\xE2\x82y\n", 0, kBefore,
+         "error t: FILE:2:1: \"x??y\" is not a number\n"},
         {"values past 32 bits",
          "2147483648 -2147483649 99999999999999999999 1e10 2147483647 -2147483648 "
          "-123456789012345678\n",
@@ -125,24 +167,43 @@ TEST_F(NumberFileTest, MillionLineFile) {
 }
 
 TEST_F(NumberFileTest, FilesThatCannotBeReadChangeNothing) {
-    // Refused as read refuses them: a folder and a FIFO (not waited on) are no files on the
-    // search path; a file over 1 GiB is one that cannot be read.
+    // Each says why, as export says it: a folder, a FIFO (not waited on) and a device are no
+    // regular files; a file over 1 GiB is refused unread.
     std::filesystem::create_directories(scratch_file("nf_folder.txt"));
     ASSERT_EQ(mkfifo(scratch_file("nf_fifo.txt").c_str(), 0600), 0);
     std::filesystem::resize_file(
         (write_text_file("nf_huge.txt", ""), scratch_file("nf_huge.txt")), (1ull << 30) + 1);
     tabledata *x = store_with(kBefore);
     ConsoleCapture console;
-    for (const char *name : {"nf_nosuch.txt", "nf_folder.txt", "nf_fifo.txt", "nf_huge.txt"})
+    for (const char *name : {"nf_nosuch.txt", "nf_folder.txt", "nf_fifo.txt", "/dev/zero", "nf_huge.txt"})
         EXPECT_NE(tabledata_import(x, gensym(name), 0, &errobj->ob), VN_ERR_NONE) << name;
     vorn::dialog_queue_cancel();
     EXPECT_NE(tabledata_import(x, empty_symbol(), 0, &errobj->ob), VN_ERR_NONE);
     EXPECT_EQ(store_values(x), kBefore);
     EXPECT_EQ(console.all(), "error t: nf_nosuch.txt: file not found\n"
-                             "error t: nf_folder.txt: file not found\n"
-                             "error t: nf_fifo.txt: file not found\n"
-                             "error t: nf_huge.txt: error reading file\n");
+                             "error t: nf_folder.txt: not a regular file\n"
+                             "error t: nf_fifo.txt: not a regular file\n"
+                             "error t: /dev/zero: not a regular file\n"
+                             "error t: nf_huge.txt: larger than 1 GiB\n");
     std::filesystem::remove(scratch_file("nf_huge.txt"));
+    tabledata_release(x);
+}
+
+// The fuzzer's first find: a word of bytes that continue no character overflowed the buffer
+// that shows it. The harness's first byte chooses the column, the rest is the file.
+TEST_F(NumberFileTest, TheFuzzersCrashInputIsAnErrorLine) {
+    std::ifstream in(std::string(VORN_SOURCE_DIR) +
+                         "/fuzz/corpus/fuzz_numberfile/stack-overflow-word-of-continuation-bytes",
+                     std::ios::binary);
+    const std::string input((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(input.size(), 167u);
+    write_text_file("nf_crash.txt", input.substr(1));
+    tabledata *x = store_with(kBefore);
+    ConsoleCapture console;
+    EXPECT_EQ(tabledata_import(x, gensym("nf_crash.txt"), input[0] % 5, &errobj->ob), VN_ERR_FORMAT);
+    EXPECT_EQ(store_values(x), kBefore);
+    EXPECT_EQ(console.all(), "error t: nf_crash.txt:1:1: \"" + std::string(26, '?') + "[[" +
+                                 std::string(4, '?') + "...\" is not a number\n");
     tabledata_release(x);
 }
 

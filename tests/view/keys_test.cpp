@@ -52,6 +52,19 @@ TEST(ViewKeys, ANumberTypedIntoASelectionSetsItOnReturn) {
         {"-\r", {1, 2, 3, 4, 5, 6, 7, 8}},   // no digit: nothing set
         {"7\b\r", {1, 2, 3, 4, 5, 6, 7, 8}},
         {"4bmuh=2\r", {1, 2, 42, 42, 42, 6, 7, 8}},  // the tool keys are the number's now
+        // What import takes for one number, taken toward zero as import takes it; a key that
+        // cannot go on the number is not typed.
+        {"1.5\r", {1, 2, 1, 1, 1, 6, 7, 8}},
+        {"-2.9\r", {1, 2, -2, -2, -2, 6, 7, 8}},
+        {"1e5\r", {1, 2, 100000, 100000, 100000, 6, 7, 8}},
+        {"2.5E1\r", {1, 2, 25, 25, 25, 6, 7, 8}},
+        {"25e-1\r", {1, 2, 2, 2, 2, 6, 7, 8}},
+        {"5e9\r", {1, 2, INT32_MAX, INT32_MAX, INT32_MAX, 6, 7, 8}},
+        {"1.2.3\r", {1, 2, 1, 1, 1, 6, 7, 8}},     // one point: 1.23
+        {"1e5e.+\r", {1, 2, 100000, 100000, 100000, 6, 7, 8}},  // one exponent, no point in it
+        {"-e3\r", {1, 2, -3, -3, -3, 6, 7, 8}},    // no exponent before a digit
+        {"1 2\r", {1, 2, 12, 12, 12, 6, 7, 8}},    // a space ends nothing and is not typed
+        {"1e\r", {1, 2, 3, 4, 5, 6, 7, 8}},         // no number yet: nothing set
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.keys);

@@ -176,40 +176,51 @@ std::string file_full_name(const char *name, vn_pathid path) {
     return folder + "/" + name;
 }
 
-bool read_whole_file(const std::string &file, const std::function<char *(size_t)> &block,
-                     std::string *error) {
+int open_regular_file(const std::string &file, off_t *size, std::string *error, vn_err *code) {
+    auto refuse = [&](const char *why, vn_err c) {
+        if (error) *error = why;
+        if (code) *code = c;
+        return -1;
+    };
     // Without blocking: a FIFO would wait for a writer before fstat could refuse it.
     int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        if (error) *error = std::strerror(errno);
-        return false;
-    }
+    if (fd < 0) return refuse(std::strerror(errno), errno == ENOENT || errno == ENOTDIR ? VN_ERR_NOT_FOUND : VN_ERR_IO);
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (error) *error = "not a regular file";
         ::close(fd);
-        return false;
+        return refuse("not a regular file", VN_ERR_NOT_REGULAR);
     }
-    if (st.st_size > kMaxFileBytes) {
-        if (error) *error = "larger than 1 GiB";
+    if (size) *size = st.st_size;
+    return fd;
+}
+
+bool read_whole_file(const std::string &file, const std::function<char *(size_t)> &block,
+                     std::string *error, vn_err *code) {
+    auto fail = [&](const char *why, vn_err c) {
+        if (error) *error = why;
+        if (code) *code = c;
+        return false;
+    };
+    off_t length = 0;
+    int fd = open_regular_file(file, &length, error, code);
+    if (fd < 0) return false;
+    if (length > kMaxFileBytes) {
         ::close(fd);
-        return false;
+        return fail("larger than 1 GiB", VN_ERR_TOO_LARGE);
     }
-    const size_t size = (size_t)st.st_size;
+    const size_t size = (size_t)length;
     char *data = block(size);
     if (!data) {
-        if (error) *error = "out of memory";
         ::close(fd);
-        return false;
+        return fail("out of memory", VN_ERR_OUT_OF_MEM);
     }
     size_t got = 0;
     while (got < size) {
         ssize_t r = ::read(fd, data + got, size - got);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) {
-            if (error) *error = r < 0 ? std::strerror(errno) : "file shrank while reading";
             ::close(fd);
-            return false;
+            return fail(r < 0 ? std::strerror(errno) : "file shrank while reading", VN_ERR_IO);
         }
         got += (size_t)r;
     }

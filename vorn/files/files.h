@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/types.h>
+
 namespace vorn {
 
 // [SECTION] Paths and dialogs (paths.cpp, binbuf.cpp)
@@ -57,12 +59,18 @@ bool write_file_atomic(const std::string &file, const std::string &data);
 using FilePut = std::function<int(const char *, size_t)>;
 using FileContent = std::function<int(const FilePut &put)>;
 bool write_file_atomic(const std::string &file, const FileContent &content);
+// Opens a file for reading when it is a regular file, without waiting on a FIFO: its
+// descriptor (the caller closes it) and *size, or -1 with the reason in *error and *code
+// (VN_ERR_NOT_FOUND, VN_ERR_NOT_REGULAR, or VN_ERR_IO with the system's reason).
+int open_regular_file(const std::string &file, off_t *size, std::string *error, vn_err *code);
 // Reads a whole file into data. Refuses what is not a regular file (without waiting on a
 // FIFO) and files over kMaxFileBytes; false with *error then, or with the system's reason.
 bool read_whole_file(const std::string &file, std::string &data, std::string *error);
-// The same into the block that `block` answers for the file's size (null: out of memory).
+// The same into the block that `block` answers for the file's size (null: out of memory);
+// *code, when given, gets the refusal as open_regular_file gives it, or VN_ERR_TOO_LARGE,
+// VN_ERR_OUT_OF_MEM, VN_ERR_IO.
 bool read_whole_file(const std::string &file, const std::function<char *(size_t)> &block,
-                     std::string *error);
+                     std::string *error, vn_err *code = nullptr);
 // The full name of a file given by name and folder id (0: the default folder); empty when it
 // cannot be formed.
 std::string file_full_name(const char *name, vn_pathid path);

@@ -262,13 +262,18 @@ VN_EXPORT vn_err locatefile_extended(char *name, vn_pathid *path, vn_fourcc *typ
         candidates.push_back(path_default_folder() + "/" + want);
         for (auto &s : search()) candidates.push_back(s + "/" + want);
     }
+    bool taken = false;  // by what is no regular file
     for (auto &c : candidates) {
-        if (!is_file(c)) continue;
+        if (!is_file(c)) {
+            std::error_code ec;
+            taken = taken || fs::exists(c, ec);
+            continue;
+        }
         std::string f = fs::path(c).lexically_normal().string();
         if (!type_accepted(file_type(f), typelist, numtypes)) continue;
         if (settle(f, name, path, type) == VN_ERR_NONE) return VN_ERR_NONE;
     }
-    return VN_ERR_NOT_FOUND;
+    return taken ? VN_ERR_NOT_REGULAR : VN_ERR_NOT_FOUND;
 }
 
 VN_EXPORT vn_err open_dialog(char *name, vn_pathid *path, vn_fourcc *type, const vn_fourcc *typelist,

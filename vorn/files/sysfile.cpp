@@ -1,8 +1,10 @@
-// sysfile.cpp: whole files of bytes for modules: read into a block of the host's allocator,
-// written atomically from what a module's producer hands over.
+// sysfile.cpp: whole files of bytes for modules: read into a block of the host's allocator
+// (or their first bytes into the module's buffer), written atomically from what a module's
+// producer hands over.
 #include "vorn/files/files.h"
 #include "vorn/runtime/internal.h"
 
+#include <cerrno>
 #include <unistd.h>
 
 using namespace vorn;
@@ -17,23 +19,44 @@ VN_EXPORT vn_err sysfile_readbytes(const char *name, vn_pathid path, char **data
     if (file.empty()) return VN_ERR_NOT_FOUND;
     char *block = nullptr;
     size_t got = 0;
-    bool nomem = false;
-    std::string why;
+    vn_err code = VN_ERR_NONE;
     bool ok = read_whole_file(file, [&](size_t n) -> char * {
         // One byte more for the zero that ends the text.
-        block = n <= (size_t)kMaxFileBytes ? sysmem_newptr((long)n + 1) : nullptr;
+        block = sysmem_newptr((long)n + 1);
         got = n;
-        nomem = !block;
         return block;
-    }, &why);
+    }, nullptr, &code);
     if (!ok) {
         sysmem_freeptr(block);
-        if (nomem) return VN_ERR_OUT_OF_MEM;
-        return access(file.c_str(), F_OK) == 0 ? VN_ERR_IO : VN_ERR_NOT_FOUND;
+        return code;
     }
     block[got] = '\0';
     *data = block;
     *size = (long)got;
+    return VN_ERR_NONE;
+}
+
+VN_EXPORT vn_err sysfile_readstart(const char *name, vn_pathid path, char *buf, long capacity, long *size) {
+    if (size) *size = 0;
+    if (!buf || !size || capacity < 0) return VN_ERR_BAD_ARG;
+    std::string file = file_full_name(name, path);
+    if (file.empty()) return VN_ERR_NOT_FOUND;
+    vn_err code = VN_ERR_NONE;
+    int fd = open_regular_file(file, nullptr, nullptr, &code);
+    if (fd < 0) return code;
+    long got = 0;
+    while (got < capacity) {
+        ssize_t r = ::read(fd, buf + got, (size_t)(capacity - got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) {
+            ::close(fd);
+            return VN_ERR_IO;
+        }
+        if (r == 0) break;
+        got += (long)r;
+    }
+    ::close(fd);
+    *size = got;
     return VN_ERR_NONE;
 }
 

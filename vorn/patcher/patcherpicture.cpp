@@ -126,17 +126,19 @@ vn_rect view_rect(Patcher *p, vn_object *view) {
     return r;
 }
 
-// The form of a picture, by its name's extension (in any case): a vector picture for .svg and
-// .pdf, else a PNG.
-enum class PictureForm { png, svg, pdf };
+// The form of a picture, by its name's extension (in any case): a PNG for .png, a vector
+// picture for .svg and .pdf; none for any other name, which would hold a PNG its own programs
+// cannot open (x.jpg).
+enum class PictureForm { none, png, svg, pdf };
 PictureForm picture_form(const std::string &file) {
     auto ends_with = [&](const char *ext) {
         const size_t n = std::strlen(ext);
         return file.size() >= n && strncasecmp(file.c_str() + file.size() - n, ext, n) == 0;
     };
+    if (ends_with(".png")) return PictureForm::png;
     if (ends_with(".svg")) return PictureForm::svg;
     if (ends_with(".pdf")) return PictureForm::pdf;
-    return PictureForm::png;
+    return PictureForm::none;
 }
 
 bool surface_ok(cairo_surface_t *s, const std::string &file) {
@@ -165,6 +167,10 @@ struct PictureBytes {
 template <class Draw>
 bool write_picture(const std::string &file, int w, int h, Draw &&draw) {
     const PictureForm form = picture_form(file);
+    if (form == PictureForm::none) {
+        console_error("could not write \"%s\": a picture's name ends in .png, .svg or .pdf", file.c_str());
+        return false;
+    }
     if (form == PictureForm::png) {
         PictureBytes held(w, h, file);
         if (!held.taken) return false;

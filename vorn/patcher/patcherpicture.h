@@ -26,8 +26,8 @@ void patcher_picture_size(Patcher *p, vn_object *view, int *width, int *height);
 // The box alone, in a transparent picture of its size in the view (a UI box by its paint
 // only, a text box as box_draw draws it); written to `file` whole or not at all. The name's
 // extension gives the form: .svg and .pdf keep the drawing as shapes (what a box draws on a
-// surface made like its target stays shapes too), anything else is a PNG. False after the
-// console reported why.
+// surface made like its target stays shapes too), .png is pixels; any other name is refused.
+// False after the console reported why.
 bool box_render_picture(Box *b, vn_object *view, const std::string &file);
 // The patcher as its view shows it, in a picture of the view's size, in the same forms.
 bool patcher_snapshot_picture(Patcher *p, vn_object *view, const std::string &file);
