@@ -34,6 +34,9 @@ class NumberFileTest : public ::testing::Test {
 
 const std::vector<int32_t> kBefore = {9, 9, 9, 9, 9};
 
+// What a file with a NUL says after where the NUL is: it is no sound file either.
+const std::string kNeither = "error t: FILE: neither a sound file (WAV, AIFF, FLAC, Ogg, ...) nor plain numbers\n";
+
 std::string repeat(const std::string &piece, int n) {
     std::string s;
     for (int i = 0; i < n; i++) s += piece;
@@ -113,13 +116,13 @@ TEST_F(NumberFileTest, FilesOfOtherProgramsGiveTheirNumbers) {
         {"comments wherever they stand", "1\n# two\n3\n;x;5\n  # indented\n\t;\n4\n", 0, {1, 3, 4}, ""},
         {"comments in a column", "a,b\n1,2\n#3,4\n5,6\n", 2, {2, 6}, ""},
         {"a # inside a line is a word", "1 #2\n", 0, kBefore, "error t: FILE:1:3: \"#2\" is not a number\n"},
-        {"a NUL on a later line", std::string("1\n2\0x\n", 6), 0, kBefore, "error t: FILE:2:2: a NUL byte: not a text file\n"},
+        {"a NUL on a later line", std::string("1\n2\0x\n", 6), 0, kBefore, "error t: FILE:2:2: a NUL byte: not a text file\n" + kNeither},
         {"a NUL in the first line", std::string("1 \0 2\n3\n", 8), 0, kBefore,
-         "error t: FILE:1:3: a NUL byte: not a text file\n"},
+         "error t: FILE:1:3: a NUL byte: not a text file\n" + kNeither},
         {"a NUL in a comment", std::string("# \xC3\xA9\0\n1\n", 8), 0, kBefore,
-         "error t: FILE:1:4: a NUL byte: not a text file\n"},
+         "error t: FILE:1:4: a NUL byte: not a text file\n" + kNeither},
         {"a NUL in a column not read", std::string("1,\0\n", 4), 1, kBefore,
-         "error t: FILE:1:3: a NUL byte: not a text file\n"},
+         "error t: FILE:1:3: a NUL byte: not a text file\n" + kNeither},
         // A word is shown cut at 32 characters of any bytes, within the line it makes.
         {"a long word of continuation bytes", "1\n" + std::string(5000, '\x9d') + "\n", 0, kBefore,
          "error t: FILE:2:1: \"" + std::string(32, '?') + "...\" is not a number\n"},
@@ -203,7 +206,8 @@ TEST_F(NumberFileTest, TheFuzzersCrashInputIsAnErrorLine) {
     EXPECT_EQ(tabledata_import(x, gensym("nf_crash.txt"), input[0] % 5, &errobj->ob), VN_ERR_FORMAT);
     EXPECT_EQ(store_values(x), kBefore);
     EXPECT_EQ(console.all(), "error t: nf_crash.txt:1:1: \"" + std::string(26, '?') + "[[" +
-                                 std::string(4, '?') + "...\" is not a number\n");
+                                 std::string(4, '?') + "...\" is not a number\n" +
+                                 "error t: nf_crash.txt: neither a sound file (WAV, AIFF, FLAC, Ogg, ...) nor plain numbers\n");
     tabledata_release(x);
 }
 

@@ -206,7 +206,7 @@ TEST_F(SoundFileTest, WhatCannotComeInChangesNothing) {
          "error t: sf_one.wav: a sound file takes a channel, not a scale (import FILE [CHANNEL])\n"},
         {"sf_empty.wav", 0, nullptr, "error t: sf_empty.wav: no frames in the sound file\n"},
         {"sf_junk.bin", 0, nullptr,
-         "error t: sf_junk.bin: no numbers in the file\n"
+         "error t: sf_junk.bin:1:1: a NUL byte: not a text file\n"
          "error t: sf_junk.bin: neither a sound file (WAV, AIFF, FLAC, Ogg, ...) nor plain numbers\n"},
     };
     for (const Case &c : cases) {
