@@ -505,6 +505,36 @@ TEST(GraphicsColours, AttributeSetterClampsAndTheGetterReadsFourDoubles) {
     object_free(&x->ob);
 }
 
+// A getter that answers in a list of its own, five values long, as a colour with a name after
+// it might: the reader of colours takes the first four and frees the list.
+vn_err five_values(vn_object *, vn_object *, long *argc, vn_atom **argv) {
+    auto *list = reinterpret_cast<vn_atom *>(sysmem_newptr(5 * long(sizeof(vn_atom))));
+    if (!list) return VN_ERR_OUT_OF_MEM;
+    for (int i = 0; i < 4; ++i) atom_setfloat(&list[i], 0.25 * (i + 1));
+    atom_setsym(&list[4], gensym("named"));
+    *argc = 5;
+    *argv = list;
+    return VN_ERR_NONE;
+}
+
+TEST(GraphicsColours, AGetterWithAListOfItsOwnIsReadAndFreed) {
+    static vn_class *k = [] {
+        vn_class *c = class_new("graphics_ownlist", reinterpret_cast<vn_method>(+[](vn_symbol *, long, vn_atom *) -> void * {
+                                    return nullptr;
+                                }),
+                                nullptr, sizeof(painted), nullptr, 0, VN_ARG_GIMME, VN_ARG_END);
+        class_addattr(c, attribute_new("color", gensym("float64"), 0, five_values, nullptr));
+        return c;
+    }();
+    auto *x = reinterpret_cast<painted *>(object_alloc(k));
+    ASSERT_NE(x, nullptr);
+    vn_rgba c{};
+    // Five values with a word among them are no colour; the list is freed all the same
+    // (the sanitizer pass sees a leak otherwise).
+    EXPECT_EQ(object_attr_getjrgba(&x->ob, gensym("color"), &c), VN_ERR_NOT_FOUND);
+    object_free(&x->ob);
+}
+
 TEST(GraphicsCalls, EveryCallTakesNull) {
     vn_rgba c{1, 1, 1, 1};
     double x = 3, y = 4;

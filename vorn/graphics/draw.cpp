@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace vorn {
@@ -333,6 +334,9 @@ VN_EXPORT vn_err object_attr_getjrgba(vn_object *x, vn_symbol *name, vn_rgba *c)
     vn_atom *argv = buf;
     long argc = 4;
     vn_err err = object_attr_getvalueof(x, name, &argc, &argv);
+    // A getter may answer in a list of its own instead of ours; that one is ours to free.
+    std::unique_ptr<vn_atom, void (*)(vn_atom *)> owned(argv != buf ? argv : nullptr,
+                                                        [](vn_atom *p) { sysmem_freeptr(p); });
     if (err != VN_ERR_NONE) return err;
     if (argc < 3) return VN_ERR_NOT_FOUND;
     for (long i = 0; i < argc; ++i)
