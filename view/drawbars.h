@@ -7,6 +7,7 @@
 // every element given.
 #pragma once
 
+#include "view/drawstyles.h"
 #include "view/geometry.h"
 #include "view/paint.h"
 #include "view/paintbars.h"
@@ -238,12 +239,18 @@ BarPainter choose_painter(const BarPaint &c, Bars &bars, bool batch) {
     return c.spread ? BarPainter::envelope : BarPainter::each;
 }
 
-// Shadows and points of the elements that `walk` gives, on g, the paint's layer. `batch` false
+// Shadows and points of the elements that `walk` gives, on g, the paint's layer; in another
+// draw style, its shapes (view/drawstyles.h), without shadows. `batch` false
 // paints one by one always: the reference picture.
 template <class Walk>
 void drawbars_with(Walk walk, bool batch, grafel *x, vn_graphics *g, const vn_rgba *pointcolor,
                    const grafel_paintframe &p) {
     const grafel_frame &f = p.f;
+    if (x->drawstyle != GRAFEL_STYLE_POINTS) {
+        const Window win = bars_window(x, f);
+        drawstyle_with(walk, x, g, p, win.start, win.last);
+        return;
+    }
     const double w = f.w, h = f.h, ph = p.ph;
     const double gap = p.barw > 3.0 ? 1.0 : 0.0;
     // One pattern from the top to the bottom edge; a signed table's shadows meet at the middle

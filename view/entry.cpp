@@ -62,7 +62,8 @@ void commit(grafel *x) {
     } else {
         grafel_op_span(x, &start, &end);
     }
-    grafel_operate(x, grafel_op::fill, start, end, grafel_op_args_of(x, v.value, 0.0), "setvalues");
+    grafel_operate(x, grafel_op::fill, start, end, grafel_op_args_of(x, grafel_snapvalue(x, v.value, false), 0.0),
+                   "setvalues");
 }
 
 // The selection one index along (or one wider, with Shift), within the table.

@@ -14,6 +14,7 @@
 #include "view/operations.h"
 
 #include "engine/register.h"
+#include "engine/scan.h"
 #include "support/guards.h"
 #include "support/methods.h"
 #include "support/symbols.h"
@@ -59,6 +60,10 @@ void *grafel_new(vn_symbol *, long argc, vn_atom *argv) {
     x->creating = 0;
     x->entryrect = vn_rect{0, 0, 0, 0};
     x->envelope = 0;
+    x->drawstyle = GRAFEL_STYLE_POINTS;
+    x->axes = 0;
+    x->grid = 0;
+    x->snap = 0;
 
     vn_symbol *name = nullptr;
     if (dictionary_getsym(d, g_words.name, &name) != VN_ERR_NONE || !name) name = empty_symbol();
@@ -214,6 +219,31 @@ vn_err grafel_setonoff(grafel *x, vn_object *, long argc, vn_atom *argv) {
     return VN_ERR_NONE;
 }
 
+// The draw style: 0 Points, 1 Bars, 2 Lines, 3 Steps.
+vn_err grafel_setdrawstyle(grafel *x, vn_object *, long argc, vn_atom *argv) {
+    if (argc < 1 || !argv) return VN_ERR_BAD_ARG;
+    vn_int v = atom_getlong(argv);
+    if (v < GRAFEL_STYLE_POINTS || v > GRAFEL_STYLE_STEPS) {
+        object_error(self(x), "drawstyle: %lld is not a style (0 Points, 1 Bars, 2 Lines, 3 Steps)",
+                     static_cast<long long>(v));
+        return VN_ERR_GENERIC;
+    }
+    x->drawstyle = static_cast<int32_t>(v);
+    return VN_ERR_NONE;
+}
+
+vn_err grafel_setsnap(grafel *x, vn_object *, long argc, vn_atom *argv) {
+    if (argc < 1 || !argv) return VN_ERR_BAD_ARG;
+    vn_int v = atom_getlong(argv);
+    if (v < 0 || v > INT32_MAX) {
+        object_error(self(x), "snap: %lld is not a step (0 for none, or a positive whole number)",
+                     static_cast<long long>(v));
+        return VN_ERR_GENERIC;
+    }
+    x->snap = static_cast<int32_t>(v);
+    return VN_ERR_NONE;
+}
+
 // The name in a new box's dictionary was taken (or refused, and said so) as the view was
 // made; applying it again with the rest would only say the same once more.
 vn_err grafel_setname(grafel *x, vn_object *, long argc, vn_atom *argv) {
@@ -222,6 +252,35 @@ vn_err grafel_setname(grafel *x, vn_object *, long argc, vn_atom *argv) {
 }
 
 }  // namespace
+
+int32_t grafel_snapvalue(const grafel *x, int64_t v, bool bounded) {
+    const int64_t s = x->snap;
+    auto sat = [](int64_t w) { return static_cast<int32_t>(std::clamp<int64_t>(w, INT32_MIN, INT32_MAX)); };
+    if (s <= 0) return sat(v);
+    const int64_t a = v < 0 ? -v : v;
+    int64_t q = a / s;
+    if (2 * (a % s) >= s) ++q;
+    int64_t m = v < 0 ? -q * s : q * s;
+    if (bounded) {
+        const tabledata *d = x->t.store;
+        const int64_t r = std::max<int32_t>(d->range, 1);
+        const int64_t lo = d->issigned ? -r : 0, hi = d->issigned ? r : r - 1;
+        while (m > hi && m - s >= lo) m -= s;
+        while (m < lo && m + s <= hi) m += s;
+    }
+    return sat(m);
+}
+
+void grafel_fitrange(grafel *x) {
+    const tabledata *d = x->t.store;
+    int32_t lo = 0, hi = 0;
+    if (d->size > 0) scans().minmax(d->values, d->size, &lo, &hi);
+    const int64_t most = std::max(-int64_t{lo}, int64_t{hi});
+    // The range is an int32: a table that holds INT32_MIN or INT32_MAX shows all it can.
+    const int64_t r = std::clamp<int64_t>(most + 1, 2, INT32_MAX);
+    object_attr_setlong(self(x), g_words.range, r);
+    jbox_redraw(&x->j_box);
+}
 
 // [SECTION] persistence
 
@@ -390,6 +449,29 @@ const reg_prop kAttrProps[] = {
     {"envelope", "default", N, "0"},
     {"envelope", "save", N, "1"},
     {"envelope", "paint", N, "1"},
+    {"drawstyle", "label", Lb, "Draw Style"},
+    {"drawstyle", "category", Lb, "Appearance"},
+    {"drawstyle", "style", Wd, "enumindex"},
+    {"drawstyle", "enumvals", N, "Points Bars Lines Steps"},
+    {"drawstyle", "default", N, "0"},
+    {"drawstyle", "save", N, "1"},
+    {"drawstyle", "paint", N, "1"},
+    {"axes", "label", Lb, "Show Axes"},
+    {"axes", "category", Lb, "Appearance"},
+    {"axes", "style", Wd, "onoff"},
+    {"axes", "default", N, "0"},
+    {"axes", "save", N, "1"},
+    {"axes", "paint", N, "1"},
+    {"grid", "label", Lb, "Show Grid"},
+    {"grid", "category", Lb, "Appearance"},
+    {"grid", "style", Wd, "onoff"},
+    {"grid", "default", N, "0"},
+    {"grid", "save", N, "1"},
+    {"grid", "paint", N, "1"},
+    {"snap", "label", Lb, "Snap Values To"},
+    {"snap", "category", Lb, "Behavior"},
+    {"snap", "default", N, "0"},
+    {"snap", "save", N, "1"},
 };
 
 const reg_prop kMessageProps[] = {
@@ -514,9 +596,15 @@ void grafel_classinit() {
             "scroll DX DY: moves the zoomed view by DX, DY pixels, as the hand does"),
         reg_method_of<grafel_acceptsdrag, vn_acceptsdrag_fn>("acceptsdrag"),
     };
+    const reg_message later[] = {
+        reg_message_of<grafel_fitrange>("fitrange",
+            "fitrange: sets the range so that every value of the table shows"),
+    };
     reg_add_messages(c, messages);
     grafel_op_register(c);
     reg_add_messages(c, after_operations);
+    grafel_op_register_later(c);
+    reg_add_messages(c, later);
     reg_add_message_props(c, kMessageProps);
 
     sticky(c, "Color");
@@ -555,6 +643,14 @@ void grafel_classinit() {
     reg_add_attr(c, {"envelope", &vn_common_symbols::s_int32, 0, nullptr,
                      reg_setter<grafel_setonoff<&grafel::envelope>>(),
                      static_cast<long>(offsetof(grafel, envelope))});
+    reg_add_attr(c, {"drawstyle", &vn_common_symbols::s_int32, 0, nullptr,
+                     reg_setter<grafel_setdrawstyle>(), static_cast<long>(offsetof(grafel, drawstyle))});
+    reg_add_attr(c, {"axes", &vn_common_symbols::s_int32, 0, nullptr,
+                     reg_setter<grafel_setonoff<&grafel::axes>>(), static_cast<long>(offsetof(grafel, axes))});
+    reg_add_attr(c, {"grid", &vn_common_symbols::s_int32, 0, nullptr,
+                     reg_setter<grafel_setonoff<&grafel::grid>>(), static_cast<long>(offsetof(grafel, grid))});
+    reg_add_attr(c, {"snap", &vn_common_symbols::s_int32, 0, nullptr, reg_setter<grafel_setsnap>(),
+                     static_cast<long>(offsetof(grafel, snap))});
     reg_add_attr_props(c, kAttrProps);
     store_legacydefaults(c);
 

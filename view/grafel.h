@@ -20,6 +20,14 @@ enum : int32_t {
     GRAFEL_TOOL_HAND = 3,
 };
 
+// The draw styles, as the `drawstyle` attribute numbers them.
+enum : int32_t {
+    GRAFEL_STYLE_POINTS = 0,
+    GRAFEL_STYLE_BARS = 1,
+    GRAFEL_STYLE_LINES = 2,
+    GRAFEL_STYLE_STEPS = 3,
+};
+
 // Size of the position hint's buffer, its terminating zero included.
 constexpr int GRAFEL_HINT_CHARS = 64;
 // Characters a number typed into the view may have: a sign and the digits of any int64.
@@ -84,7 +92,16 @@ struct grafel {
     uint8_t creating;        // grafel_new applies the box's dictionary, whose name it read already
     vn_rect entryrect;       // where the last paint drew the field, in the box's pixels
     int32_t envelope;        // attribute: a column of many elements shows all their values
+    int32_t drawstyle;       // attribute: GRAFEL_STYLE_*
+    int32_t axes;            // attribute: value and index labels inside the view
+    int32_t grid;            // attribute: lines at the labels' steps
+    int32_t snap;            // attribute: what the user writes lands on its multiples; 0 off
 };
+
+// v on the nearest multiple of the view's `snap` (halves away from zero), v itself with snap
+// off; with `bounded`, the nearest multiple within the table's value range (what the pointer
+// writes stays in it). Saturated to int32.
+int32_t grafel_snapvalue(const grafel *x, int64_t v, bool bounded);
 
 // The view as the host's object.
 inline vn_object *self(grafel *x) { return &x->j_box.b_ob; }
@@ -115,6 +132,10 @@ vn_err grafel_importnow(grafel *x, vn_symbol *name, long column, const vn_atom *
 // "setdata" (VN_ARG_CANT) as the editor window calls it: the view shows that store.
 using grafel_setdata_fn = void (*)(vn_object *view, tabledata *store);
 vn_err grafel_settool(grafel *x, vn_object *attr, long argc, vn_atom *argv);
+
+// "fitrange": the range set, as a set of `range` would, so that every value shows: one more
+// than the largest absolute value, at least 2, at most the largest int32.
+void grafel_fitrange(grafel *x);
 
 // [SECTION] persistence
 void grafel_jsave(grafel *x, vn_dictionary *d);

@@ -15,6 +15,7 @@
 
 #include "support/symbols.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -70,7 +71,8 @@ void setcursor(grafel *x, vn_object *pv) {
 // The pencil's single value, kept in the stroke's step; a read-only view writes nothing.
 void setpoint(grafel *x, int32_t i, int32_t v) {
     if (x->readonly) return;
-    grafel_history_edit(x, grafel_edit::stroke, i, 1, [&](const int32_t *) { commontable_setpoint(&x->t, i, v, true); });
+    grafel_history_edit(x, grafel_edit::stroke, i, 1,
+                        [&](const int32_t *) { commontable_setpoint(&x->t, i, grafel_snapvalue(x, v, true), true); });
 }
 
 // A straight run of values from the anchor to the pointer's index i and value v, walked from
@@ -97,6 +99,11 @@ void drawline(grafel *x, int32_t i, int32_t v) {
     int64_t lo = w.dir > 0 ? w.first : w.first - (w.count - 1);
     grafel_history_edit(x, grafel_edit::stroke, lo, w.count, [&](const int32_t *) {
         grafel_walk(d->values, n, w.first, w.count, w.dir, w.start, step);
+        // On a grid of values, every value of the line lands on it.
+        if (x->snap > 0) {
+            const int64_t from = std::max<int64_t>(lo, 0), to = std::min<int64_t>(lo + w.count, n);
+            for (int64_t k = from; k < to; ++k) d->values[k] = grafel_snapvalue(x, d->values[k], true);
+        }
         x->t.edited = 1;
         tabledata_notify(d);
     });

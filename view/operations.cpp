@@ -89,6 +89,20 @@ int32_t random_value(const grafel_op_args &a) {
     }
 }
 
+// Uniform over 0 .. top (below 2^45) from 45 random bits a draw, as random_value draws.
+int64_t random_below(long (*random)(), int64_t top) {
+    grafel_op_args a{};
+    a.lo = 0;
+    a.hi = top;
+    a.random = random;
+    return random_value(a);
+}
+
+// Each index from the last down swaps with one drawn uniformly at or below it.
+void shuffle(int32_t *run, int64_t n, long (*random)()) {
+    for (int64_t i = n - 1; i > 0; --i) std::swap(run[i], run[random_below(random, i)]);
+}
+
 void normalize(int32_t *run, int64_t n, const grafel_op_args &a) {
     auto [mn, mx] = std::minmax_element(run, run + n);
     int64_t m = *mn, range = int64_t{*mx} - m, out = a.hi - a.lo;
@@ -259,7 +273,7 @@ long grafel_op_workbytes(grafel_op op, int64_t n, const grafel_op_args &a) {
 bool grafel_op_run(grafel_op op, int32_t *run, int64_t n, const grafel_op_args &a, const int32_t *old,
                    char *work) {
     if (n <= 1 && (op == grafel_op::reverse || op == grafel_op::rotate || op == grafel_op::ramp ||
-                   op == grafel_op::smooth))
+                   op == grafel_op::smooth || op == grafel_op::sort || op == grafel_op::shuffle))
         return true;
     if (n <= 0) return true;
     switch (op) {
@@ -298,14 +312,29 @@ bool grafel_op_run(grafel_op op, int32_t *run, int64_t n, const grafel_op_args &
     }
     case grafel_op::nudge: {
         int64_t d = tame(a.k), lo = a.lo, hi = a.hi;
+        // On a grid of values (f its step), k multiples from the next one on that side.
+        const int64_t s = a.f >= 1 && a.f < 4.0e9 ? static_cast<int64_t>(a.f) : 0;
+        auto moved = [=](int64_t v) {
+            if (s == 0) return v + d;
+            int64_t q = v / s - (v % s < 0 ? 1 : 0);  // floor(v / s)
+            if (d < 0 && q * s != v) ++q;              // ceil(v / s), going down
+            return (q + d) * s;
+        };
         // A value already past the range on the side it moves to stays where it is.
         each(run, n, [=](int32_t v) {
             if (d > 0 && v >= hi) return v;
             if (d < 0 && v <= lo) return v;
-            return static_cast<int32_t>(std::clamp(v + d, lo, hi));
+            return static_cast<int32_t>(std::clamp(moved(v), lo, hi));
         });
         break;
     }
+    case grafel_op::sort:
+        if (a.k == 1)
+            std::sort(run, run + n, [](int32_t p, int32_t q) { return p > q; });
+        else
+            std::sort(run, run + n);
+        break;
+    case grafel_op::shuffle: shuffle(run, n, a.random); break;
     }
     return true;
 }
@@ -313,7 +342,11 @@ bool grafel_op_run(grafel_op op, int32_t *run, int64_t n, const grafel_op_args &
 bool grafel_op_changes(grafel_op op, const int32_t *run, int64_t n, const grafel_op_args &a) {
     if (n <= 0) return false;
     switch (op) {
-    case grafel_op::reverse: return n >= 2;
+    case grafel_op::reverse:
+    case grafel_op::shuffle: return n >= 2;
+    case grafel_op::sort:
+        return a.k == 1 ? !std::is_sorted(run, run + n, [](int32_t p, int32_t q) { return p > q; })
+                        : !std::is_sorted(run, run + n);
     case grafel_op::rotate: return n >= 2 && rotation(a.k, n) != 0;
     case grafel_op::ramp: return n >= 3;
     case grafel_op::smooth: return n >= 2 && a.k > 0;
@@ -410,7 +443,15 @@ constexpr message kMessages[] = {
      "ramp: a straight line from the run's first value to its last"},
     {"smooth", grafel_op::smooth, arg::optional, 1,
      "smooth [N]: each value of the run the mean of its 2N + 1 neighbours"},
+    // Registered after all the view's other messages.
+    {"sort", grafel_op::sort, arg::down, 0,
+     "sort [down]: the run in ascending order (descending with down)"},
+    {"shuffle", grafel_op::shuffle, arg::none, 0,
+     "shuffle: the run's values in an order drawn from the random generator"},
 };
+// The messages the view had before sort and shuffle.
+constexpr size_t kFirstMessages = 11;
+static_assert(kMessages[kFirstMessages].op == grafel_op::sort);
 
 bool is_number(const vn_atom *a) {
     long t = atom_gettype(a);
@@ -422,14 +463,21 @@ bool is_number(const vn_atom *a) {
 std::span<const grafel_op_message> grafel_op_messages() { return kMessages; }
 
 bool grafel_op_needsnone(const message &m) {
-    return m.form == arg::none || m.form == arg::optional;
+    return m.form == arg::none || m.form == arg::optional || m.form == arg::down;
 }
 
-void grafel_op_register(vn_class *c) {
-    for (const message &m : kMessages) {
+namespace {
+void register_ops(vn_class *c, std::span<const message> ms) {
+    for (const message &m : ms) {
         const reg_message entry[] = {reg_message_of<grafel_operation>(m.name, m.synopsis)};
         reg_add_messages(c, entry);
     }
+}
+}  // namespace
+
+void grafel_op_register(vn_class *c) { register_ops(c, std::span(kMessages).first(kFirstMessages)); }
+void grafel_op_register_later(vn_class *c) {
+    register_ops(c, std::span(kMessages).subspan(kFirstMessages));
 }
 
 void grafel_op_span(const grafel *x, int64_t *start, int64_t *end) {
@@ -457,6 +505,16 @@ void grafel_operation(grafel *x, vn_symbol *sel, long argc, vn_atom *argv) {
     if (m == std::end(kMessages)) return;
     if (argc < 0 || !argv) argc = 0;
     long most = m->form == arg::none ? 0 : 1;
+    if (m->form == arg::down) {
+        if (argc > 1 || (argc == 1 && (atom_gettype(argv) != VN_ATOM_SYM || atom_getsym(argv) != gensym("down")))) {
+            object_error(self(x), "%s: takes no argument, or down", name);
+            return;
+        }
+        int64_t start = 0, end = 0;
+        grafel_op_span(x, &start, &end);
+        grafel_operate(x, m->op, start, end, grafel_op_args_of(x, argc, 0.0), name);
+        return;
+    }
     if (argc > most) {
         object_error(self(x), most ? "%s: takes one number" : "%s: takes no arguments", name);
         return;
@@ -512,7 +570,7 @@ void grafel_nudge(grafel *x, long key, int64_t by) {
     tabledata *d = x->t.store;
     bool merge = x->nudge.key == key && x->nudge.stamp == d->changes && x->nudge.start == start &&
                  x->nudge.count == end - start && grafel_history_lastrun(x, start, end - start);
-    if (!operate(x, grafel_op::nudge, start, end, grafel_op_args_of(x, by, 0.0), "nudge", merge))
+    if (!operate(x, grafel_op::nudge, start, end, grafel_op_args_of(x, by, double(x->snap)), "nudge", merge))
         return;
     x->nudge = grafel_nudgerun{key, d->changes, start, end - start};
 }

@@ -27,6 +27,8 @@ enum class grafel_op : int32_t {
     ramp,       // a straight line from the first value to the last
     smooth,     // the mean of the 2k + 1 neighbours that lie in the run
     nudge,      // add k, clamped to lo .. hi, never against k's direction (the arrow keys)
+    sort,       // ascending; descending where k is 1
+    shuffle,    // a uniform permutation of the run
 };
 
 // What an operation reads besides the run: its argument (k or f) and the table's value range
@@ -79,8 +81,9 @@ void grafel_setvalues(grafel *x, vn_symbol *sel, long argc, vn_atom *argv);
 
 // [SECTION] the operations' messages
 
-// How an operation's message takes its number.
-enum class grafel_op_form : int32_t { none, optional, integer, number };
+// How an operation's message takes its number; `down` takes no number but the optional word
+// "down" (k 1), as "sort down".
+enum class grafel_op_form : int32_t { none, optional, integer, number, down };
 // An operation's message: the name the view registers it under (grafel_operation answers
 // every one), and its argument.
 struct grafel_op_message {
@@ -95,8 +98,10 @@ std::span<const grafel_op_message> grafel_op_messages();
 // Whether the message runs without an argument: the editor window makes a command of each such
 // operation, which it passes on to the view with none.
 bool grafel_op_needsnone(const grafel_op_message &m);
-// Adds every operation's message to the view's class, in that order.
+// Adds every operation's message to the view's class, in that order: those the view had first
+// where its messages stand, and the later ones (sort, shuffle) after all the others.
 void grafel_op_register(vn_class *c);
+void grafel_op_register_later(vn_class *c);
 
 // [SECTION] keys (view/entry.cpp)
 

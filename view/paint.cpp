@@ -10,6 +10,7 @@
 // [SECTION] the paint and its steps
 #include "view/paint.h"
 
+#include "view/axes.h"
 #include "view/drawbars.h"
 #include "view/geometry.h"
 #include "view/paintbars.h"
@@ -104,6 +105,7 @@ void grafel_paint(grafel *x, vn_object *patcherview) {
                 jgraphics_set_source_jrgba(g1, &bg);
                 fill_rect(g1, 0, 0, f.w, f.h, p.sw(), p.sh());
             }
+            grafel_drawaxes(x, g1, p);
             jgraphics_set_source_jrgba(g1, &line);
             grafel_drawzeroline(x, g1, raw);
             jgraphics_set_source_jrgba(g1, &point);
@@ -148,7 +150,7 @@ void grafel_drawhover(grafel *x, vn_graphics *g, const grafel_paintframe &p) {
     const grafel_frame &f = p.f;
     const double w = f.w, ph = p.ph;
     const int64_t i = grafel_x_to_index(f, x->lastx);
-    const double y = grafel_value_to_y(f, grafel_y_to_value(f, x->lasty));
+    const double y = grafel_value_to_y(f, grafel_snapvalue(x, grafel_y_to_value(f, x->lasty), true));
     const double gap = p.barw > 3.0 ? 1.0 : 0.0;
     const double ex = paintbars_x(i, f.n, w);
     const bool last = i >= grafel_lastvisible(x, f);

@@ -1,0 +1,221 @@
+// drawstyles.h: the view's values drawn as bars, lines or steps (the `drawstyle` attribute;
+// points are view/drawbars.h's). A source of columns walks the visible elements and gives one
+// column per left edge that draws: one element alone, or, where more elements than columns
+// share the width, the run of elements on that edge with the smallest and largest of their
+// values and the first and last, so that no style aliases. A painter draws the columns a
+// source gives. A source that knows a run's extent without reading it (a summary of blocks)
+// plugs in where ColumnSource stands.
+#pragma once
+
+#include "view/geometry.h"
+#include "view/paint.h"
+#include "view/paintbars.h"
+#include "view/paintreach.h"
+
+#include "engine/scan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace viewpaint {
+
+// The elements on one left edge x, w wide: their first and last values in index order, and the
+// smallest and largest of them (all four the one value where the column holds one element).
+struct Column {
+    double x, w;
+    int32_t first, last, lo, hi;
+};
+
+// The columns of the elements from start to last, in index order: `walk` (a walk of
+// view/paintbars.h) gives them one by one while each has a column of its own; with `spread`
+// (more elements than columns, no gap), each run that shares a left edge is one column, found
+// by one scan of the run.
+template <class Walk>
+struct ColumnSource {
+    Walk walk;
+    int64_t start, last, n;
+    const int32_t *values;
+    double w, gap;
+    bool spread;
+
+    template <class Each>
+    void operator()(Each &&each) const {
+        if (spread) {
+            const double dn = static_cast<double>(n);
+            paintbars_runs(start, last, n, w, [&](int64_t i, int64_t end, double ex) {
+                const double ew = paintbars_w(end - 1, dn, w, ex, 0.0, true);
+                if (!(ew >= 1.0)) return;  // as the walk, which draws no element of it
+                int32_t lo = 0, hi = 0;
+                scans().minmax(values + i, end - i, &lo, &hi);
+                each(Column{ex, ew, values[i], values[end - 1], lo, hi});
+            });
+            return;
+        }
+        walk(start, last, n, w, gap, [&](int64_t i, double ex, double ew) {
+            const int32_t v = values[i];
+            each(Column{ex, ew, v, v, v, v});
+        });
+    }
+};
+
+// A polyline in the layer's pixels, each segment cut to within kReach of the layer (what lies
+// beyond shows nothing, and the host cannot draw it), stroked once.
+class CutLine {
+public:
+    CutLine(vn_graphics *g, double sw, double sh)
+        : g_(g), l_(-kReach), t_(-kReach), r_(sw + kReach), b_(sh + kReach) {}
+    // The next point of the line, in view units through the context's transform.
+    void to(double x, double y) {
+        jgraphics_user_to_device(g_, &x, &y);
+        if (!(std::isfinite(x) && std::isfinite(y))) {
+            have_ = false;
+            return;
+        }
+        if (have_) segment(px_, py_, x, y);
+        px_ = x, py_ = y, have_ = true;
+    }
+
+private:
+    // The part of the segment inside the reach, by its parameters along the segment.
+    void segment(double x0, double y0, double x1, double y1) {
+        double a = 0, z = 1;
+        const double dx = x1 - x0, dy = y1 - y0;
+        auto edge = [&](double p, double q) {  // p t <= q
+            if (p == 0) return q >= 0;
+            const double t = q / p;
+            if (p < 0) a = std::max(a, t);
+            else z = std::min(z, t);
+            return a <= z;
+        };
+        if (!(edge(-dx, x0 - l_) && edge(dx, r_ - x0) && edge(-dy, y0 - t_) && edge(dy, b_ - y0))) {
+            open_ = false;
+            return;
+        }
+        const double ax = x0 + a * dx, ay = y0 + a * dy, zx = x0 + z * dx, zy = y0 + z * dy;
+        if (!open_ || a > 0) moves_.push_back({ax, ay, true});
+        moves_.push_back({zx, zy, false});
+        open_ = z >= 1;
+    }
+
+public:
+    // Strokes the line width pixels wide, unzoomed; the matrix is as it was after.
+    void stroke(double width) {
+        if (moves_.empty()) return;
+        jgraphics_save(g_);
+        jgraphics_identity_matrix(g_);
+        jgraphics_set_line_width(g_, width);
+        for (const Move &m : moves_) (m.start ? jgraphics_move_to : jgraphics_line_to)(g_, m.x, m.y);
+        jgraphics_stroke(g_);
+        jgraphics_restore(g_);
+    }
+
+private:
+    struct Move {
+        double x, y;
+        bool start;
+    };
+    vn_graphics *g_;
+    double l_, t_, r_, b_;
+    double px_ = 0, py_ = 0;
+    bool have_ = false, open_ = false;
+    std::vector<Move> moves_;
+};
+
+// What the style painters read: the context, the frame, the layer's size, and where a value's
+// band lies (its bottom edge at y, ph high, kept to the rows seen for a fill; its middle as it
+// is for a line, which is cut where it leaves the reach).
+struct StylePaint {
+    vn_graphics *g;
+    const grafel_frame &f;
+    double ph, sw, sh;
+    Rows seen;
+    double y(double v) const { return std::clamp(grafel_value_to_y(f, v), seen.top, seen.bottom); }
+    double mid(double v) const { return grafel_value_to_y(f, v) - ph * 0.5; }
+};
+
+// Bars: each column filled from its value to the band of value 0 (the bottom edge of an
+// unsigned view, the zero line of a signed one), over the whole extent of its values; every
+// bar in one path and one fill where it lies within reach, else cut.
+template <class Columns>
+void paint_bars(const StylePaint &s, Columns &columns) {
+    const double top0 = s.y(0) - s.ph, bottom0 = s.y(0);
+    bool any = false;
+    columns([&](const Column &c) {
+        const double top = std::min(s.y(c.hi) - s.ph, top0), bottom = std::max(s.y(c.lo), bottom0);
+        Reach reach;
+        reach.add(s.g, c.x, top);
+        reach.add(s.g, c.x + c.w, bottom);
+        if (reach.within(s.sw, s.sh)) {
+            jgraphics_rectangle(s.g, c.x, top, c.w, bottom - top);
+            any = true;
+        } else {
+            fill_rect(s.g, c.x, top, c.w, bottom - top, s.sw, s.sh);
+        }
+    });
+    if (any) jgraphics_fill(s.g);
+}
+
+// The stroke's width: one view unit where the zoom is even, else the thinner axis's.
+inline double style_linewidth(const grafel *x) { return std::max(1.0, std::min(x->zoomx, x->zoomy)); }
+
+// Lines: through the middle of each element's value band at the middle of its column, joined
+// from column to column; a column of many elements runs from its first value through its
+// largest and smallest to its last.
+template <class Columns>
+void paint_lines(const grafel *x, const StylePaint &s, Columns &columns) {
+    CutLine line(s.g, s.sw, s.sh);
+    columns([&](const Column &c) {
+        const double cx = c.x + c.w * 0.5;
+        line.to(cx, s.mid(c.first));
+        if (c.lo != c.hi) {
+            line.to(cx, s.mid(c.hi));
+            line.to(cx, s.mid(c.lo));
+            line.to(cx, s.mid(c.last));
+        }
+    });
+    line.stroke(style_linewidth(x));
+}
+
+// Steps: a level segment across each column at its value, joined to the next by an upright
+// one at the next column's left edge; a column of many elements rises and falls at its left
+// edge over its extent and runs level at its last value.
+template <class Columns>
+void paint_steps(const grafel *x, const StylePaint &s, Columns &columns) {
+    CutLine line(s.g, s.sw, s.sh);
+    bool first = true;
+    double level = 0;
+    columns([&](const Column &c) {
+        if (!first) line.to(c.x, level);
+        first = false;
+        line.to(c.x, s.mid(c.first));
+        if (c.lo != c.hi) {
+            line.to(c.x, s.mid(c.hi));
+            line.to(c.x, s.mid(c.lo));
+            line.to(c.x, s.mid(c.last));
+        }
+        level = s.mid(c.last);
+        line.to(c.x + c.w, level);
+    });
+    line.stroke(style_linewidth(x));
+}
+
+// The visible elements in the view's draw style (not points), in the context's source colour.
+template <class Walk>
+void drawstyle_with(Walk walk, grafel *x, vn_graphics *g, const grafel_paintframe &p, int64_t start,
+                    int64_t last) {
+    const grafel_frame &f = p.f;
+    const double gap = p.barw > 3.0 ? 1.0 : 0.0;
+    const bool spread = gap == 0.0 && static_cast<double>(f.n) > f.w;
+    const ColumnSource<Walk> columns{walk, start, last, f.n, x->t.store->values, f.w, gap, spread};
+    const StylePaint s{g, f, p.ph, p.sw(), p.sh(), seen_rows(g, p.sh(), p.ph + 2)};
+    switch (x->drawstyle) {
+    case GRAFEL_STYLE_BARS: paint_bars(s, columns); break;
+    case GRAFEL_STYLE_LINES: paint_lines(x, s, columns); break;
+    case GRAFEL_STYLE_STEPS: paint_steps(x, s, columns); break;
+    default: break;
+    }
+}
+
+}  // namespace viewpaint
