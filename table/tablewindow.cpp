@@ -293,6 +293,14 @@ void tablewindow_classinit() {
         {"import", command<tablewindow_import>(), command<tablewindow_canimport>()},
         {"export", command<tablewindow_export>(), command<tablewindow_alwaysenabled>()},
         {"exportpicture", command<tablewindow_exportpicture>(), command<tablewindow_alwaysenabled>()},
+        {"showaxes", command<tablewindow_toggle>(), command<tablewindow_togglestate>()},
+        {"showgrid", command<tablewindow_toggle>(), command<tablewindow_togglestate>()},
+        {"drawpoints", command<tablewindow_drawstyle>(), command<tablewindow_drawstylestate>()},
+        {"drawbars", command<tablewindow_drawstyle>(), command<tablewindow_drawstylestate>()},
+        {"drawlines", command<tablewindow_drawstyle>(), command<tablewindow_drawstylestate>()},
+        {"drawsteps", command<tablewindow_drawstyle>(), command<tablewindow_drawstylestate>()},
+        {"fitrange", command<tablewindow_fitrange>(), command<tablewindow_alwaysenabled>()},
+        {"sortdown", command<tablewindow_sortdown>(), command<tablewindow_canoperate>()},
     };
     for (const cmd &k : commands) class_addcommand(c, k.fn, k.enabler, 0, k.name);
     for (const grafel_op_message &m : grafel_op_messages()) {

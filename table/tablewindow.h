@@ -79,6 +79,15 @@ long tablewindow_zoomback(tablewindow *x, vn_symbol *command);
 long tablewindow_canzoomselection(tablewindow *x, vn_symbol *command);  // a run is selected
 long tablewindow_canzoomfit(tablewindow *x, vn_symbol *command);        // the view is zoomed
 long tablewindow_canzoomback(tablewindow *x, vn_symbol *command);       // a zoom to go back to
+// View > Show Axes and Show Grid turn the view's attribute on or off, checked while it is on;
+// Points, Bars, Lines and Steps set its draw style, the current one checked; Fit Range is the
+// view's "fitrange". Table > Sort Descending is the view's "sort down".
+long tablewindow_toggle(tablewindow *x, vn_symbol *command);       // showaxes, showgrid
+long tablewindow_togglestate(tablewindow *x, vn_symbol *command);
+long tablewindow_drawstyle(tablewindow *x, vn_symbol *command);    // drawpoints ... drawsteps
+long tablewindow_drawstylestate(tablewindow *x, vn_symbol *command);
+long tablewindow_fitrange(tablewindow *x, vn_symbol *command);
+long tablewindow_sortdown(tablewindow *x, vn_symbol *command);
 
 // File > Import... (the view's "import": plain numbers, asked with the open dialog, into the
 // table the view shows, as one step of its history; not for a read-only view), Export... (the

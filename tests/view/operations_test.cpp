@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <numeric>
 
 using namespace viewtest;
@@ -96,6 +97,14 @@ std::vector<int32_t> ramped(std::vector<int32_t> v, int64_t s, int64_t e, int64_
     return v;
 }
 
+// Insertion into order, one value at a time: a sort that shares nothing with std::sort.
+template <bool Down>
+std::vector<int32_t> sorted(std::vector<int32_t> v, int64_t s, int64_t e, int64_t, int64_t, bool) {
+    for (int64_t i = s + 1; i < e; ++i)
+        for (int64_t j = i; j > s && (Down ? v[j - 1] < v[j] : v[j - 1] > v[j]); --j) std::swap(v[j - 1], v[j]);
+    return v;
+}
+
 template <int64_t N>
 std::vector<int32_t> smoothed(std::vector<int32_t> v, int64_t s, int64_t e, int64_t, int64_t, bool) {
     std::vector<int32_t> old = v;
@@ -138,6 +147,8 @@ const Op kOps[] = {
     {"smooth 0", smoothed<0>},
     {"smooth 50", smoothed<50>},
     {"smooth 5000", smoothed<5000>},
+    {"sort", sorted<false>},
+    {"sort down", sorted<true>},
 };
 
 // Longer than the blocks the passes work in, with values of every size.
@@ -270,6 +281,9 @@ TEST(ViewOperations, RefusalsSayWhatAndChangeNothing) {
         {"quantize 0", "error v: quantize: the step must not be 0"},
         {"smooth -1", "error v: smooth: the number of neighbours must not be below 0"},
         {"setvalues", "error v: setvalues: needs one number"},
+        {"sort up", "error v: sort: takes no argument, or down"},
+        {"sort down 2", "error v: sort: takes no argument, or down"},
+        {"shuffle 3", "error v: shuffle: takes no arguments"},
     };
     for (const Case &c : cases) {
         Console console;
@@ -278,7 +292,8 @@ TEST(ViewOperations, RefusalsSayWhatAndChangeNothing) {
     }
     v.setattr("readonly", "1");
     for (const char *m : {"reverse", "rotate", "shift 1", "scale 2", "quantize 3", "fill 1", "invert",
-                          "normalize", "randomize", "ramp", "smooth", "setvalues 9"}) {
+                          "normalize", "randomize", "ramp", "smooth", "setvalues 9", "sort", "sort down",
+                          "shuffle"}) {
         Console console;
         v.send(m);
         std::string name(m, std::strcspn(m, " "));
@@ -302,4 +317,50 @@ TEST(ViewOperations, SetValuesTakesTheSelectionOrTheIndexUnderThePointer) {
     v.send("undo");
     v.send("undo");
     EXPECT_EQ(v.values(), std::vector<int32_t>(8, 5));
+}
+
+TEST(ViewOperations, ShuffleIsAPermutationOfTheRunRepeatedByTheSeed) {
+    View v("@name op_shuffle @size 12");
+    Box t("table op_shuffle", "t");
+    Watch bangs(t.obj(), 1);
+    Changes changes(v.store());
+    const std::vector<int32_t> start{9, 1, 8, 2, 7, 3, 6, 4, 5, 0, 11, 10};
+    auto shuffled = [&](uint32_t seed) {
+        std::copy(start.begin(), start.end(), v.store()->values);
+        vorn::random_seed(seed);
+        v.send("shuffle");
+        return v.values();
+    };
+    v.x()->selstart = 2;
+    v.x()->selend = 10;
+    bangs.take();
+    changes.take();
+    const std::vector<int32_t> a = shuffled(3);
+    EXPECT_EQ(changes.take(), 1);
+    EXPECT_EQ(bangs.take().size(), 1u);
+    v.send("undo");
+    EXPECT_EQ(v.values(), start);
+    v.send("redo");
+    EXPECT_EQ(v.values(), a);
+    EXPECT_EQ(a, shuffled(3));
+    EXPECT_NE(a, shuffled(4));
+    // Outside the selection nothing moves; inside it, the same values in another order.
+    EXPECT_TRUE(std::equal(a.begin(), a.begin() + 2, start.begin()));
+    EXPECT_TRUE(std::equal(a.begin() + 10, a.end(), start.begin() + 10));
+    EXPECT_TRUE(std::is_permutation(a.begin() + 2, a.begin() + 10, start.begin() + 2));
+    // Each of the six orders of three values about as often as the others.
+    v.setattr("size", "3");
+    v.x()->selstart = v.x()->selend = -1;
+    vorn::random_seed(11);
+    std::map<std::vector<int32_t>, int> seen;
+    for (int k = 0; k < 6000; ++k) {
+        v.store()->values[0] = 0, v.store()->values[1] = 1, v.store()->values[2] = 2;
+        v.send("shuffle");
+        ++seen[v.values()];
+    }
+    EXPECT_EQ(seen.size(), 6u);
+    for (const auto &[order, count] : seen) {
+        EXPECT_GT(count, 850) << show(order);
+        EXPECT_LT(count, 1150) << show(order);
+    }
 }

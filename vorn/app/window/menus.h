@@ -49,6 +49,18 @@ constexpr MenuRow kMenuRows[] = {
     {"Table", "Randomize", "randomize", ""},
     {"Table", "Ramp", "ramp", ""},
     {"Table", "Smooth", "smooth", ""},
+
+    {"View", "Show Axes", "showaxes", ""},
+    {"View", "Show Grid", "showgrid", ""},
+    {"View", "Points", "drawpoints", ""},
+    {"View", "Bars", "drawbars", ""},
+    {"View", "Lines", "drawlines", ""},
+    {"View", "Steps", "drawsteps", ""},
+    {"View", "Fit Range", "fitrange", ""},
+
+    {"Table", "Sort Ascending", "sort", ""},
+    {"Table", "Sort Descending", "sortdown", ""},
+    {"Table", "Shuffle", "shuffle", ""},
 };
 
 // The commands the host answers itself. A patcher window has every one of them and no others;
