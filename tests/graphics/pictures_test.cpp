@@ -154,4 +154,36 @@ TEST(Pictures, VectorPicturesKeepTheDrawingAsShapes) {
     EXPECT_EQ(png.width, 160);
 }
 
+// Each draw style keeps its drawing as the shapes it draws: the bars one filled path of a
+// rectangle per element, the lines one stroke through a point per element, the steps one
+// stroke of a level and an upright segment per element.
+TEST(Pictures, VectorPicturesOfEachStyleHoldItsShapes) {
+    Scratch s("new b grafel @size 8 @range 8 @patching_rect 0 0 160 100 @drawstyle 1\n"
+              "send b set 0 1 5 3 7 2 6 4 0\n"
+              "render b b.svg\n"
+              "new l grafel @size 8 @range 8 @patching_rect 0 0 160 100 @drawstyle 2\n"
+              "send l set 0 1 5 3 7 2 6 4 0\n"
+              "render l l.svg\n"
+              "new s grafel @size 8 @range 8 @patching_rect 0 0 160 100 @drawstyle 3\n"
+              "send s set 0 1 5 3 7 2 6 4 0\n"
+              "render s s.svg\n",
+              "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" ");
+    ASSERT_EQ(s.run.status, 0) << s.run.out;
+    const std::string b = s.text("b.svg"), l = s.text("l.svg"), st = s.text("s.svg");
+    for (const std::string *svg : {&b, &l, &st}) EXPECT_EQ(svg->find("<image"), std::string::npos) << *svg;
+    // Element 1 (value 5 of range 8 in a box 100 high) from 25 down to the bottom, 19 wide.
+    EXPECT_EQ(count(b, "fill:rgb(0%,0%,0%)"), 1) << b;
+    EXPECT_EQ(count(b, " Z"), 8) << b;
+    EXPECT_NE(b.find("M 20 25 L 39 25 L 39 100 L 20 100 Z"), std::string::npos) << b;
+    // Through the middle of each value's band at the middle of each element.
+    EXPECT_EQ(count(l, "stroke:rgb(0%,0%,0%)"), 1) << l;
+    EXPECT_NE(l.find("d=\"M 9.5 81.25 L 29.5 31.25 L 49.5 56.25 L 69.5 6.25 L 89.5 68.75 L 109.5 18.75 "
+                     "L 129.5 43.75 L 150 93.75 \""),
+              std::string::npos)
+        << l;
+    EXPECT_EQ(count(st, "stroke:rgb(0%,0%,0%)"), 1) << st;
+    EXPECT_EQ(count(st, " L "), 15) << st;
+    EXPECT_NE(st.find("M 0 81.25 L 20 81.25 L 20 31.25 L 40 31.25 "), std::string::npos) << st;
+}
+
 }  // namespace

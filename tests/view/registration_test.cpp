@@ -57,7 +57,9 @@ TEST(ViewRegistration, MessagesInOrderWithTheirForms) {
         // the wheel's scroll, after those
         "scroll",
         // a file dropped on the view, after that
-        "acceptsdrag"};
+        "acceptsdrag",
+        // then sorting, shuffling and fitting the range to the values
+        "sort", "shuffle", "fitrange"};
     std::vector<std::string> got;
     for (vn_symbol *s : vorn::class_method_names(g_grafel_class)) got.push_back(s->s_name);
     EXPECT_EQ(got, expected);
@@ -78,6 +80,7 @@ TEST(ViewRegistration, MessagesInOrderWithTheirForms) {
         {"setvalues", {G}},  {"zoomselection", {}}, {"zoomback", {}},    {"canzoomback", {C}},
         {"import", {G}},     {"export", {G}},
         {"scroll", {G}},
+        {"sort", {G}},       {"shuffle", {G}},    {"fitrange", {}},
     };
     for (const auto &k : cases)
         EXPECT_EQ(vorn::class_method_forms(g_grafel_class, gensym(k.msg)), k.forms) << k.msg;
@@ -95,7 +98,7 @@ TEST(ViewRegistration, AttributesInOrderWithTheirProperties) {
         "bgcolor", "textcolor", "pointcolor", "selectioncolor", "linecolor", "tool", "autohint",
         "name", "embed", "size", "range", "signed", "setresizes", "notename", "table_data",
         "filename", "shadowalpha", "shadowblend", "shadowproportion", "bgcolor2", "bordercolor",
-        "legend", "readonly", "envelope"};
+        "legend", "readonly", "envelope", "drawstyle", "axes", "grid", "snap"};
     std::vector<std::string> got;
     for (vn_symbol *s : vorn::class_attr_names(g_grafel_class)) got.push_back(s->s_name);
     // The host's own box attributes come first.
@@ -146,6 +149,18 @@ TEST(ViewRegistration, AttributesInOrderWithTheirProperties) {
         {"envelope", "label", tr("Show Every Value")}, {"envelope", "category", tr("Appearance")},
         {"envelope", "style", "onoff"},               {"envelope", "default", "0"},
         {"envelope", "save", "1"},                    {"envelope", "paint", "1"},
+        {"drawstyle", "label", tr("Draw Style")},     {"drawstyle", "category", tr("Appearance")},
+        {"drawstyle", "style", "enumindex"},          {"drawstyle", "default", "0"},
+        {"drawstyle", "save", "1"},                   {"drawstyle", "paint", "1"},
+        {"axes", "label", tr("Show Axes")},           {"axes", "category", tr("Appearance")},
+        {"axes", "style", "onoff"},                   {"axes", "default", "0"},
+        {"axes", "save", "1"},                        {"axes", "paint", "1"},
+        {"grid", "label", tr("Show Grid")},           {"grid", "category", tr("Appearance")},
+        {"grid", "style", "onoff"},                   {"grid", "default", "0"},
+        {"grid", "save", "1"},                        {"grid", "paint", "1"},
+        {"snap", "label", tr("Snap Values To")},      {"snap", "category", tr("Behavior")},
+        {"snap", "default", "0"},                     {"snap", "save", "1"},
+        {"snap", "paint", "<absent>"},
     };
     for (const auto &k : cases) EXPECT_EQ(property(k.attr, k.prop), k.value) << k.attr << " " << k.prop;
     // The inspector's tool menu is three words, not one word with spaces in it; a colour's
@@ -154,6 +169,8 @@ TEST(ViewRegistration, AttributesInOrderWithTheirProperties) {
     ASSERT_TRUE(vorn::class_attr_property(g_grafel_class, gensym("tool"), gensym("enumvals"), words));
     ASSERT_EQ(words.size(), 3u);
     for (const vn_atom &w : words) EXPECT_EQ(atom_gettype(&w), VN_ATOM_SYM);
+    ASSERT_TRUE(vorn::class_attr_property(g_grafel_class, gensym("drawstyle"), gensym("enumvals"), words));
+    EXPECT_EQ(words.size(), 4u);
     std::vector<vn_atom> rgba;
     ASSERT_TRUE(vorn::class_attr_property(g_grafel_class, gensym("linecolor"), gensym("legacydefault"), rgba));
     ASSERT_EQ(rgba.size(), 4u);
