@@ -300,7 +300,6 @@ void tablewindow_classinit() {
         {"drawlines", command<tablewindow_drawstyle>(), command<tablewindow_drawstylestate>()},
         {"drawsteps", command<tablewindow_drawstyle>(), command<tablewindow_drawstylestate>()},
         {"fitrange", command<tablewindow_fitrange>(), command<tablewindow_alwaysenabled>()},
-        {"sortdown", command<tablewindow_sortdown>(), command<tablewindow_canoperate>()},
     };
     for (const cmd &k : commands) class_addcommand(c, k.fn, k.enabler, 0, k.name);
     for (const grafel_op_message &m : grafel_op_messages()) {
@@ -309,6 +308,12 @@ void tablewindow_classinit() {
                          m.name);
     }
     for (const cmd &k : after_operations) class_addcommand(c, k.fn, k.enabler, 0, k.name);
+    for (const grafel_op_message &m : grafel_op_messages(true)) {
+        if (!grafel_op_needsnone(m)) continue;
+        class_addcommand(c, command<tablewindow_operation>(), command<tablewindow_canoperate>(), 0,
+                         m.name);
+    }
+    class_addcommand(c, command<tablewindow_sortdown>(), command<tablewindow_canoperate>(), 0, "sortdown");
 
     class_register(module_symbols()->s_nobox, c);
     g_tablewindow_class = c;

@@ -201,21 +201,29 @@ void paint_steps(const grafel *x, const StylePaint &s, Columns &columns) {
     line.stroke(style_linewidth(x));
 }
 
-// The visible elements in the view's draw style (not points), in the context's source colour.
+// The elements from start to last of `values` (a table of f.n values) in the given style (not
+// points), in the context's source colour: the view's own table, or an overlaid one.
 template <class Walk>
-void drawstyle_with(Walk walk, grafel *x, vn_graphics *g, const grafel_paintframe &p, int64_t start,
-                    int64_t last) {
+void drawcolumns_with(Walk walk, const grafel *x, vn_graphics *g, const grafel_paintframe &p, int64_t start,
+                      int64_t last, const int32_t *values, int32_t style) {
     const grafel_frame &f = p.f;
     const double gap = p.barw > 3.0 ? 1.0 : 0.0;
     const bool spread = gap == 0.0 && static_cast<double>(f.n) > f.w;
-    const ColumnSource<Walk> columns{walk, start, last, f.n, x->t.store->values, f.w, gap, spread};
+    const ColumnSource<Walk> columns{walk, start, last, f.n, values, f.w, gap, spread};
     const StylePaint s{g, f, p.ph, p.sw(), p.sh(), seen_rows(g, p.sh(), p.ph + 2)};
-    switch (x->drawstyle) {
+    switch (style) {
     case GRAFEL_STYLE_BARS: paint_bars(s, columns); break;
     case GRAFEL_STYLE_LINES: paint_lines(x, s, columns); break;
     case GRAFEL_STYLE_STEPS: paint_steps(x, s, columns); break;
     default: break;
     }
+}
+
+// The visible elements in the view's draw style (not points), in the context's source colour.
+template <class Walk>
+void drawstyle_with(Walk walk, grafel *x, vn_graphics *g, const grafel_paintframe &p, int64_t start,
+                    int64_t last) {
+    drawcolumns_with(walk, x, g, p, start, last, x->t.store->values, x->drawstyle);
 }
 
 }  // namespace viewpaint

@@ -12,6 +12,7 @@
 #include "view/geometry.h"
 #include "view/history.h"
 #include "view/operations.h"
+#include "view/overlay.h"
 
 #include "engine/register.h"
 #include "engine/scan.h"
@@ -64,6 +65,7 @@ void *grafel_new(vn_symbol *, long argc, vn_atom *argv) {
     x->axes = 0;
     x->grid = 0;
     x->snap = 0;
+    x->overlaycount = 0;
 
     vn_symbol *name = nullptr;
     if (dictionary_getsym(d, g_words.name, &name) != VN_ERR_NONE || !name) name = empty_symbol();
@@ -109,6 +111,7 @@ void *grafel_new(vn_symbol *, long argc, vn_atom *argv) {
 
 void grafel_free(grafel *x) {
     grafel_history_free(x);
+    grafel_overlay_free(x);
     commontable_free(&x->t);
     // The owner is set once the host has set up the box; a view whose box could not be set
     // up has no host data to release.
@@ -122,6 +125,8 @@ void grafel_free(grafel *x) {
 vn_err grafel_notify(grafel *x, vn_symbol *sendername, vn_symbol *msg, vn_object *sender,
                      void *data) {
     vn_common_symbols *cs = module_symbols();
+    // An overlaid table's notices redraw the view and no more: its edits are not the view's.
+    if (sender != &x->t.store->t_ob && grafel_overlay_notify(x, sender, msg)) return VN_ERR_NONE;
     if (msg == cs->s_modified) {
         commontable_notify(&x->t, sender, msg);
         if (sender == &x->t.store->t_ob) grafel_history_watch(x);
@@ -472,6 +477,10 @@ const reg_prop kAttrProps[] = {
     {"snap", "category", Lb, "Behavior"},
     {"snap", "default", N, "0"},
     {"snap", "save", N, "1"},
+    {"overlay", "label", Lb, "Overlay Tables"},
+    {"overlay", "category", Lb, "Table"},
+    {"overlay", "save", N, "1"},
+    {"overlay", "paint", N, "1"},
 };
 
 const reg_prop kMessageProps[] = {
@@ -651,6 +660,8 @@ void grafel_classinit() {
                      reg_setter<grafel_setonoff<&grafel::grid>>(), static_cast<long>(offsetof(grafel, grid))});
     reg_add_attr(c, {"snap", &vn_common_symbols::s_int32, 0, nullptr, reg_setter<grafel_setsnap>(),
                      static_cast<long>(offsetof(grafel, snap))});
+    reg_add_attr(c, {"overlay", &vn_common_symbols::s_sym, 0, &module_thunk<grafel_getoverlay>::call,
+                     reg_setter<grafel_setoverlay>(), -1});
     reg_add_attr_props(c, kAttrProps);
     store_legacydefaults(c);
 

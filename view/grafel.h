@@ -32,6 +32,8 @@ enum : int32_t {
 constexpr int GRAFEL_HINT_CHARS = 64;
 // Characters a number typed into the view may have: a sign and the digits of any int64.
 constexpr int GRAFEL_ENTRY_CHARS = 20;
+// Tables an `overlay` names at most.
+constexpr int GRAFEL_OVERLAYS = 8;
 // Zooms that "zoomback" can go back through; the oldest go first.
 constexpr int GRAFEL_ZOOM_BACK = 32;
 
@@ -96,6 +98,9 @@ struct grafel {
     int32_t axes;            // attribute: value and index labels inside the view
     int32_t grid;            // attribute: lines at the labels' steps
     int32_t snap;            // attribute: what the user writes lands on its multiples; 0 off
+    int32_t overlaycount;    // attribute `overlay`: the tables drawn under the view's own
+    vn_symbol *overlay[GRAFEL_OVERLAYS];
+    tabledata *overlaid[GRAFEL_OVERLAYS];  // the store of each name, held; null until it has one
 };
 
 // v on the nearest multiple of the view's `snap` (halves away from zero), v itself with snap

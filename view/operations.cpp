@@ -460,7 +460,9 @@ bool is_number(const vn_atom *a) {
 
 }  // namespace
 
-std::span<const grafel_op_message> grafel_op_messages() { return kMessages; }
+std::span<const grafel_op_message> grafel_op_messages(bool later) {
+    return later ? std::span(kMessages).subspan(kFirstMessages) : std::span(kMessages).first(kFirstMessages);
+}
 
 bool grafel_op_needsnone(const message &m) {
     return m.form == arg::none || m.form == arg::optional || m.form == arg::down;
@@ -475,10 +477,8 @@ void register_ops(vn_class *c, std::span<const message> ms) {
 }
 }  // namespace
 
-void grafel_op_register(vn_class *c) { register_ops(c, std::span(kMessages).first(kFirstMessages)); }
-void grafel_op_register_later(vn_class *c) {
-    register_ops(c, std::span(kMessages).subspan(kFirstMessages));
-}
+void grafel_op_register(vn_class *c) { register_ops(c, grafel_op_messages(false)); }
+void grafel_op_register_later(vn_class *c) { register_ops(c, grafel_op_messages(true)); }
 
 void grafel_op_span(const grafel *x, int64_t *start, int64_t *end) {
     int64_t size = x->t.store->size;

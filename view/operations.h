@@ -93,8 +93,9 @@ struct grafel_op_message {
     int64_t fallback;  // the optional argument's default
     const char *synopsis;  // what the host's help shows: "rotate [K]: rotates the run ..."
 };
-// The operations' messages, in the order the view registers them.
-std::span<const grafel_op_message> grafel_op_messages();
+// The operations' messages, in the order the view registers them: those it had first, or with
+// `later` those added after all its other messages (sort, shuffle).
+std::span<const grafel_op_message> grafel_op_messages(bool later = false);
 // Whether the message runs without an argument: the editor window makes a command of each such
 // operation, which it passes on to the view with none.
 bool grafel_op_needsnone(const grafel_op_message &m);

@@ -13,6 +13,7 @@
 #include "view/axes.h"
 #include "view/drawbars.h"
 #include "view/geometry.h"
+#include "view/overlay.h"
 #include "view/paintbars.h"
 #include "view/paintreach.h"
 
@@ -108,6 +109,7 @@ void grafel_paint(grafel *x, vn_object *patcherview) {
             grafel_drawaxes(x, g1, p);
             jgraphics_set_source_jrgba(g1, &line);
             grafel_drawzeroline(x, g1, raw);
+            grafel_drawoverlay(x, g1, p);
             jgraphics_set_source_jrgba(g1, &point);
             grafel_drawbars(x, g1, &point, p);
             jgraphics_set_source_jrgba(g1, &line);

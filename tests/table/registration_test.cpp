@@ -76,7 +76,10 @@ TEST(TableRegistration, EditorWindowMethodsAndCommandsInOrder) {
         "redo",
         // zooming to the selection and back, and the Table menu, after what was there
         "zoomselection", "zoomfit", "zoomback", "reverse", "rotate", "invert", "normalize",
-        "randomize", "ramp", "smooth", "import", "export", "exportpicture"};
+        "randomize", "ramp", "smooth", "import", "export", "exportpicture",
+        // the View menu's styles, axes, grid and range, then sorting and shuffling
+        "showaxes", "showgrid", "drawpoints", "drawbars", "drawlines", "drawsteps", "fitrange",
+        "sort", "shuffle", "sortdown"};
     got.clear();
     for (vn_symbol *s : vorn::class_command_names(g_tablewindow_class)) got.push_back(s->s_name);
     EXPECT_EQ(got, commands);
