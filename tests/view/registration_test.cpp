@@ -98,7 +98,7 @@ TEST(ViewRegistration, AttributesInOrderWithTheirProperties) {
         "bgcolor", "textcolor", "pointcolor", "selectioncolor", "linecolor", "tool", "autohint",
         "name", "embed", "size", "range", "signed", "setresizes", "notename", "table_data",
         "filename", "shadowalpha", "shadowblend", "shadowproportion", "bgcolor2", "bordercolor",
-        "legend", "readonly", "envelope", "drawstyle", "axes", "grid", "snap"};
+        "legend", "readonly", "envelope", "drawstyle", "axes", "grid", "snap", "overlay"};
     std::vector<std::string> got;
     for (vn_symbol *s : vorn::class_attr_names(g_grafel_class)) got.push_back(s->s_name);
     // The host's own box attributes come first.
