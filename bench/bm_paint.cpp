@@ -6,6 +6,7 @@
 #include "view/grafel.h"
 #include "tests/literal/drawbars_literal.h"
 #include "view/paint.h"
+#include "storage/tabledata.h"
 #include "vorn/graphics/graphics.h"
 #include "vorn/patcher/patcher.h"
 #include "vorn/patcher/views.h"
@@ -112,6 +113,41 @@ BENCHMARK(BM_PaintZoomed)
 // The same paint of a table of two values.
 void BM_PaintEmpty(benchmark::State &state) { run(state, 2, false); }
 BENCHMARK(BM_PaintEmpty)->Unit(benchmark::kMillisecond);
+
+// The paint of a view of N values in draw style STYLE (1 bars, 2 lines, 3 steps): every
+// column from the smallest of its values to the largest, one pass over the values.
+void BM_PaintStyle(benchmark::State &state) {
+    const auto style = static_cast<int32_t>(state.range(0));
+    run(state, state.range(1), false, [style](grafel *x) { x->drawstyle = style; });
+}
+BENCHMARK(BM_PaintStyle)
+    ->ArgsProduct({{1, 2, 3}, {10485760}})
+    ->ArgNames({"STYLE", ""})
+    ->Unit(benchmark::kMillisecond);
+
+// The empty paint with the value and index labels and the grid.
+void BM_PaintAxes(benchmark::State &state) {
+    run(state, 2, false, [](grafel *x) { x->axes = x->grid = 1; });
+}
+BENCHMARK(BM_PaintAxes)->Unit(benchmark::kMillisecond);
+
+// The paint of a view of N values with one overlaid table of N values.
+void BM_PaintOverlay(benchmark::State &state) {
+    const long n = state.range(0);
+    tabledata *other = tabledata_new(gensym("bm_overlay"), static_cast<int32_t>(n), nullptr, nullptr);
+    if (!other) return state.SkipWithError("no memory for the overlaid table");
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int32_t> value(0, 999);
+    for (int32_t i = 0; i < other->size; ++i) other->values[i] = value(rng);
+    run(state, n, false, [&state](grafel *x) {
+        vn_atom name;
+        atom_setsym(&name, gensym("bm_overlay"));
+        object_attr_setvalueof(&x->j_box.b_ob, gensym("overlay"), 1, &name);
+        if (x->overlaycount != 1) state.SkipWithError("the view took no overlay");
+    });
+    tabledata_release(other);
+}
+BENCHMARK(BM_PaintOverlay)->Arg(10485760)->Unit(benchmark::kMillisecond);
 
 // The bars step alone, on a surface of the box's size: what a table adds to the paint. With the
 // walk over every element (literal 1) it makes one fill per element, as the paint would

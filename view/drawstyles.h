@@ -160,29 +160,54 @@ void paint_bars(const StylePaint &s, Columns &columns) {
 // The stroke's width: one view unit where the zoom is even, else the thinner axis's.
 inline double style_linewidth(const grafel *x) { return std::max(1.0, std::min(x->zoomx, x->zoomy)); }
 
+// Where more elements than columns share the width, a line or steps run up and down each
+// column over the extent of its values and from the last value of the column before: each
+// column is filled over that span, widened by half the stroke's width either way, all in one
+// path and one fill (a stroke that doubles back on itself thousands of times costs far more
+// than the pixels it covers).
+template <class Columns>
+void paint_extents(const grafel *x, const StylePaint &s, Columns &columns) {
+    const double half = 0.5 * style_linewidth(x) / x->zoomy;
+    auto at = [&](double v) { return std::clamp(s.mid(v), s.seen.top, s.seen.bottom); };
+    bool any = false, first = true;
+    double before = 0;
+    columns([&](const Column &c) {
+        double top = at(c.hi), bottom = at(c.lo);
+        if (!first) top = std::min(top, before), bottom = std::max(bottom, before);
+        first = false;
+        before = at(c.last);
+        top -= half, bottom += half;
+        Reach reach;
+        reach.add(s.g, c.x, top);
+        reach.add(s.g, c.x + c.w, bottom);
+        if (reach.within(s.sw, s.sh)) {
+            jgraphics_rectangle(s.g, c.x, top, c.w, bottom - top);
+            any = true;
+        } else {
+            fill_rect(s.g, c.x, top, c.w, bottom - top, s.sw, s.sh);
+        }
+    });
+    if (any) jgraphics_fill(s.g);
+}
+
 // Lines: through the middle of each element's value band at the middle of its column, joined
-// from column to column; a column of many elements runs from its first value through its
-// largest and smallest to its last.
+// from column to column; columns of many elements as paint_extents draws them.
 template <class Columns>
 void paint_lines(const grafel *x, const StylePaint &s, Columns &columns) {
+    if (columns.spread) return paint_extents(x, s, columns);
     CutLine line(s.g, s.sw, s.sh);
     columns([&](const Column &c) {
         const double cx = c.x + c.w * 0.5;
         line.to(cx, s.mid(c.first));
-        if (c.lo != c.hi) {
-            line.to(cx, s.mid(c.hi));
-            line.to(cx, s.mid(c.lo));
-            line.to(cx, s.mid(c.last));
-        }
     });
     line.stroke(style_linewidth(x));
 }
 
 // Steps: a level segment across each column at its value, joined to the next by an upright
-// one at the next column's left edge; a column of many elements rises and falls at its left
-// edge over its extent and runs level at its last value.
+// one at the next column's left edge; columns of many elements as paint_extents draws them.
 template <class Columns>
 void paint_steps(const grafel *x, const StylePaint &s, Columns &columns) {
+    if (columns.spread) return paint_extents(x, s, columns);
     CutLine line(s.g, s.sw, s.sh);
     bool first = true;
     double level = 0;
@@ -190,11 +215,6 @@ void paint_steps(const grafel *x, const StylePaint &s, Columns &columns) {
         if (!first) line.to(c.x, level);
         first = false;
         line.to(c.x, s.mid(c.first));
-        if (c.lo != c.hi) {
-            line.to(c.x, s.mid(c.hi));
-            line.to(c.x, s.mid(c.lo));
-            line.to(c.x, s.mid(c.last));
-        }
         level = s.mid(c.last);
         line.to(c.x + c.w, level);
     });
