@@ -59,6 +59,14 @@ expect "Line checked" 'enabled t linetool' "t.linetool: enabled 1 checked 1"
 xdotool mousemove --window "$editor" 150 11 click 1 mousemove --window "$editor" 200 52 click 1
 expect "Tools > Select" 'attr t.view tool' "t.view.tool: 1"
 
+# [ View > Lines and View > Show Axes: the tenth and the sixth of its items ]
+xdotool mousemove --window "$editor" 105 11 click 1 mousemove --window "$editor" 150 212 click 1
+expect "View > Lines" 'attr t.view drawstyle' "t.view.drawstyle: 2"
+expect "Lines checked" 'enabled t drawlines' "t.drawlines: enabled 1 checked 1"
+xdotool mousemove --window "$editor" 105 11 click 1 mousemove --window "$editor" 150 132 click 1
+expect "View > Show Axes" 'attr t.view axes' "t.view.axes: 1"
+expect "Show Axes checked" 'enabled t showaxes' "t.showaxes: enabled 1 checked 1"
+
 # [ Select indexes 8 to 11 (x 38 to 57 in the view), Ctrl+C, and xclip sees the copy ]
 echo "send t set 8 80 90 100 110" >&5
 xdotool mousemove --window "$editor" 43 100 mousedown 1 mousemove --window "$editor" 55 100 \
