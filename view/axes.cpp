@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -53,12 +54,17 @@ void note_label(char *out, size_t size, int64_t v) {
 }  // namespace
 
 int64_t grafel_axis_step(double unit, double least, bool octaves) {
-    if (octaves) return 12 * grafel_axis_step(unit * 12, least);
+    if (octaves) {
+        const int64_t s = grafel_axis_step(unit * 12, least);
+        return s <= INT64_MAX / 12 ? 12 * s : 0;
+    }
     if (!(unit > 0) || !std::isfinite(unit)) return 0;
-    for (int64_t power = 1; power <= int64_t{1000000000000000000}; power *= 10)
+    // Up to 5 * 10^18, the last such step an int64 holds.
+    for (int64_t power = 1;; power *= 10) {
         for (int64_t m : {1, 2, 5})
             if (double(m * power) * unit >= least) return m * power;
-    return 0;
+        if (power > INT64_MAX / 10) return 0;
+    }
 }
 
 grafel_axissteps grafel_axis_steps(const grafel *x, const grafel_frame &f) {

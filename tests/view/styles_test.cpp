@@ -163,6 +163,7 @@ TEST(ViewAxes, LabelStepsForSizesZoomsAndRanges) {
         {4.6566e-8, 40, false, 1000000000},                {1.5625, 20, true, 24},
         {3.125, 20, true, 12},    {0.1, 20, true, 240},    {0, 40, false, 0},
         {-1, 40, false, 0},       {NAN, 40, false, 0},     {1e-30, 40, false, 0},
+        {1e-17, 40, false, 5000000000000000000},           {1e-30, 20, true, 0},
     };
     for (const Case &c : steps)
         EXPECT_EQ(grafel_axis_step(c.unit, c.least, c.octaves), c.step) << c.unit << " " << c.least;
