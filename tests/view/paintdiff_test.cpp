@@ -58,6 +58,7 @@ struct Case {
     double shadowalpha;
     double zoomx, zoomy, offsetx, offsety;  // offsets as fractions of their limits
     bool envelope = false;
+    int32_t drawstyle = 0;
 };
 
 // Compares the two pictures of one case; answers whether they show anything at all (a zoomed
@@ -67,7 +68,7 @@ bool check(const Case &c, std::mt19937_64 &rng) {
                                     << c.range << (c.issigned ? " signed" : "") << " shadow "
                                     << c.shadowalpha << " zoom " << c.zoomx << "x" << c.zoomy
                                     << " offsets " << c.offsetx << " " << c.offsety
-                                    << (c.envelope ? " envelope" : ""));
+                                    << (c.envelope ? " envelope" : "") << " style " << c.drawstyle);
     View v(grafel_args(c.w, c.h,
                        "@size " + std::to_string(c.n) + " @range " + std::to_string(c.range) +
                            " @signed " + (c.issigned ? "1" : "0")));
@@ -84,6 +85,7 @@ bool check(const Case &c, std::mt19937_64 &rng) {
     object_attr_setjrgba(v.obj(), gensym("pointcolor"), &point);
     object_attr_setjrgba(v.obj(), gensym("bgcolor"), &bg);
     x->envelope = c.envelope;
+    x->drawstyle = c.drawstyle;
     x->zoomx = c.zoomx;
     x->zoomy = c.zoomy;
     x->offsetx = c.offsetx * (1 / c.zoomx - 1);
@@ -117,19 +119,26 @@ TEST(PaintDiff, BigTables) {
         {1000000, 256, 256, 1000, false, 0.5, 8, 8, 0.25, 0.5, true},
         {500000, 640, 480, 65536, true, 0.2, 1.44, 1.2, 0.77, 0.25, true},
         {300, 640, 480, 128, false, 0.5, 1, 1, 0, 0, true},  // fewer values than columns
+        // Bars, lines and steps over many values a column, zoomed and not.
+        {10485760, 300, 200, 128, false, 0, 1, 1, 0, 0, false, 2},
+        {1048576, 256, 256, 1000, false, 0.5, 8, 8, 0.25, 0.5, false, 1},
+        {2000000, 257, 64, 1000, true, 0.5, 1.44, 2.0736, 0.3, 0.6, false, 3},
     };
     for (const Case &c : kCases) EXPECT_TRUE(check(c, rng));
 }
 
-TEST(PaintDiff, RandomTables) {
-    std::mt19937_64 rng(18);
+// Random cases from the seed, each in the style that `style` gives for its number; answers
+// how many show anything.
+template <class Style>
+int random_cases(uint64_t seed, int count, Style style) {
+    std::mt19937_64 rng(seed);
     auto pick = [&](int64_t lo, int64_t hi) {
         return std::uniform_int_distribution<int64_t>(lo, hi)(rng);
     };
     auto unit = [&] { return std::uniform_real_distribution<double>(0, 1)(rng); };
     auto zoom = [&](int64_t steps) { return std::pow(1.2, static_cast<double>(pick(1, steps))); };
     int shown = 0;
-    for (int k = 0; k < 200; ++k) {
+    for (int k = 0; k < count; ++k) {
         Case c{};
         // Boxes of whole and of fractional sizes; table sizes spread over the orders of
         // magnitude, most of them about the box's width.
@@ -145,9 +154,19 @@ TEST(PaintDiff, RandomTables) {
         c.zoomy = (k / 2) % 2 ? 1 : zoom(12);
         c.offsetx = unit();
         c.offsety = unit();
+        c.drawstyle = style(k);
         shown += check(c, rng);
     }
-    EXPECT_GT(shown, 100);
+    return shown;
+}
+
+TEST(PaintDiff, RandomTables) {
+    EXPECT_GT(random_cases(18, 200, [](int) { return 0; }), 100);
+}
+
+// Bars, lines and steps: the walk that paints and the walk over every element draw the same.
+TEST(PaintDiff, RandomTablesInEachDrawStyle) {
+    EXPECT_GT(random_cases(36, 120, [](int k) { return 1 + k % 3; }), 60);
 }
 
 }  // namespace
