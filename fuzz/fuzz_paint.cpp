@@ -162,6 +162,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         std::strcpy(x->hinttext, "12 345");
         x->hintvisible = 1;
     }
+    // Read last, so that the inputs from before they were read paint as they did.
+    x->drawstyle = r.byte() % 4;
+    x->axes = r.byte() & 1;
+    x->grid = r.byte() & 1;
 
     const long objects = vorn::graphics_live_objects();
     if (w >= 1 && h >= 1) {
