@@ -101,6 +101,20 @@ void display_close() {
     SDL_Quit();
 }
 
+bool window_screen_position(SDL_Window *win, int *x, int *y) {
+#ifdef VORN_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(win, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    Display *d = info.info.x11.display;
+    ::Window child;
+    return XTranslateCoordinates(d, info.info.x11.window, DefaultRootWindow(d), 0, 0, x, y, &child) != 0;
+#else
+    (void)win, (void)x, (void)y;
+    return false;
+#endif
+}
+
 void window_set_icon(SDL_Window *win) {
     // The icon make install puts beside the desktop entry, else the one the build drew.
     const std::string bin = program_folder();

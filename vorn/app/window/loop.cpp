@@ -46,6 +46,7 @@ int g_depth = 0;                   // loops running: a script's wait runs one in
 bool g_quit = false;
 uint64_t g_serial = 0;             // redraw_serial() when the windows last looked
 constexpr double kForever = std::numeric_limits<double>::infinity();
+constexpr double kPlacingWait = 20;  // ms between looks at a window being placed
 
 bool view_alive(Patcher *p, vn_object *view) {
     for (Patcher *q : patchers_open())
@@ -154,7 +155,7 @@ void window_follow(Window &w) {
     patcherview_get_rect(w.view, &r);
     if ((int)r.x != w.x || (int)r.y != w.y) {
         w.x = w.asked_x = (int)r.x, w.y = w.asked_y = (int)r.y;
-        SDL_SetWindowPosition(w.win, w.x, w.y);
+        placement_move(w, w.x, w.y);
     }
     std::string title = window_title(w);
     if (title != w.title) {
@@ -202,7 +203,7 @@ void windows_sync() {
                                 [&](const std::unique_ptr<Window> &w) { return w->view == view; });
         if (!have && !window_create(p, view)) patcher_free(p);  // a window it cannot have
     }
-    for (auto &w : g_windows) window_follow(*w);
+    for (auto &w : g_windows) window_follow(*w), placement_check(*w);
     if (uint64_t s = redraw_serial(); s != g_serial) {
         g_serial = s;
         for (auto &w : g_windows)
@@ -331,7 +332,7 @@ void frames(double until) {
         paint_all();
         double left = until - (double)SDL_GetTicks64();
         if (left <= 0) break;
-        double wait = std::min(left, next_due());
+        double wait = std::min({left, next_due(), placement_pending() ? kPlacingWait : kForever});
         SDL_Event e;
         int got = std::isinf(wait) ? SDL_WaitEvent(&e)
                                    : SDL_WaitEventTimeout(&e, (int)std::min(std::ceil(wait), 3.6e6));

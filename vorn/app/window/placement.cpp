@@ -8,12 +8,14 @@
 #include "vorn/app/window/window.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace vorn {
 namespace {
 
 constexpr int kCascade = 24;    // each cascaded window this far right and down from the last
 constexpr int kBesideGap = 8;   // between an editor and the frame of the window beside it
+constexpr int kPlacingLooks = 40;  // looks at a window just placed, one a frame (20 ms apart)
 
 Window *g_last_opened = nullptr;
 
@@ -69,6 +71,14 @@ vn_rect beside(const Window &from, const Box *maker, vn_rect r, const SDL_Rect *
     return r;  // no room anywhere on this screen: cascaded over it, as the screen allows
 }
 
+// Window managers read a position asked for in their own ways: openbox puts its frame there,
+// icewm the window itself, and either frames a new window where it asked to stand. So the
+// host looks where the window landed and, when it is off by the frame, asks again by that
+// much, until the window stands where it asked. Any other place is the user's doing.
+bool off_by_frame(const Frame &f, int dx, int dy) {
+    return (f.left || f.top) && ((dx == f.left && dy == f.top) || (dx == -f.left && dy == -f.top));
+}
+
 }  // namespace
 
 vn_rect window_placement(Patcher *p, vn_rect r) {
@@ -102,22 +112,44 @@ vn_rect window_placement(Patcher *p, vn_rect r) {
 
 void placement_opened(Window &w) {
     g_last_opened = &w;
-    w.placing = 4;
+    w.placing = kPlacingLooks;
+    w.sent_x = w.asked_x, w.sent_y = w.asked_y;
 }
 
 void placement_forget(const Window &w) {
     if (g_last_opened == &w) g_last_opened = nullptr;
 }
 
+void placement_move(Window &w, int x, int y) {
+    w.placing = kPlacingLooks;
+    w.sent_x = x, w.sent_y = y;
+    SDL_SetWindowPosition(w.win, x, y);
+}
+
+void placement_check(Window &w) {
+    if (w.placing <= 0) return;
+    --w.placing;
+    int x = 0, y = 0;
+    if (!window_screen_position(w.win, &x, &y)) return void(w.placing = 0);
+    const Frame f = frame_of(w);
+    const int dx = x - w.asked_x, dy = y - w.asked_y;
+    if (dx == 0 && dy == 0 && (f.left || f.top)) w.placing = 0;  // framed, and where it asked
+    if (!off_by_frame(f, dx, dy)) return;
+    w.sent_x -= dx, w.sent_y -= dy;
+    SDL_SetWindowPosition(w.win, w.sent_x, w.sent_y);
+}
+
+bool placement_pending() {
+    const std::vector<Window *> open = windows_open();
+    return std::any_of(open.begin(), open.end(), [](const Window *w) { return w->placing > 0; });
+}
+
 bool placement_framed(Window &w, int x, int y) {
     if (w.placing <= 0) return false;
-    --w.placing;
-    const Frame f = frame_of(w);
-    if ((f.left == 0 && f.top == 0) || x != w.asked_x + f.left || y != w.asked_y + f.top) return false;
-    // SDL moves a framed window by its frame: the window itself lands where it asked.
-    w.placing = 0;
-    SDL_SetWindowPosition(w.win, w.asked_x, w.asked_y);
-    return true;
+    const int dx = x - w.asked_x, dy = y - w.asked_y;
+    if ((dx == 0 && dy == 0) || off_by_frame(frame_of(w), dx, dy)) return true;
+    w.placing = 0;  // the user took it elsewhere
+    return false;
 }
 
 }  // namespace vorn

@@ -32,7 +32,8 @@ struct Window {
     int x = 0, y = 0;               // the view's position as last seen or set
     int asked_x = 0, asked_y = 0;   // where the host last put it: a window manager may move
                                     // it on, to make room for its frame
-    int placing = 0;                // moves left in which the manager's framing is put right
+    int placing = 0;                // looks left while it is being placed (placement.cpp)
+    int sent_x = 0, sent_y = 0;     // the position last sent to SDL for that
     std::string title;
     bool shown = true;
     bool dirty = true;              // paint at the next frame
@@ -114,10 +115,15 @@ vn_rect window_placement(Patcher *p, vn_rect asked);
 // The window opened (a later one cascades from it) or went.
 void placement_opened(Window &w);
 void placement_forget(const Window &w);
-// The window was moved to x, y (SDL_WINDOWEVENT_MOVED). A window manager that put the frame of
-// a new window where the window asked to stand, pushing the window itself by the frame's size,
-// has the window put back where it asked (true: the move is not the user's, nothing follows
-// it). Without that every save and reopen would move it by the frame.
+// Puts the window itself (not a window manager's frame around it) at x, y on the screen: the
+// host looks where it lands for a while (placement_check, each frame) and asks again.
+void placement_move(Window &w, int x, int y);
+void placement_check(Window &w);
+// True while a window is being placed: the loop looks again soon, with no event.
+bool placement_pending();
+// The window was moved to x, y (SDL_WINDOWEVENT_MOVED). True while it is being placed and x, y
+// is no farther from where it asked than a frame: the move is the window manager's, and the
+// view keeps its rectangle. Without that every save and reopen would move it by the frame.
 bool placement_framed(Window &w, int x, int y);
 
 // [SECTION] Pointer and keys (input.cpp)
@@ -210,6 +216,9 @@ void display_close();
 // Gives the window the program's icon (_NET_WM_ICON on X), when the icon can be found: where
 // make install puts it, or where the build drew it.
 void window_set_icon(SDL_Window *win);
+// Where the window itself stands on the screen now, as the window system has it (SDL reports
+// what it asked for until the window manager's answer comes). False where that cannot be told.
+bool window_screen_position(SDL_Window *win, int *x, int *y);
 // Gives the window its title (UTF-8), as window managers show it.
 void window_set_title(SDL_Window *win, const std::string &title);
 // The system clipboard, once the display is open.
