@@ -196,6 +196,26 @@ xdotool windowfocus --sync "$main" key Escape
 await question_gone "$main" || fail "Escape leaves the question up"
 check "Cancel keeps the patcher" "$(xdotool getwindowname "$main" 2>/dev/null)" "draw.vpat •"
 
+# [ A module's file prompt asks without waiting, in the window of the box that asked ]
+# import with no name asks for the file in the patcher window; standard input goes on at once.
+printf '5\n6\n7\n' >"$work/three.txt"
+main_prompt_up() { [ "$(import -window "$main" -crop 1x1+2+52 -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-F]\{6\}')" = "#808080" ]; }
+echo "send t import" >&5
+await main_prompt_up || fail "import: no prompt in the patcher window"
+check "standard input answers while import asks" "$(ask 'time' 'time:' | cut -d' ' -f1)" "time:"
+xdotool windowfocus --sync "$main"
+xdotool type --delay 20 three.txt
+xdotool key Return
+expect "import: the chosen file's values" 'attr t size' "t.size: 3"
+expect "import: its first value" 'send t 0' "t.0: 5"
+# The box freed while its prompt is open: the prompt goes, and nothing is called back.
+echo "send t import" >&5
+await main_prompt_up || fail "import again: no prompt"
+echo "delete t" >&5
+main_prompt_gone() { ! main_prompt_up; }
+await main_prompt_gone && echo "ok: the prompt of a freed box goes" || fail "the prompt of a freed box stays up"
+check "and the run goes on" "$(ask 'time' 'time:' | cut -d' ' -f1)" "time:"
+
 # [ close leaves no empty window behind: the patcher it makes shows once a box is put in it ]
 echo "close" >&5
 ask 'time' 'time:' >/dev/null

@@ -158,28 +158,32 @@ struct ActingScope {
 const ActingScope *acting_innermost();  // null when the host acts for no one
 
 // [SECTION] Messages being delivered
-// While a scope is alive the host is handing x a message (a method by selector, or a menu
-// command). A file prompt that must not wait inside the message has it sent again once the
-// user answers, with the answer ready for the prompt then.
+// While a scope is alive the host is handing x a message (a method by selector, a menu
+// command, or a deferred call). A file prompt that must not wait inside it has it delivered
+// again once the user answers, with the answer ready for the prompt then.
+enum class Delivered { method, command, deferred };
 struct DeliveryScope {
-    DeliveryScope(vn_object *x, vn_symbol *sel, long argc, const vn_atom *argv, bool command);
+    DeliveryScope(Delivered kind, vn_object *x, vn_symbol *sel, long argc, const vn_atom *argv,
+                  vn_defer_fn fn = nullptr);
     ~DeliveryScope();
     DeliveryScope(const DeliveryScope &) = delete;
     DeliveryScope &operator=(const DeliveryScope &) = delete;
+    Delivered kind;
     vn_object *x;
     vn_symbol *sel;
     long argc;
     const vn_atom *argv;
-    bool command;  // a menu command (command_run), not a method
+    vn_defer_fn fn;  // the deferred call's function
     DeliveryScope *outer;
 };
-// The innermost message being delivered, copied so that it can be sent again later.
+// The innermost delivery, copied so that it can be made again later.
 struct Redelivery {
+    Delivered kind = Delivered::method;
     vn_object *x = nullptr;
     uint64_t serial = 0;  // x's, so that another object at the same address is never sent it
     vn_symbol *sel = nullptr;
     std::vector<vn_atom> args;
-    bool command = false;
+    vn_defer_fn fn = nullptr;
 };
 // False outside every delivery.
 bool delivery_capture(Redelivery &out);
