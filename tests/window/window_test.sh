@@ -196,18 +196,31 @@ xdotool windowfocus --sync "$main" key Escape
 await question_gone "$main" || fail "Escape leaves the question up"
 check "Cancel keeps the patcher" "$(xdotool getwindowname "$main" 2>/dev/null)" "draw.vpat •"
 
-# [ A module's file prompt asks without waiting, in the window of the box that asked ]
-# import with no name asks for the file in the patcher window; standard input goes on at once.
+# [ A module's file prompt asks without waiting, in the window of what asked ]
+# The editor's Import... asks in the editor; standard input goes on at once.
 printf '5\n6\n7\n' >"$work/three.txt"
+printf '1\n2\n3\n4\n' >"$work/four.txt"
+echo "send t open" >&5
+editor=$(timeout 10 xdotool search --sync --onlyvisible --name '^foo$' | head -1)
+echo "menu t import" >&5
+await prompt_up || fail "Import...: no prompt in the editor"
+check "standard input answers while Import... asks" "$(ask 'time' 'time:' | cut -d' ' -f1)" "time:"
+xdotool windowfocus --sync "$editor"
+xdotool type --delay 20 three.txt
+xdotool key Return
+expect "Import...: the chosen file's values" 'attr t size' "t.size: 3"
+expect "Import...: its first value" 'send t 0' "t.0: 5"
+xdotool windowfocus --sync "$editor" key ctrl+w
+expect "the editor closed" 'window t' "t.window: none"
+# import with no name asks in the patcher window of its box.
 main_prompt_up() { [ "$(import -window "$main" -crop 1x1+2+52 -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-F]\{6\}')" = "#808080" ]; }
 echo "send t import" >&5
 await main_prompt_up || fail "import: no prompt in the patcher window"
 check "standard input answers while import asks" "$(ask 'time' 'time:' | cut -d' ' -f1)" "time:"
 xdotool windowfocus --sync "$main"
-xdotool type --delay 20 three.txt
+xdotool type --delay 20 four.txt
 xdotool key Return
-expect "import: the chosen file's values" 'attr t size' "t.size: 3"
-expect "import: its first value" 'send t 0' "t.0: 5"
+expect "import: the chosen file's values" 'attr t size' "t.size: 4"
 # The box freed while its prompt is open: the prompt goes, and nothing is called back.
 echo "send t import" >&5
 await main_prompt_up || fail "import again: no prompt"
