@@ -221,10 +221,28 @@ await active_is "$main" && echo "ok: the window that asks has the focus" ||
 xdotool key Escape
 await question_gone "$main" && echo "ok: Escape, typed with no click, reaches the question" ||
   fail "the question did not take the keys"
+# With two changed patchers, each question in turn is in front with the focus.
+cp "$work/draw.vpat" "$work/two.vpat"
+echo "open two.vpat" >&5
+two=$(timeout 10 xdotool search --sync --onlyvisible --name '^two.vpat$' | head -1)
+[ -n "$two" ] || { fail "no window for two.vpat"; exit 1; }
+echo "send t set 0 9" >&5
+await title_is "$two" "two.vpat •" || fail "two.vpat: the change is not marked"
 activate "$editor"
 xdotool key ctrl+q
-await question_up "$main" || fail "Ctrl+Q again did not ask"
-await active_is "$main" || fail "asked again, the window that asks has no focus"
+first=$main second=$two
+await question_up "$main" || { first=$two second=$main; }
+if await question_up "$first" && await active_is "$first"; then
+  echo "ok: Ctrl+Q with two changed patchers: the first question in front with the focus"
+else
+  fail "Ctrl+Q with two changed patchers: the first question is not in front with the focus"
+fi
+xdotool key d
+if await question_up "$second" && await active_is "$second"; then
+  echo "ok: then the second question in front with the focus"
+else
+  fail "the second question is not in front with the focus (active: $(xdotool getactivewindow))"
+fi
 timed_end "Ctrl+Q and Don't Save" d
 cmp -s "$work/draw.vpat" "$work/saved.vpat" && echo "ok: Don't Save leaves the file as it was" ||
   fail "Don't Save: the file changed"
