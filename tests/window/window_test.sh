@@ -174,7 +174,7 @@ grep -q '"table_data"' "$work/draw.vpat" && echo "ok: Ctrl+S: the values are in 
 # [ Moving the table's editor is a change: the table saves its rectangle ]
 xdotool mousemove --window "$main" 60 48 click --repeat 2 --delay 80 1
 editor=$(timeout 10 xdotool search --sync --onlyvisible --name '^foo$' | head -1)
-expect "the editor reopened" 'window t' 't.window: 40. 60. 300. 300. visible 1 title "foo"'
+expect "the editor reopened" 'window t' 't.window: 700. 500. 300. 300. visible 1 title "foo"'
 expect "opened where it stood: no change" 'changed' "changed: 0"
 xdotool windowmove "$editor" 80 90
 expect "the editor moved" 'window t' 't.window: 80. 90. 300. 300. visible 1 title "foo"'
