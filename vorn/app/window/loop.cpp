@@ -281,7 +281,7 @@ void handle(const SDL_Event &e) {
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) heldkeys_focus();
     if (heldkeys_drop(e)) return;
     if (e.type == SDL_DROPFILE || e.type == SDL_DROPTEXT)
-        return drop_event(e, modal ? nullptr : window_of_id(e.drop.windowID));
+        return drop_event(e, window_of_id(e.drop.windowID));
     Uint32 id = 0;
     switch (e.type) {
         case SDL_WINDOWEVENT: id = e.window.windowID; break;
