@@ -2,8 +2,9 @@
 # make run      builds only the API library, the module and vorn, and runs the first example
 # make test     builds and runs every suite: the plain pass (build/), then the sanitizer pass
 #               (ASan + UBSan, build/asan/); one summary line per pass at the end
-# make install  installs vorn, the API library, the module, the host headers, vorn.pc and
-#               vorn(1) under PREFIX (default /usr/local), below DESTDIR when given
+# make install  installs vorn, the API library, the module, the host headers, vorn.pc,
+#               vorn(1), the desktop entry, the patchers' file type and the icon under PREFIX
+#               (default /usr/local), below DESTDIR when given
 # make bench    builds in release mode and runs the benchmarks
 # make fuzz     runs each fuzz harness over its corpus, then for FUZZ_SECONDS (default 60)
 # make fuzz-ci  the same for FUZZ_CI_SECONDS (default 60), FUZZ_JOBS harnesses at once (default
@@ -66,7 +67,7 @@ test-asan: setup
 
 # DESTDIR (from the environment or the command line) is honoured by cmake --install.
 install: setup
-	@scripts/quiet-build build $(BUILD) "$(CONFIG) -DCMAKE_INSTALL_PREFIX=$(PREFIX)" vornapi grafel vorn
+	@scripts/quiet-build build $(BUILD) "$(CONFIG) -DCMAKE_INSTALL_PREFIX=$(PREFIX)" vornapi grafel vorn vorn_icons
 	@DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
 
 bench: setup

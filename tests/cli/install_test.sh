@@ -15,13 +15,36 @@ DESTDIR=$work/root cmake --install "$build" --prefix "$prefix" >"$work/install.l
   || { cat "$work/install.log"; exit 1; }
 
 want="bin/vorn lib/libvornapi.so lib/vorn/modules/grafel.vmod lib/pkgconfig/vorn.pc
-      share/man/man1/vorn.1"
+      share/man/man1/vorn.1 share/applications/vorn.desktop share/mime/packages/vorn.xml
+      share/icons/hicolor/scalable/apps/vorn.svg share/icons/hicolor/48x48/apps/vorn.png
+      share/icons/hicolor/256x256/apps/vorn.png"
 for h in "$src"/host/*.h; do want="$want include/vorn/host/$(basename "$h")"; done
 for f in $want; do
   [ -f "$root/$f" ] || { echo "not installed: $f"; fail=1; }
 done
 [ -x "$root/bin/vorn" ] || { echo "bin/vorn is not executable"; fail=1; }
 grep -q "^\.TH VORN 1" "$root/share/man/man1/vorn.1" || { echo "vorn.1 is not a man page"; fail=1; }
+
+# [ The desktop program: a valid entry opening patchers in windows, their type, the icon ]
+entry=$root/share/applications/vorn.desktop
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$entry" >"$work/validate" 2>&1 || { echo "vorn.desktop is not valid:"; cat "$work/validate"; fail=1; }
+else
+  echo "desktop-file-validate is not installed: the entry is not validated"
+fi
+grep -qx 'Exec=vorn --window %f' "$entry" || { echo "vorn.desktop does not open files with vorn --window"; fail=1; }
+grep -qx 'MimeType=application/x-vorn-patcher;' "$entry" || { echo "vorn.desktop names no patcher type"; fail=1; }
+grep -q '<glob pattern="\*.vpat"/>' "$root/share/mime/packages/vorn.xml" &&
+  grep -q 'type="application/x-vorn-patcher"' "$root/share/mime/packages/vorn.xml" ||
+  { echo "vorn.xml does not give *.vpat the patcher type"; fail=1; }
+# A PNG's width and height: big-endian words at bytes 16 and 20, after its signature.
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%dx%d", $3 * 256 + $4, $7 * 256 + $8 }'; }
+for size in 48 256; do
+  icon=$root/share/icons/hicolor/${size}x${size}/apps/vorn.png
+  [ "$(head -c 4 "$icon" | tail -c 3)" = "PNG" ] && [ "$(png_size "$icon")" = "${size}x${size}" ] ||
+    { echo "the ${size} px icon is no PNG of that size: $(png_size "$icon")"; fail=1; }
+done
+grep -q '<svg' "$root/share/icons/hicolor/scalable/apps/vorn.svg" || { echo "vorn.svg is no SVG"; fail=1; }
 
 # The tree is not at its prefix: vorn.pc finds its prefix from where it lies.
 flags=$(PKG_CONFIG_PATH=$root/lib/pkgconfig pkg-config --cflags --libs vorn) \

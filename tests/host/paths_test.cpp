@@ -127,6 +127,79 @@ TEST_F(Paths, DialogsAnswerFromTheQueue) {
     EXPECT_NE(saveasdialog_extended(name, &path, &type, types, 1), VN_ERR_NONE);
 }
 
+// A prompt that asks without waiting (a windowed run): a module's dialog asked in the middle of
+// a message answers "cancelled" at once, and once the user answers, the same message comes
+// again, its arguments as they were, with the chosen file ready for the dialog then. An object
+// freed meanwhile is sent nothing; a queued answer still comes first.
+namespace prompt {
+struct Asked {
+    bool save = false;
+    std::string suggested;
+    vn_object *asker = nullptr;
+    vorn::DialogAnswer answer;
+};
+std::vector<Asked> g_asked;
+bool ask_later(bool save, const std::string &suggested, vn_object *asker, vorn::DialogAnswer answer) {
+    g_asked.push_back({save, suggested, asker, std::move(answer)});
+    return true;
+}
+void m_open(vn_object *, vn_symbol *, long argc, vn_atom *argv) {
+    char name[VN_MAX_PATH_CHARS] = "suggested.txt";
+    vn_pathid path = 0;
+    vn_fourcc type = 0;
+    vn_err e = open_dialog(name, &path, &type, nullptr, 0);
+    g_log.push_back(vorn::atoms_to_text(argc, argv) + ": " + (e == VN_ERR_NONE ? name : "cancelled"));
+}
+vn_class *opener_class() {
+    static vn_class *c = [] {
+        vn_class *k = vorn::class_make("opener", nullptr, nullptr, sizeof(vn_object));
+        class_addmethod(k, reinterpret_cast<vn_method>(m_open), "open", VN_ARG_GIMME, VN_ARG_END);
+        return k;
+    }();
+    return c;
+}
+}  // namespace prompt
+
+TEST_F(Paths, APromptThatCannotWaitHasItsMessageSentAgainWithTheAnswer) {
+    using namespace prompt;
+    ConsoleCapture console;
+    vorn::dialog_set_later_asker(ask_later);
+    g_asked.clear();
+    g_log.clear();
+    vn_object *x = object_alloc(opener_class());
+    vn_object *gone = object_alloc(opener_class());
+    vn_atom args[2] = {A(7), A("b")};
+
+    object_method_typed(x, gensym("open"), 2, args, nullptr);
+    object_method_typed(gone, gensym("open"), 0, nullptr, nullptr);
+    ASSERT_EQ(g_asked.size(), 2u);
+    EXPECT_EQ(g_asked[0].asker, x);
+    EXPECT_EQ(g_asked[0].suggested, "suggested.txt");
+    EXPECT_FALSE(g_asked[0].save);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"7 b: cancelled", ": cancelled"}));
+
+    g_log.clear();
+    object_free(gone);
+    g_asked[1].answer("only_home.txt");  // freed: nothing is called
+    g_asked[0].answer("only_home.txt");
+    EXPECT_EQ(g_log, (std::vector<std::string>{"7 b: only_home.txt"}));
+    EXPECT_EQ(g_asked.size(), 2u);  // the answer was the dialog's: no second prompt
+
+    // The queue answers first; outside any message no prompt can be shown.
+    g_log.clear();
+    vorn::dialog_queue_file("only_home.txt");
+    object_method_typed(x, gensym("open"), 0, nullptr, nullptr);
+    EXPECT_EQ(g_log, (std::vector<std::string>{": only_home.txt"}));
+    char name[VN_MAX_PATH_CHARS] = "";
+    vn_pathid path = 0;
+    vn_fourcc type = 0;
+    EXPECT_EQ(open_dialog(name, &path, &type, nullptr, 0), VN_ERR_CANCELLED);
+    EXPECT_EQ(g_asked.size(), 2u);
+    EXPECT_TRUE(console.has("post: no file prompt can be shown now: cancelled")) << console.all();
+    vorn::dialog_set_later_asker(nullptr);
+    object_free(x);
+}
+
 // A folder that is not there is said and kept in the search path: a file put there later is
 // found. A folder given twice is searched once.
 TEST_F(Paths, MissingFoldersAreSaidAndKept) {

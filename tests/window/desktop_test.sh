@@ -3,12 +3,13 @@
 # an Xvfb of its own with a window manager (openbox) that frames, places, activates and closes
 # the windows: titles, where windows open, saving from the patcher window and reopening,
 # closing a changed patcher, the first click into a window that is not active, keys held
-# through a change of focus, the wheel and zoom about the pointer. The window manager moves
+# through a change of focus, the wheel and zoom about the pointer, the question before
+# quitting in front with the focus, and how soon the run ends once nothing is left to ask. The window manager moves
 # windows to make room for its frames: positions are checked by their relations, not their
 # numbers. Exits 77 (skipped) only when Xvfb or openbox cannot start.
 set -u
 vorn=$(realpath "$1") examples=$(realpath "$2")
-for tool in Xvfb openbox xdotool import; do
+for tool in Xvfb openbox xdotool xprop import; do
   command -v "$tool" >/dev/null || { echo "desktop tests skipped: $tool is not installed"; exit 77; }
 done
 label="desktop tests"
@@ -36,6 +37,36 @@ stop_vorn() {
   vpid=""
   exec 5>&-
 }
+# timed_end WHAT KEYS...: the keys end the run; says how long after them vorn has ended (the
+# time xdotool takes to send them included). Not a test of speed: a bound only for a hang.
+timed_end() {
+  local what=$1 t0 ms
+  shift
+  t0=$(date +%s%N)
+  xdotool key "$@"
+  ( sleep 10; kill "$vpid" 2>/dev/null ) & local guard=$!
+  wait "$vpid" 2>/dev/null
+  ms=$(( ($(date +%s%N) - t0) / 1000000 ))
+  kill "$guard" 2>/dev/null; wait "$guard" 2>/dev/null
+  vpid=""
+  exec 5>&-
+  echo "measured: the run ended $ms ms after $what"
+  [ "$ms" -lt 10000 ] || fail "$what: vorn still ran after 10 s"
+}
+# Window ids from bottom to top, as the manager stacks them.
+stacking() { xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g'; }
+# True when window $1 stands above window $2.
+above() {
+  local a b i=0 ia=-1 ib=-1
+  a=$(printf '0x%x' "$1") b=$(printf '0x%x' "$2")
+  for id in $(stacking); do
+    [ "$((id))" -eq "$((a))" ] && ia=$i
+    [ "$((id))" -eq "$((b))" ] && ib=$i
+    i=$((i + 1))
+  done
+  [ "$ia" -gt "$ib" ] && [ "$ib" -ge 0 ]
+}
+active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 # Activates the window through the manager, as a click on its frame would (bounded).
 activate() { timeout 5 xdotool windowactivate --sync "$1" 2>/dev/null || fail "$1 does not become active"; }
 title_is() { [ "$(xdotool getwindowname "$1" 2>/dev/null)" = "$2" ]; }
@@ -55,6 +86,10 @@ echo "watch t" >&5
 await sh -c "xdotool getwindowgeometry $main | grep -q 'Geometry: 300x222'" || fail "patcher window: $(geometry "$main")"
 ask 'time' 'time:' >/dev/null
 check "title" "$(xdotool getwindowname "$main")" "draw.vpat"
+# [ The program's class and icon, by which a desktop shows the window as its entry's ]
+check "the class" "$(xprop -id "$main" WM_CLASS | sed 's/^[^=]*= //')" '"vorn", "vorn"'
+xprop -id "$main" _NET_WM_ICON | grep -q 'Icon (48 x 48)' && echo "ok: the window carries the 48 px icon" ||
+  fail "no icon on the window: $(xprop -id "$main" _NET_WM_ICON | head -c 200)"
 expect "opened unchanged" 'changed' "changed: 0"
 
 # [ The editor: asked below its least size it opens at it, and never exactly on its patcher ]
@@ -140,8 +175,8 @@ expect "Alt+F4 closes the editor" 'window t' "t.window: none"
 # [ Ctrl+S in the patcher window saves it; closing it then asks nothing ]
 activate "$main"; xdotool key ctrl+s
 await title_is "$main" "draw.vpat" || fail "Ctrl+S: the title keeps its mark"
-activate "$main"; xdotool key alt+F4
-stop_vorn "a saved patcher's window closes without a question"
+activate "$main"
+timed_end "closing the last window, saved" alt+F4
 cp "$work/draw.vpat" "$work/saved.vpat"
 
 # [ Reopened, the patcher shows the drawing; a change then asks before closing ]
@@ -163,8 +198,52 @@ await question_gone "$main" || fail "Escape leaves the question up"
 check "Cancel keeps the patcher and its change" "$(xdotool getwindowname "$main" 2>/dev/null)" "draw.vpat •"
 xdotool key alt+F4
 await question_up "$main" || fail "closing again did not ask"
+timed_end "Don't Save" d
+
+# [ Ctrl+Q in the editor asks in the patcher window, raised and given the keys first ]
+start_vorn draw.vpat
+main=$(timeout 10 xdotool search --sync --onlyvisible --name '^draw.vpat$' | head -1)
+[ -n "$main" ] || { fail "no window for draw.vpat, opened a third time"; cat "$work/err"; exit 1; }
+echo "send t set 0 5" >&5
+ask 'time' 'time:' >/dev/null
+xdotool mousemove --window "$main" 60 48 click --repeat 2 --delay 80 1
+editor=$(timeout 10 xdotool search --sync --onlyvisible --name '^foo$' | head -1)
+[ -n "$editor" ] || { fail "no editor, opened a third time"; exit 1; }
+activate "$editor"
+await above "$editor" "$main" || fail "the editor, activated, is not above the patcher window"
+xdotool key ctrl+q
+await question_up "$main" && echo "ok: Ctrl+Q in the editor asks in the patcher window" ||
+  fail "Ctrl+Q in the editor: no question in the patcher window"
+await above "$main" "$editor" && echo "ok: the window that asks is raised above the editor" ||
+  fail "the window that asks stays behind: stacking $(stacking)"
+await active_is "$main" && echo "ok: the window that asks has the focus" ||
+  fail "the window that asks has no focus (active: $(xdotool getactivewindow))"
+xdotool key Escape
+await question_gone "$main" && echo "ok: Escape, typed with no click, reaches the question" ||
+  fail "the question did not take the keys"
+# With two changed patchers, each question in turn is in front with the focus.
+cp "$work/draw.vpat" "$work/two.vpat"
+echo "open two.vpat" >&5
+two=$(timeout 10 xdotool search --sync --onlyvisible --name '^two.vpat$' | head -1)
+[ -n "$two" ] || { fail "no window for two.vpat"; exit 1; }
+echo "send t set 0 9" >&5
+await title_is "$two" "two.vpat •" || fail "two.vpat: the change is not marked"
+activate "$editor"
+xdotool key ctrl+q
+first=$main second=$two
+await question_up "$main" || { first=$two second=$main; }
+if await question_up "$first" && await active_is "$first"; then
+  echo "ok: Ctrl+Q with two changed patchers: the first question in front with the focus"
+else
+  fail "Ctrl+Q with two changed patchers: the first question is not in front with the focus"
+fi
 xdotool key d
-stop_vorn "Don't Save: vorn still runs"
+if await question_up "$second" && await active_is "$second"; then
+  echo "ok: then the second question in front with the focus"
+else
+  fail "the second question is not in front with the focus (active: $(xdotool getactivewindow))"
+fi
+timed_end "Ctrl+Q and Don't Save" d
 cmp -s "$work/draw.vpat" "$work/saved.vpat" && echo "ok: Don't Save leaves the file as it was" ||
   fail "Don't Save: the file changed"
 

@@ -21,8 +21,8 @@ trap 'echo "FAIL: the $label took more than 120 s"; exit 1' TERM
 fails=0
 fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
 
-# [ Xvfb on a display it picks itself ]
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# [ Xvfb on a display it picks itself, its screen `screen` (width x height x depth) when set ]
+Xvfb -displayfd 3 -screen 0 "${screen:-1280x1024x24}" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xpid=$!
 for _ in $(seq 200); do [ -s "$work/display" ] && break; kill -0 "$xpid" 2>/dev/null || break; sleep 0.05; done
 if [ ! -s "$work/display" ]; then

@@ -41,8 +41,9 @@ expect "pencil: index 63" 'send t 63' "t.0: 64"
 xdotool mousemove --window "$main" 60 48 click --repeat 2 --delay 80 1
 editor=$(timeout 10 xdotool search --sync --onlyvisible --name '^foo$' | head -1)
 [ -n "$editor" ] || { fail "a double-click on the table opens no editor"; cat "$work/err"; exit 1; }
-# It would open at 100, 100, exactly over the patcher: it opens cascaded from it.
-expect "editor opens" 'window t' 't.window: 124. 124. 300. 300. visible 1 title "foo"'
+# It would open at 100, 100, over the box: it opens right of the patcher window (100, 100,
+# 300 by 244), 8 pixels from it, there being no frame.
+expect "editor opens" 'window t' 't.window: 408. 100. 300. 300. visible 1 title "foo"'
 check "editor's window size" "$(xdotool getwindowgeometry "$editor" | grep Geometry | tr -d ' ')" "Geometry:300x322"
 
 # [ Drawing in the editor: its view is 5, 5, 292 by 292 under the 22 of the menu bar ]
@@ -114,15 +115,15 @@ expect "Ctrl+Z: the pasted values again" 'send t 8' "t.0: 7"
 
 # [ Resizing the editor: the view follows; the constraint holds ]
 xdotool windowsize "$editor" 500 422
-expect "resized" 'window t' 't.window: 124. 124. 500. 400. visible 1 title "foo"'
+expect "resized" 'window t' 't.window: 408. 100. 500. 400. visible 1 title "foo"'
 echo "render t.view view.png" >&5
 ask 'time' 'time:' >/dev/null
 check "the view follows" "$(identify -format '%wx%h' "$work/view.png")" "492x392"
 xdotool windowsize "$editor" 100 100
 await sh -c "xdotool getwindowgeometry $editor | grep -q 150x192"
-expect "kept within the constraint" 'window t' 't.window: 124. 124. 150. 170. visible 1 title "foo"'
+expect "kept within the constraint" 'window t' 't.window: 408. 100. 150. 170. visible 1 title "foo"'
 xdotool windowsize "$editor" 400 322
-expect "resized again" 'window t' 't.window: 124. 124. 400. 300. visible 1 title "foo"'
+expect "resized again" 'window t' 't.window: 408. 100. 400. 300. visible 1 title "foo"'
 
 # [ The screenshot is the host's picture of the window ]
 xdotool mousemove 1200 1000
@@ -152,18 +153,18 @@ await test -s "$work/saved.txt" || fail "Save As: saved.txt was not written"
 check "Save As: the table file" "$(head -c 12 "$work/saved.txt" 2>/dev/null)" "table 112 96"
 
 # [ The window manager's close request frees the editor; the box keeps its rectangle ]
-xdotool windowmove "$editor" 40 60
-expect "moved" 'window t' 't.window: 40. 60. 400. 300. visible 1 title "foo"'
+xdotool windowmove "$editor" 700 500
+expect "moved" 'window t' 't.window: 700. 500. 400. 300. visible 1 title "foo"'
 "$wmclose" "$editor"
 expect "closed" 'window t' "t.window: none"
 xdotool mousemove --window "$main" 60 48 click --repeat 2 --delay 80 1
 timeout 10 xdotool search --sync --onlyvisible --name '^foo$' >/dev/null
-expect "reopens where it was" 'window t' 't.window: 40. 60. 400. 300. visible 1 title "foo"'
+expect "reopens where it was" 'window t' 't.window: 700. 500. 400. 300. visible 1 title "foo"'
 
 # [ A menu that would pass the window's right edge opens left of its title, inside it ]
 editor=$(timeout 10 xdotool search --sync --onlyvisible --name '^foo$' | head -1)
 xdotool windowsize "$editor" 300 322
-expect "narrowed" 'window t' 't.window: 40. 60. 300. 300. visible 1 title "foo"'
+expect "narrowed" 'window t' 't.window: 700. 500. 300. 300. visible 1 title "foo"'
 xdotool mousemove --window "$editor" 150 11 click 1 mousemove --window "$editor" 120 92 click 1
 expect "Tools > Hand, left of its title" 'attr t.view tool' "t.view.tool: 3"
 xdotool windowfocus --sync "$editor" key ctrl+w
@@ -181,7 +182,7 @@ grep -q '"table_data"' "$work/draw.vpat" && echo "ok: Ctrl+S: the values are in 
 # [ Moving the table's editor is a change: the table saves its rectangle ]
 xdotool mousemove --window "$main" 60 48 click --repeat 2 --delay 80 1
 editor=$(timeout 10 xdotool search --sync --onlyvisible --name '^foo$' | head -1)
-expect "the editor reopened" 'window t' 't.window: 40. 60. 300. 300. visible 1 title "foo"'
+expect "the editor reopened" 'window t' 't.window: 700. 500. 300. 300. visible 1 title "foo"'
 expect "opened where it stood: no change" 'changed' "changed: 0"
 xdotool windowmove "$editor" 80 90
 expect "the editor moved" 'window t' 't.window: 80. 90. 300. 300. visible 1 title "foo"'
@@ -202,6 +203,39 @@ await question_up "$main" || fail "closing a changed patcher did not ask"
 xdotool windowfocus --sync "$main" key Escape
 await question_gone "$main" || fail "Escape leaves the question up"
 check "Cancel keeps the patcher" "$(xdotool getwindowname "$main" 2>/dev/null)" "draw.vpat •"
+
+# [ A module's file prompt asks without waiting, in the window of what asked ]
+# The editor's Import... asks in the editor; standard input goes on at once.
+printf '5\n6\n7\n' >"$work/three.txt"
+printf '1\n2\n3\n4\n' >"$work/four.txt"
+echo "send t open" >&5
+editor=$(timeout 10 xdotool search --sync --onlyvisible --name '^foo$' | head -1)
+echo "menu t import" >&5
+await prompt_up || fail "Import...: no prompt in the editor"
+check "standard input answers while Import... asks" "$(ask 'time' 'time:' | cut -d' ' -f1)" "time:"
+xdotool windowfocus --sync "$editor"
+xdotool type --delay 20 three.txt
+xdotool key Return
+expect "Import...: the chosen file's values" 'attr t size' "t.size: 3"
+expect "Import...: its first value" 'send t 0' "t.0: 5"
+xdotool windowfocus --sync "$editor" key ctrl+w
+expect "the editor closed" 'window t' "t.window: none"
+# import with no name asks in the patcher window of its box.
+main_prompt_up() { [ "$(import -window "$main" -crop 1x1+2+52 -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-F]\{6\}')" = "#808080" ]; }
+echo "send t import" >&5
+await main_prompt_up || fail "import: no prompt in the patcher window"
+check "standard input answers while import asks" "$(ask 'time' 'time:' | cut -d' ' -f1)" "time:"
+xdotool windowfocus --sync "$main"
+xdotool type --delay 20 four.txt
+xdotool key Return
+expect "import: the chosen file's values" 'attr t size' "t.size: 4"
+# The box freed while its prompt is open: the prompt goes, and nothing is called back.
+echo "send t import" >&5
+await main_prompt_up || fail "import again: no prompt"
+echo "delete t" >&5
+main_prompt_gone() { ! main_prompt_up; }
+await main_prompt_gone && echo "ok: the prompt of a freed box goes" || fail "the prompt of a freed box stays up"
+check "and the run goes on" "$(ask 'time' 'time:' | cut -d' ' -f1)" "time:"
 
 # [ close leaves no empty window behind: the patcher it makes shows once a box is put in it ]
 echo "close" >&5

@@ -13,9 +13,8 @@
 #include <unistd.h>
 
 namespace vorn {
-namespace {
 
-std::string exe_folder() {
+std::string program_folder() {
     char buf[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
     if (n <= 0) return "";
@@ -23,6 +22,8 @@ std::string exe_folder() {
     size_t slash = p.rfind('/');
     return slash == std::string::npos ? "." : p.substr(0, slash);
 }
+
+namespace {
 
 // The *.vmod files of a folder, by name so that the order does not depend on the disk.
 void scan(const std::string &dir, std::vector<std::string> &out) {
@@ -42,7 +43,7 @@ void scan(const std::string &dir, std::vector<std::string> &out) {
 
 std::vector<std::string> modules_find(const std::vector<std::string> &named) {
     std::vector<std::string> out;
-    std::string exe = exe_folder();
+    std::string exe = program_folder();
     if (!exe.empty()) {
         scan(exe, out);
 #ifdef VORN_MODULE_DIR_FROM_BIN

@@ -6,6 +6,9 @@
 
 namespace vorn {
 
+// The folder the running vorn program lies in; empty when it cannot be told.
+std::string program_folder();
+
 // The modules to load, in order: every *.vmod in the folder of the vorn program, then in
 // each folder of VORN_MODULE_PATH (colon-separated), then each file named on the command line.
 std::vector<std::string> modules_find(const std::vector<std::string> &named);

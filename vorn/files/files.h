@@ -25,21 +25,20 @@ const std::string &path_default_folder();
 void dialog_queue_file(const std::string &file);  // relative names lie in the default path
 void dialog_queue_cancel();
 void dialog_clear();
-// Windowed runs ask the user in a window when no answer is queued: `save` for a save dialog;
-// `file` holds the suggested name on the way in and the chosen file (absolute, or relative to
-// the default path) on the way out. False when the user cancelled.
-using DialogAsker = bool (*)(bool save, std::string &file);
-void dialog_set_asker(DialogAsker ask);  // null: back to the queue alone
-// Windowed runs can also ask without waiting: the asker shows the question in a window and
-// answers later, from the loop, with the chosen file (absolute), or never when the user
-// cancels. dialog_ask_later is false when no such asker is set or an answer is queued (the
-// queue answers first): the caller then asks the waiting way.
+// Windowed runs ask the user in a window when no answer is queued, without waiting: the asker
+// shows the prompt in the window of `asker` (the object it asks for; null for the window the
+// user works in) and answers later, from the loop, with the chosen file (absolute), or never
+// when the user cancels. dialog_ask_later is false when no such asker is set, an answer is
+// queued (the queue answers first) or the asker cannot show a prompt now: the caller then asks
+// the waiting way. A module's own dialog (open_dialog, saveasdialog_extended) asked in the
+// middle of a message answers "cancelled" at once and has the message sent again once the user
+// answers, the chosen file ready for the dialog then; a box freed meanwhile is sent nothing.
 using DialogAnswer = std::function<void(const std::string &file)>;
-using DialogLaterAsker = bool (*)(bool save, const std::string &suggested, DialogAnswer answer);
+using DialogLaterAsker = bool (*)(bool save, const std::string &suggested, vn_object *asker, DialogAnswer answer);
 void dialog_set_later_asker(DialogLaterAsker ask);  // null: every dialog waits
-bool dialog_ask_later(bool save, const std::string &suggested, DialogAnswer answer);
-// Asks the waiting way: the queued answer, else the window's; false when cancelled (or no
-// one could answer), else the chosen file, absolute.
+bool dialog_ask_later(bool save, const std::string &suggested, DialogAnswer answer, vn_object *asker = nullptr);
+// Asks the waiting way: the queued answer; false when cancelled (or no one could answer),
+// else the chosen file, absolute.
 bool dialog_ask_now(bool save, const std::string &suggested, std::string &file);
 // The bare name (at most VN_MAX_PATH_CHARS with its end) and folder of a file chosen for
 // saving; with the console told against the acting object, VN_ERR_NOT_FOUND when its folder

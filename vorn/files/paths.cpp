@@ -4,6 +4,7 @@
 #include "vorn/runtime/internal.h"
 
 #include <deque>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <unordered_map>
@@ -150,8 +151,10 @@ void dialog_queue_cancel() { answers().push_back({true, {}}); }
 void dialog_clear() { answers().clear(); }
 
 namespace {
-DialogAsker g_asker = nullptr;
 DialogLaterAsker g_later = nullptr;
+// The answer for the prompt of a message sent again once the user answered: taken before
+// the queue, by that message only.
+std::optional<std::string> g_reply;
 
 std::string absolute_answer(const std::string &f) {
     std::string full = f[0] == '/' ? f : path_default_folder() + "/" + f;
@@ -159,12 +162,11 @@ std::string absolute_answer(const std::string &f) {
 }
 }  // namespace
 
-void dialog_set_asker(DialogAsker ask) { g_asker = ask; }
 void dialog_set_later_asker(DialogLaterAsker ask) { g_later = ask; }
 
-bool dialog_ask_later(bool save, const std::string &suggested, DialogAnswer answer) {
+bool dialog_ask_later(bool save, const std::string &suggested, DialogAnswer answer, vn_object *asker) {
     if (!g_later || !answers().empty()) return false;
-    return g_later(save, suggested, [answer = std::move(answer)](const std::string &f) {
+    return g_later(save, suggested, asker, [answer = std::move(answer)](const std::string &f) {
         if (!f.empty()) answer(absolute_answer(f));
     });
 }
@@ -194,12 +196,26 @@ namespace {
 // The next queued answer, else the window's; false (with the console note when no one could
 // answer) when the user cancels. `suggested` is the name the caller offers.
 bool next_answer(std::string &file, bool save, const char *suggested) {
-    auto &q = answers();
-    if (q.empty() && g_asker) {
-        std::string f(suggested, name_len(suggested));
-        if (!g_asker(save, f) || f.empty()) return false;
-        file = absolute_answer(f);
+    if (g_reply) {
+        file = std::move(*g_reply);
+        g_reply.reset();
         return true;
+    }
+    auto &q = answers();
+    if (q.empty() && g_later) {
+        // Cancelled for now: the message comes again with the answer.
+        Redelivery again;
+        if (delivery_capture(again)) {
+            vn_object *asker = again.x;
+            auto answered = [again = std::move(again)](const std::string &f) {
+                g_reply = f;
+                redeliver(again);
+                g_reply.reset();
+            };
+            if (dialog_ask_later(save, std::string(suggested, name_len(suggested)), answered, asker)) return false;
+        }
+        post("no file prompt can be shown now: cancelled");
+        return false;
     }
     if (q.empty()) {
         post("no dialog answer queued: cancelled");

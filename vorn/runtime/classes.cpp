@@ -199,6 +199,7 @@ bool command_run(vn_object *x, vn_symbol *cmd, long *result) {
     const Command *k = object_is_live(x) ? class_find_command(x->o_class, cmd) : nullptr;
     if (!k || !k->fn) return false;
     ActingScope acting(x);
+    DeliveryScope delivering(Delivered::command, x, cmd, 0, nullptr);
     long r = k->fn(x, cmd);
     if (result) *result = r;
     return true;

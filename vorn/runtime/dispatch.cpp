@@ -84,6 +84,7 @@ vn_err dispatch_live(vn_object *x, vn_symbol *sel, long argc, vn_atom *argv) {
     vn_common_symbols &cs = syms();
     if (!sel) sel = cs.s_nothing;
     if (argc < 0 || (argc > 0 && !argv)) argc = 0;
+    DeliveryScope delivering(Delivered::method, x, sel, argc, argv);
     vn_class *c = x->o_class;
     if (const Method *m = typed(c, sel)) return call(x, *m, sel, argc, argv);
     // An int to an object that takes only floats is widened (and the reverse truncated); a
@@ -102,6 +103,48 @@ vn_err dispatch_live(vn_object *x, vn_symbol *sel, long argc, vn_atom *argv) {
     console_line(Level::error, x, "doesn't understand \"%s\"", sel->s_name);
     return VN_ERR_NOT_FOUND;
 }
+
+namespace {
+DeliveryScope *g_delivering = nullptr;
+}  // namespace
+
+DeliveryScope::DeliveryScope(Delivered kind, vn_object *x, vn_symbol *sel, long argc, const vn_atom *argv,
+                             vn_defer_fn fn)
+    : kind(kind), x(x), sel(sel), argc(argc), argv(argv), fn(fn), outer(g_delivering) {
+    g_delivering = this;
+}
+DeliveryScope::~DeliveryScope() { g_delivering = outer; }
+
+bool delivery_capture(Redelivery &out) {
+    const DeliveryScope *d = g_delivering;
+    if (!d || !object_is_live(d->x)) return false;
+    out.kind = d->kind;
+    out.x = d->x;
+    out.serial = host_of(d->x)->serial;
+    out.sel = d->sel;
+    out.args.assign(d->argv, d->argv + d->argc);
+    out.fn = d->fn;
+    return true;
+}
+
+bool redeliver(const Redelivery &r) {
+    if (!r.x || object_serial(r.x) != r.serial) return false;
+    ActingScope acting(r.x);
+    std::vector<vn_atom> args = r.args;  // a method may write into its arguments
+    vn_atom *argv = args.empty() ? nullptr : args.data();
+    switch (r.kind) {
+        case Delivered::command: return command_enabled(r.x, r.sel) == 1 && command_run(r.x, r.sel, nullptr);
+        case Delivered::deferred: {
+            DeliveryScope delivering(Delivered::deferred, r.x, r.sel, (long)args.size(), argv, r.fn);
+            r.fn(r.x, r.sel, (long)args.size(), argv);
+            return true;
+        }
+        case Delivered::method: dispatch_live(r.x, r.sel, (long)args.size(), argv); return true;
+    }
+    return false;
+}
+
+uint64_t object_serial(vn_object *x) { return object_is_live(x) ? host_of(x)->serial : 0; }
 
 void class_set_catchall(vn_class *c, vn_method gimme) {
     if (c) c->catchall = gimme;

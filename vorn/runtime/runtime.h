@@ -157,6 +157,42 @@ struct ActingScope {
 };
 const ActingScope *acting_innermost();  // null when the host acts for no one
 
+// [SECTION] Messages being delivered
+// While a scope is alive the host is handing x a message (a method by selector, a menu
+// command, or a deferred call). A file prompt that must not wait inside it has it delivered
+// again once the user answers, with the answer ready for the prompt then.
+enum class Delivered { method, command, deferred };
+struct DeliveryScope {
+    DeliveryScope(Delivered kind, vn_object *x, vn_symbol *sel, long argc, const vn_atom *argv,
+                  vn_defer_fn fn = nullptr);
+    ~DeliveryScope();
+    DeliveryScope(const DeliveryScope &) = delete;
+    DeliveryScope &operator=(const DeliveryScope &) = delete;
+    Delivered kind;
+    vn_object *x;
+    vn_symbol *sel;
+    long argc;
+    const vn_atom *argv;
+    vn_defer_fn fn;  // the deferred call's function
+    DeliveryScope *outer;
+};
+// The innermost delivery, copied so that it can be made again later.
+struct Redelivery {
+    Delivered kind = Delivered::method;
+    vn_object *x = nullptr;
+    uint64_t serial = 0;  // x's, so that another object at the same address is never sent it
+    vn_symbol *sel = nullptr;
+    std::vector<vn_atom> args;
+    vn_defer_fn fn = nullptr;
+};
+// False outside every delivery.
+bool delivery_capture(Redelivery &out);
+// Sends it again under an acting scope for its object; false (sending nothing) when that
+// object has been freed since, or a command of it is no longer enabled.
+bool redeliver(const Redelivery &r);
+// x's serial, unique over the run; 0 when x is no live host object.
+uint64_t object_serial(vn_object *x);
+
 // [SECTION] Object extensions and creation inside a patcher
 void object_obex_store(vn_object *x, vn_symbol *key, vn_object *value);
 // While a scope is alive, the next object allocated of `cls` (or of any class when cls is

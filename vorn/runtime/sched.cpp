@@ -115,7 +115,9 @@ void run_deferred() {
         Deferred d = std::move(q.front());
         q.pop_front();
         ActingScope acting(d.x);
-        d.fn(d.x, d.s, (long)d.atoms.size(), d.atoms.empty() ? nullptr : d.atoms.data());
+        vn_atom *argv = d.atoms.empty() ? nullptr : d.atoms.data();
+        DeliveryScope delivering(Delivered::deferred, d.x, d.s, (long)d.atoms.size(), argv, d.fn);
+        d.fn(d.x, d.s, (long)d.atoms.size(), argv);
     }
 }
 

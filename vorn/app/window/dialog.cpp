@@ -1,10 +1,9 @@
 // dialog.cpp: the host's own file dialog in a window: a line over the window that asked,
 // with a text field holding the suggested name. Return takes the name (a relative one lies
-// in the default path), Escape or closing the window cancels. The window's own Save As asks
-// without waiting: the prompt belongs to its window, and everything else goes on (other
-// windows, clocks, standard input) until the answer is handed over from the loop. A module
-// that asks in the middle of a message waits in a modal loop, as it would for any system
-// dialog: its call is still on the stack.
+// in the default path), Escape or closing the window cancels. No prompt waits: it belongs to
+// its window, and everything else goes on (other windows, clocks, deferred calls, standard
+// input) until the answer is handed over from the loop. A module's dialog asked in the middle
+// of a message has that message sent again with the answer (the files area does that).
 #include "vorn/app/window/window.h"
 
 #include "vorn/app/filenames.h"
@@ -22,12 +21,11 @@ struct FileDialog {
     bool fresh = true;        // the suggestion is still selected: typing replaces it
     int answer = 0;           // 0 waiting, 1 taken, -1 cancelled
     Window *window = nullptr; // where it shows
-    DialogAnswer later;       // set when it asks without waiting: gets the name once taken
+    vn_object *asker = nullptr;  // the object it asks for (null: the user's own command)
+    uint64_t asker_serial = 0;   // its serial then: another object at its address is not it
+    DialogAnswer later;       // gets the name once taken
 };
-FileDialog *g_dialog = nullptr;
-std::unique_ptr<FileDialog> g_later;  // the dialog that asks without waiting, while it shows
-
-bool answered() { return !g_dialog || g_dialog->answer != 0; }
+std::unique_ptr<FileDialog> g_dialog;  // the prompt up, while it shows
 
 // Removes the last character of the field (a whole UTF-8 sequence).
 void erase_last(std::string &t) {
@@ -35,47 +33,44 @@ void erase_last(std::string &t) {
     if (!t.empty()) t.pop_back();
 }
 
-}  // namespace
-
-bool dialog_ask(bool save, std::string &file) {
-    Window *w = window_active();
-    if (!w || g_dialog) return false;  // nowhere to ask, or a dialog is up already
-    FileDialog d;
-    d.save = save;
-    d.text = file;
-    d.window = w;
-    g_dialog = &d;
-    w->dirty = true;
-    modal_loop(answered);
-    g_dialog = nullptr;
-    if (window_active()) window_active()->dirty = true;
-    if (d.answer != 1 || d.text.empty()) return false;
-    file = d.text;
-    return true;
+// The window a prompt for x shows in: the one x's box stands in, or the editor x owns, when it
+// is on the screen; else the window the user works in.
+Window *window_for(vn_object *x) {
+    Window *w = x ? window_of_object(x) : nullptr;
+    if (w && w->shown) return w;
+    w = window_active();
+    return w && w->shown ? w : nullptr;
 }
 
-bool dialog_ask_in_window(bool save, const std::string &suggested, DialogAnswer answer) {
-    Window *w = window_active();
-    if (!w || g_dialog) return false;
-    g_later = std::make_unique<FileDialog>();
-    g_later->save = save;
-    g_later->text = suggested;
-    g_later->window = w;
-    g_later->later = std::move(answer);
-    g_dialog = g_later.get();
+}  // namespace
+
+bool dialog_ask_in_window(bool save, const std::string &suggested, vn_object *asker, DialogAnswer answer) {
+    Window *w = window_for(asker);
+    if (!w || g_dialog || question_showing(*w)) return false;
+    g_dialog = std::make_unique<FileDialog>();
+    g_dialog->save = save;
+    g_dialog->text = suggested;
+    g_dialog->window = w;
+    g_dialog->asker = asker;
+    g_dialog->asker_serial = object_serial(asker);
+    g_dialog->later = std::move(answer);
+    window_raise(*w);
     w->dirty = true;
     return true;
 }
 
 void dialog_settle() {
-    if (!g_later || g_later->answer == 0) return;
-    std::unique_ptr<FileDialog> d = std::move(g_later);
-    g_dialog = nullptr;
-    if (Window *w = window_active()) w->dirty = true;
-    if (d->answer == 1 && !d->text.empty()) d->later(d->text);
+    if (!g_dialog) return;
+    FileDialog &d = *g_dialog;
+    // A prompt whose window is gone or hidden, or whose object was freed, is cancelled.
+    if (d.answer == 0 && (!d.window || !window_alive(*d.window) || !d.window->shown ||
+                          (d.asker && object_serial(d.asker) != d.asker_serial)))
+        d.answer = -1;
+    if (d.answer == 0) return;
+    std::unique_ptr<FileDialog> done = std::move(g_dialog);
+    if (done->window) done->window->dirty = true;
+    if (done->answer == 1 && !done->text.empty()) done->later(done->text);
 }
-
-bool dialog_asks_later(const Window &w) { return g_later && g_later->window == &w; }
 
 bool dialog_showing(const Window &w) { return g_dialog && g_dialog->window == &w; }
 
@@ -128,6 +123,12 @@ void dialog_event(const SDL_Event &e) {
 
 void dialog_cancel() {
     if (g_dialog) g_dialog->answer = -1;
+}
+
+void dialog_window_gone(const Window &w) {
+    if (!dialog_showing(w)) return;
+    g_dialog->answer = -1;
+    g_dialog->window = nullptr;
 }
 
 }  // namespace vorn

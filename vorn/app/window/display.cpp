@@ -1,5 +1,6 @@
 // display.cpp: the display the windows open on, with the X11 error handler, and the system
 // clipboard it holds.
+#include "vorn/app/modules.h"
 #include "vorn/app/window/window.h"
 #include "vorn/app/window/x11clipboard.h"
 #include "vorn/runtime/hostguards.h"
@@ -98,6 +99,40 @@ void display_close() {
     x11clipboard_stop();
     g_own_selection = false;
     SDL_Quit();
+}
+
+bool window_screen_position(SDL_Window *win, int *x, int *y) {
+#ifdef VORN_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(win, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    Display *d = info.info.x11.display;
+    ::Window child;
+    return XTranslateCoordinates(d, info.info.x11.window, DefaultRootWindow(d), 0, 0, x, y, &child) != 0;
+#else
+    (void)win, (void)x, (void)y;
+    return false;
+#endif
+}
+
+void window_set_icon(SDL_Window *win) {
+    // The icon make install puts beside the desktop entry, else the one the build drew.
+    const std::string bin = program_folder();
+    SurfaceGuard png;
+    for (const char *rel : {"/../share/icons/hicolor/48x48/apps/vorn.png", "/icons/vorn-48.png"}) {
+        png.reset(cairo_image_surface_create_from_png((bin + rel).c_str()));
+        if (cairo_surface_status(png.get()) == CAIRO_STATUS_SUCCESS) break;
+        png.reset();
+    }
+    if (!png || bin.empty()) return;  // a window without an icon: nothing else is missing
+    cairo_surface_flush(png.get());
+    SDL_Surface *icon = SDL_CreateRGBSurfaceWithFormatFrom(
+        cairo_image_surface_get_data(png.get()), cairo_image_surface_get_width(png.get()),
+        cairo_image_surface_get_height(png.get()), 32, cairo_image_surface_get_stride(png.get()),
+        SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) return;
+    SDL_SetWindowIcon(win, icon);  // copied into the window's _NET_WM_ICON
+    SDL_FreeSurface(icon);
 }
 
 void window_set_title(SDL_Window *win, const std::string &title) {

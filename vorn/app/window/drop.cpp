@@ -47,7 +47,7 @@ void input_drop(Window &w, const char *file) {
 void drop_event(const SDL_Event &e, Window *w) {
     // A file, on a window where no dialog or question is up; dropped text is nothing here.
     // Either way the event's own copy is freed.
-    if (e.type == SDL_DROPFILE && w && !question_showing(*w) && !dialog_asks_later(*w))
+    if (e.type == SDL_DROPFILE && w && !question_showing(*w) && !dialog_showing(*w))
         input_drop(*w, e.drop.file);
     SDL_free(e.drop.file);
 }

@@ -2,12 +2,13 @@
 // real time, then the painting of what asked for a redraw, then the present, then sleep until
 // the next event or clock. It only turns events into host calls and the host's pictures into
 // textures; what a window shows is decided by the host and the modules. The pointer and keys
-// are input.cpp, standard input stdinreader.cpp, the display display.cpp.
+// are input.cpp, standard input stdinreader.cpp, the display display.cpp, where windows open
+// placement.cpp, their pixels windowpaint.cpp.
 //
 // Index of this file:
 // [SECTION] State
 // [SECTION] Standard input lines
-// [SECTION] Windows following their views
+// [SECTION] Windows following their views (where they open: placement.cpp)
 // [SECTION] Painting
 // [SECTION] Events
 // [SECTION] The loop
@@ -41,10 +42,11 @@ Uint32 g_line_event = (Uint32)-1;  // a line read from standard input (data1: st
 std::deque<std::string> g_lines;   // lines waiting for the outermost loop
 Script *g_stdin = nullptr;         // runs the lines of standard input
 long g_stdin_lineno = 0;
-int g_depth = 0;                   // loops running: an advance waits and a dialog runs a loop inside
+int g_depth = 0;                   // loops running: a script's wait runs one inside
 bool g_quit = false;
 uint64_t g_serial = 0;             // redraw_serial() when the windows last looked
 constexpr double kForever = std::numeric_limits<double>::infinity();
+constexpr double kPlacingWait = 20;  // ms between looks at a window being placed
 
 bool view_alive(Patcher *p, vn_object *view) {
     for (Patcher *q : patchers_open())
@@ -75,7 +77,7 @@ void run_lines() {
     }
 }
 
-// [SECTION] Windows following their views
+// [SECTION] Windows following their views (where they open: placement.cpp)
 
 void window_destroy(Window &w) {
     if (g_active == &w) g_active = nullptr;
@@ -101,73 +103,6 @@ std::string window_title(const Window &w) {
     return patcher_changed(w.patcher) ? t + " \u2022" : t;
 }
 
-// A window's pixels: the texture the host draws into and the window's own copy on the
-// screen, each the content and the menu bar.
-long long framebuffer_bytes(int width, int height) { return 2LL * 4 * width * height; }
-
-// Counts the window's framebuffer at its size against the memory limit. A size beyond what the
-// limit leaves gives way to the largest of the same proportions that fits, and the console
-// says so. False, holding nothing, when not even that can be had.
-bool hold_framebuffer(Window &w) {
-    const int width = w.width, height = w.height;
-    const long long need = framebuffer_bytes(width, height + w.bar);
-    mem_give_bytes(w.held);
-    w.held = 0;
-    if (mem_take_bytes(need)) {
-        w.held = need;
-        return true;
-    }
-    const double room = double(mem_room());
-    const double scale = std::sqrt(room / double(std::max(need, 1LL))) * 0.999;
-    vn_rect r{};
-    patcherview_get_rect(w.view, &r);
-    r.width = std::max(1.0, std::floor(width * scale));
-    r.height = std::max(1.0, std::floor((height + w.bar) * scale) - w.bar);
-    {
-        ActingScope acting(w.view);
-        view_set_rect(w.view, r);
-    }
-    patcher_picture_size(w.patcher, w.view, &w.width, &w.height);
-    const long long fits = framebuffer_bytes(w.width, w.height + w.bar);
-    if (!mem_take_bytes(fits)) {
-        console_error("cannot open a window for \"%s\": %d by %d pixels need %.0f MB, more than the "
-                      "memory limit leaves", w.title.c_str(), width, height, double(need) / 1048576.0);
-        return false;
-    }
-    w.held = fits;
-    console_error("window \"%s\": %d by %d pixels need %.0f MB, more than the memory limit leaves; "
-                  "it has %d by %d", w.title.c_str(), width, height, double(need) / 1048576.0, w.width,
-                  w.height);
-    return true;
-}
-
-// Where a new window opens: where its view asks, unless another window stands exactly there
-// (an editor over the patcher whose box opened it, two patchers at the default place): then
-// 24 pixels right and down from the window of that box, or from the last window opened,
-// until no window stands there; inside its size constraint, and on the screen.
-Window *g_last_opened = nullptr;
-
-vn_rect placed(Patcher *p, vn_rect r) {
-    auto taken = [](double x, double y) {
-        return std::any_of(g_windows.begin(), g_windows.end(), [&](const std::unique_ptr<Window> &o) {
-            return window_alive(*o) && ((o->x == (int)x && o->y == (int)y) || (o->asked_x == (int)x && o->asked_y == (int)y));
-        });
-    };
-    Window *from = nullptr;
-    if (Box *maker = p->maker.empty() ? nullptr : box_find(p->maker)) from = window_of_patcher(maker->patcher);
-    if (!from && g_last_opened && window_alive(*g_last_opened)) from = g_last_opened;
-    if (from && taken(r.x, r.y)) {
-        r.x = from->x, r.y = from->y;
-        for (int i = 0; i < 64 && taken(r.x, r.y); ++i) r.x += 24, r.y += 24;
-    }
-    SDL_Rect screen;
-    if (SDL_GetDisplayUsableBounds(0, &screen) == 0) {
-        r.x = std::max((double)screen.x, std::min(r.x, (double)(screen.x + screen.w) - std::min(r.width, (double)screen.w)));
-        r.y = std::max((double)screen.y, std::min(r.y, (double)(screen.y + screen.h) - std::min(r.height + kMenuBarHeight, (double)screen.h)));
-    }
-    return r;
-}
-
 bool window_create(Patcher *p, vn_object *view) {
     auto w = std::make_unique<Window>();
     w->patcher = p;
@@ -178,7 +113,7 @@ bool window_create(Patcher *p, vn_object *view) {
     {
         // Set again as the user would: the host keeps the constraint on the size it opens at.
         ActingScope acting(view);
-        view_set_rect(view, placed(p, r));
+        view_set_rect(view, window_placement(p, r));
     }
     patcher_picture_size(p, view, &w->width, &w->height);
     w->title = window_title(*w);
@@ -188,7 +123,11 @@ bool window_create(Patcher *p, vn_object *view) {
     w->x = w->asked_x = (int)r.x, w->y = w->asked_y = (int)r.y;
     Uint32 flags = SDL_WINDOW_RESIZABLE | (w->shown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
     w->win = SDL_CreateWindow(w->title.c_str(), w->x, w->y, w->width, w->height + w->bar, flags);
-    if (w->win) window_set_title(w->win, w->title), w->renderer = SDL_CreateRenderer(w->win, -1, 0);
+    if (w->win) {
+        window_set_title(w->win, w->title);
+        window_set_icon(w->win);
+        w->renderer = SDL_CreateRenderer(w->win, -1, 0);
+    }
     if (!w->win || !w->renderer) {
         console_error("cannot open a window for \"%s\": %s", w->title.c_str(), SDL_GetError());
         window_destroy(*w);
@@ -196,7 +135,7 @@ bool window_create(Patcher *p, vn_object *view) {
     }
     apply_constraint(*w);
     g_windows.push_back(std::move(w));
-    g_last_opened = g_windows.back().get();
+    placement_opened(*g_windows.back());
     if (!g_active) g_active = g_windows.back().get();
     return true;
 }
@@ -216,7 +155,7 @@ void window_follow(Window &w) {
     patcherview_get_rect(w.view, &r);
     if ((int)r.x != w.x || (int)r.y != w.y) {
         w.x = w.asked_x = (int)r.x, w.y = w.asked_y = (int)r.y;
-        SDL_SetWindowPosition(w.win, w.x, w.y);
+        placement_move(w, w.x, w.y);
     }
     std::string title = window_title(w);
     if (title != w.title) {
@@ -250,9 +189,9 @@ void windows_sync() {
             ++i;
             continue;
         }
-        if (dialog_showing(*g_windows[i])) dialog_cancel();
+        dialog_window_gone(*g_windows[i]);
         question_window_gone(*g_windows[i]);
-        if (g_last_opened == g_windows[i].get()) g_last_opened = nullptr;
+        placement_forget(*g_windows[i]);
         window_destroy(*g_windows[i]);
         g_windows.erase(g_windows.begin() + (long)i);
     }
@@ -264,7 +203,7 @@ void windows_sync() {
                                 [&](const std::unique_ptr<Window> &w) { return w->view == view; });
         if (!have && !window_create(p, view)) patcher_free(p);  // a window it cannot have
     }
-    for (auto &w : g_windows) window_follow(*w);
+    for (auto &w : g_windows) window_follow(*w), placement_check(*w);
     if (uint64_t s = redraw_serial(); s != g_serial) {
         g_serial = s;
         for (auto &w : g_windows)
@@ -296,6 +235,7 @@ void on_window_event(Window &w, const SDL_WindowEvent &e) {
         case SDL_WINDOWEVENT_LEAVE: input_leave(w); break;
         case SDL_WINDOWEVENT_CLOSE: window_close_asking(w); break;
         case SDL_WINDOWEVENT_MOVED: {
+            if (placement_framed(w, e.data1, e.data2)) break;
             vn_rect r{};
             patcherview_get_rect(w.view, &r);
             if ((int)r.x == e.data1 && (int)r.y == e.data2) break;
@@ -326,7 +266,7 @@ void on_window_event(Window &w, const SDL_WindowEvent &e) {
     }
 }
 
-void handle(const SDL_Event &e, bool modal) {
+void handle(const SDL_Event &e) {
     if (e.type == g_line_event) {
         auto *line = static_cast<std::string *>(e.user.data1);
         g_lines.push_back(std::move(*line));
@@ -341,7 +281,7 @@ void handle(const SDL_Event &e, bool modal) {
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) heldkeys_focus();
     if (heldkeys_drop(e)) return;
     if (e.type == SDL_DROPFILE || e.type == SDL_DROPTEXT)
-        return drop_event(e, modal ? nullptr : window_of_id(e.drop.windowID));
+        return drop_event(e, window_of_id(e.drop.windowID));
     Uint32 id = 0;
     switch (e.type) {
         case SDL_WINDOWEVENT: id = e.window.windowID; break;
@@ -354,18 +294,15 @@ void handle(const SDL_Event &e, bool modal) {
     }
     Window *w = window_of_id(id);
     if (!w) return;
-    // A dialog that waits takes every key; one that does not takes the keys of its own window,
-    // which still moves and resizes; other windows go on. Closing the dialog's window cancels.
-    // A question takes the keys and the clicks of its window in the same way.
-    bool question = !modal && question_showing(*w);
-    bool asking = question || (!modal && dialog_asks_later(*w));
-    if (modal || asking) {
+    // A prompt takes the keys of its own window, which still moves and resizes; other windows
+    // go on. Closing the prompt's window cancels it. A question takes the keys and the clicks
+    // of its window in the same way.
+    bool question = question_showing(*w);
+    if (question || dialog_showing(*w)) {
         if (e.type == SDL_WINDOWEVENT) {
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE && dialog_showing(*w)) return dialog_cancel();
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE && question) return question_cancel();
-            if (asking) return on_window_event(*w, e.window);
-            if (e.window.event == SDL_WINDOWEVENT_EXPOSED) w->dirty = true;
-            return;
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE && !question) return dialog_cancel();
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) return question_cancel();
+            return on_window_event(*w, e.window);
         }
         if (question) question_event(e);
         else if (e.type == SDL_KEYDOWN || e.type == SDL_TEXTINPUT) dialog_event(e);
@@ -385,37 +322,33 @@ void handle(const SDL_Event &e, bool modal) {
 
 // [SECTION] The loop
 
-// Frames until `until` (SDL ticks; infinity for the whole run), the end of the run, or done().
-// A modal loop runs no clocks, deferred calls or commands: the command that asked is still
-// on the stack.
-void frames(double until, bool modal, bool (*done)()) {
+// Frames until `until` (SDL ticks; infinity for the whole run) or the end of the run.
+void frames(double until) {
     ++g_depth;
     for (;;) {
         windows_sync();
-        if (g_quit || (done && done())) break;
-        if ((g_depth == 1 || modal) && g_windows.empty() && !awaiting_box()) break;
+        if (g_quit) break;
+        if (g_depth == 1 && g_windows.empty() && !awaiting_box()) break;
         paint_all();
         double left = until - (double)SDL_GetTicks64();
         if (left <= 0) break;
-        double wait = std::min(left, modal ? kForever : next_due());
+        double wait = std::min({left, next_due(), placement_pending() ? kPlacingWait : kForever});
         SDL_Event e;
         int got = std::isinf(wait) ? SDL_WaitEvent(&e)
                                    : SDL_WaitEventTimeout(&e, (int)std::min(std::ceil(wait), 3.6e6));
         if (got) {
-            handle(e, modal);
-            while (SDL_PollEvent(&e)) handle(e, modal);
+            handle(e);
+            while (SDL_PollEvent(&e)) handle(e);
         }
-        if (!modal) {
-            dialog_settle();
-            question_settle();
-            advance(0);
-            if (g_depth == 1) run_lines();
-        }
+        dialog_settle();
+        question_settle();
+        advance(0);
+        if (g_depth == 1) run_lines();
     }
     --g_depth;
 }
 
-void wait_ms(double ms) { frames((double)SDL_GetTicks64() + ms, false, nullptr); }
+void wait_ms(double ms) { frames((double)SDL_GetTicks64() + ms); }
 
 void teardown() {
     for (auto &w : g_windows) window_destroy(*w);
@@ -438,13 +371,35 @@ Window *window_active() {
     return g_windows.empty() ? nullptr : g_windows.front().get();
 }
 
-void modal_loop(bool (*done)()) { frames(kForever, true, done); }
 
 void window_command(Window &w, const char *command) {
     if (!window_alive(w)) return;
     vn_object *view = w.view;
     view_command_run(view, gensym(command));
     all_dirty();
+}
+
+std::vector<Window *> windows_open() {
+    std::vector<Window *> out;
+    for (auto &w : g_windows)
+        if (window_alive(*w)) out.push_back(w.get());
+    return out;
+}
+
+Window *window_of_object(vn_object *x) {
+    for (auto &w : g_windows) {
+        if (!window_alive(*w)) continue;
+        if (w->view == x || view_command_owner(w->view) == x) return w.get();
+        for (auto &b : w->patcher->boxes)
+            if (b->inner == x || b->wrapper == x) return w.get();
+    }
+    return nullptr;
+}
+
+void window_raise(Window &w) {
+    if (!w.win) return;
+    SDL_RaiseWindow(w.win);
+    g_active = &w;
 }
 
 Window *window_of_patcher(const Patcher *p) {
@@ -465,53 +420,6 @@ void window_close(Window &w) {
         g_quit = true;
 }
 
-void window_paint(Window &w) {
-    int th = w.height + w.bar;
-    if (!w.texture || w.tex_w != w.width || w.tex_h != th) {
-        if (w.texture) SDL_DestroyTexture(w.texture);
-        w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w.width, th);
-        if (!w.texture) return;
-        SDL_SetTextureBlendMode(w.texture, SDL_BLENDMODE_NONE);
-        w.tex_w = w.width, w.tex_h = th;
-    }
-    void *pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(w.texture, nullptr, &pixels, &pitch) != 0) return;
-    // The host's picture straight into the texture's memory: the same drawing as snapshot.
-    {
-        SurfaceGuard s{cairo_image_surface_create_for_data(static_cast<unsigned char *>(pixels),
-                                                           CAIRO_FORMAT_ARGB32, w.width, th, pitch)};
-        {
-            CairoGuard cr{cairo_create(s.get())};
-            window_draw(w, cr.get());
-        }
-        cairo_surface_flush(s.get());
-    }
-    SDL_UnlockTexture(w.texture);
-    SDL_Rect dst{0, 0, w.width, th};
-    SDL_RenderCopy(w.renderer, w.texture, nullptr, &dst);
-    SDL_RenderPresent(w.renderer);
-    w.dirty = false;
-}
-
-void window_draw(Window &w, cairo_t *cr) {
-    cairo_save(cr);
-    cairo_translate(cr, 0, w.bar);
-    cairo_rectangle(cr, 0, 0, w.width, w.height);
-    cairo_clip(cr);
-    scrolling_of(w);
-    cairo_save(cr);
-    cairo_translate(cr, -w.scroll_x, -w.scroll_y);
-    patcher_draw(w.patcher, w.view, cr);
-    cairo_restore(cr);
-    scroll_draw(w, cr);
-    cairo_restore(cr);
-    if (w.bar) menubar_draw(w, cr);
-    if (dialog_showing(w)) dialog_draw(w, cr);
-    if (question_showing(w)) question_draw(w, cr);
-    if (!w.notice.empty()) notice_draw(w, cr);
-}
-
 // [SECTION] The run
 
 int windows_run(Script &run, std::FILE *script, const std::string &patcher_file) {
@@ -527,12 +435,13 @@ int windows_run(Script &run, std::FILE *script, const std::string &patcher_file)
     // The click that makes a window active reaches the box under it too (a pencil click draws),
     // as in desktop programs; SDL would drop a click that comes with the focus.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The class desktops match windows to the program's desktop entry by (WM_CLASS on X).
+    SDL_SetHint(SDL_HINT_APP_NAME, "vorn");
     if (!display_open()) return 2;
     g_line_event = SDL_RegisterEvents(1);
     heldkeys_start();
     set_realtime(true);
     clipboard_use(&kSystemClipboard);
-    dialog_set_asker(dialog_ask);
     dialog_set_later_asker(dialog_ask_in_window);
     drop_start();
     SDL_StartTextInput();
@@ -562,7 +471,7 @@ int windows_run(Script &run, std::FILE *script, const std::string &patcher_file)
         if (run.quit) g_quit = true;
     }
     run_deferred();
-    if (!g_quit) frames(kForever, false, nullptr);
+    if (!g_quit) frames(kForever);
 
     // In reverse order of setup; the reader is woken from its wait on standard input and joined.
     reader.reset();
@@ -570,7 +479,6 @@ int windows_run(Script &run, std::FILE *script, const std::string &patcher_file)
     SDL_StopTextInput();
     drop_stop();
     dialog_set_later_asker(nullptr);
-    dialog_set_asker(nullptr);
     clipboard_use(nullptr);
     set_realtime(false);
     g_stdin = nullptr;

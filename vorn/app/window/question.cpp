@@ -50,6 +50,7 @@ bool question_ask(Window &w, std::string text, std::vector<std::string> buttons,
     g_question->text = std::move(text);
     g_question->buttons = std::move(buttons);
     g_question->then = std::move(then);
+    window_raise(w);
     w.dirty = true;
     return true;
 }

@@ -32,6 +32,8 @@ struct Window {
     int x = 0, y = 0;               // the view's position as last seen or set
     int asked_x = 0, asked_y = 0;   // where the host last put it: a window manager may move
                                     // it on, to make room for its frame
+    int placing = 0;                // looks left while it is being placed (placement.cpp)
+    int sent_x = 0, sent_y = 0;     // the position last sent to SDL for that
     std::string title;
     bool shown = true;
     bool dirty = true;              // paint at the next frame
@@ -72,6 +74,8 @@ bool menubar_shortcut(Window &w, SDL_Keycode key, Uint16 mods);
 // True while the window's patcher is open and still shows the window's view: an event may
 // free either, and nothing of the window is touched after that.
 bool window_alive(const Window &w);
+// The window that has the keyboard (the one last clicked or typed into); null for none.
+Window *window_active();
 // The window takes the keyboard (it was clicked or typed into).
 void window_activate(Window &w);
 // Runs the window's command by name as its menu would (only when its enabler answers 1).
@@ -83,18 +87,44 @@ void window_close(Window &w);
 Window *window_of_patcher(const Patcher *p);
 // Ends the run after this frame.
 void windows_quit();
+// The windows open, in the order they opened.
+std::vector<Window *> windows_open();
+// The window that shows x: the one its box stands in, or the editor it owns; null for none.
+Window *window_of_object(vn_object *x);
+// Brings the window to the front and gives it the keyboard, through the window manager where
+// there is one: what asks the user is seen and answered there.
+void window_raise(Window &w);
 
+// [SECTION] A window's pixels (windowpaint.cpp)
+// Counts the window's framebuffer at its size against the memory limit. A size beyond what the
+// limit leaves gives way to the largest of the same proportions that fits, and the console
+// says so. False, holding nothing, when not even that can be had.
+bool hold_framebuffer(Window &w);
 // Paints the window (the host's picture of its patcher under the menu bar) into its texture
 // and presents it.
 void window_paint(Window &w);
 // Draws what the window shows into cr, whose origin is the window's top left: the menu bar,
 // then the patcher drawn as snapshot draws it, then a dialog if one is up.
 void window_draw(Window &w, cairo_t *cr);
-// The window that has the keyboard (the one last clicked or typed into); null for none.
-Window *window_active();
-// Runs frames (events, painting; no clocks, deferred calls or commands) until done() answers
-// true or every window is gone: the loop of a modal dialog.
-void modal_loop(bool (*done)());
+
+// [SECTION] Where windows open (placement.cpp)
+// Where a new window for the patcher opens, given the rectangle its view asks for (the
+// content's, under the menu bar): on the screen, beside the window of the box that opened it,
+// or cascaded.
+vn_rect window_placement(Patcher *p, vn_rect asked);
+// The window opened (a later one cascades from it) or went.
+void placement_opened(Window &w);
+void placement_forget(const Window &w);
+// Puts the window itself (not a window manager's frame around it) at x, y on the screen: the
+// host looks where it lands for a while (placement_check, each frame) and asks again.
+void placement_move(Window &w, int x, int y);
+void placement_check(Window &w);
+// True while a window is being placed: the loop looks again soon, with no event.
+bool placement_pending();
+// The window was moved to x, y (SDL_WINDOWEVENT_MOVED). True while it is being placed and x, y
+// is no farther from where it asked than a frame: the move is the window manager's, and the
+// view keeps its rectangle. Without that every save and reopen would move it by the frame.
+bool placement_framed(Window &w, int x, int y);
 
 // [SECTION] Pointer and keys (input.cpp)
 // The events of the pointer and the keyboard in the window, turned into the host's calls on
@@ -183,6 +213,12 @@ class StdinReader {
 bool display_open();
 // Closes what display_open opened, the clipboard's connection with it.
 void display_close();
+// Gives the window the program's icon (_NET_WM_ICON on X), when the icon can be found: where
+// make install puts it, or where the build drew it.
+void window_set_icon(SDL_Window *win);
+// Where the window itself stands on the screen now, as the window system has it (SDL reports
+// what it asked for until the window manager's answer comes). False where that cannot be told.
+bool window_screen_position(SDL_Window *win, int *x, int *y);
 // Gives the window its title (UTF-8), as window managers show it.
 void window_set_title(SDL_Window *win, const std::string &title);
 // The system clipboard, once the display is open.
@@ -225,23 +261,21 @@ void question_settle();
 void notice_draw(Window &w, cairo_t *cr);
 
 // [SECTION] File dialog (dialog.cpp)
-// Asks for a file name in the active window; `file` holds the suggestion on the way in.
-// False when cancelled. Runs a modal loop until answered.
-bool dialog_ask(bool save, std::string &file);
-// Asks in the active window without waiting: answer gets the name from the loop (through
-// dialog_settle) once the user takes it, and is dropped when cancelled. False when there is
-// no window or a dialog is up already.
-bool dialog_ask_in_window(bool save, const std::string &suggested, DialogAnswer answer);
-// Hands a dialog that asked without waiting its answer, once given; the loop calls it between
-// events, where no command is on the stack.
+// Asks without waiting, in the window of `asker` (else the active one), raised and given the
+// keyboard: answer gets the name from the loop (through dialog_settle) once the user takes it,
+// and is dropped when cancelled. False when no window is on the screen or a prompt or a
+// question is up already.
+bool dialog_ask_in_window(bool save, const std::string &suggested, vn_object *asker, DialogAnswer answer);
+// Hands the prompt its answer, once given, and cancels one whose window went or was hidden or
+// whose object was freed; the loop calls it between events, where no command is on the stack.
 void dialog_settle();
-// True while the window shows a dialog that asked without waiting.
-bool dialog_asks_later(const Window &w);
-// While a dialog is up: draws it over the window that asked, and takes every key and text.
+// While a prompt is up: drawn over the window that asked, it takes that window's keys and text.
 bool dialog_showing(const Window &w);
 void dialog_draw(Window &w, cairo_t *cr);
 void dialog_event(const SDL_Event &e);
-// The window closed under the dialog: it is cancelled.
+// The close control of the prompt's window: it is cancelled.
 void dialog_cancel();
+// The window is gone: the prompt is cancelled and forgets it.
+void dialog_window_gone(const Window &w);
 
 }  // namespace vorn
