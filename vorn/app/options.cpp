@@ -171,6 +171,13 @@ int options_parse(int argc, char **argv, Options *out) {
             if (!whole_number(v, INT64_MAX, true, &bytes) || bytes == 0)
                 return usage_error("--memory-limit needs a size in bytes above 0 (K, M or G may follow), not \"%s\"", v);
             out->memory_limit = bytes;
+        } else if (name == "--undo-limit") {
+            const char *v = value();
+            if (!v) return 2;
+            uint64_t bytes = 0;
+            if (!whole_number(v, INT64_MAX, true, &bytes) || bytes == 0)
+                return usage_error("--undo-limit needs a size in bytes above 0 (K, M or G may follow), not \"%s\"", v);
+            out->undo_limit = bytes;
         } else if (name == "--window") {
             if (!flag()) return 2;
             out->window = true;
