@@ -164,20 +164,15 @@ int options_parse(int argc, char **argv, Options *out) {
                 return usage_error("--seed needs a whole number from 0 to 4294967295, not \"%s\"", v);
             out->seed = (uint32_t)seed;
             out->seeded = true;
-        } else if (name == "--memory-limit") {
+        } else if (name == "--memory-limit" || name == "--undo-limit") {
             const char *v = value();
             if (!v) return 2;
             uint64_t bytes = 0;
-            if (!whole_number(v, INT64_MAX, true, &bytes) || bytes == 0)
-                return usage_error("--memory-limit needs a size in bytes above 0 (K, M or G may follow), not \"%s\"", v);
-            out->memory_limit = bytes;
-        } else if (name == "--undo-limit") {
-            const char *v = value();
-            if (!v) return 2;
-            uint64_t bytes = 0;
-            if (!whole_number(v, INT64_MAX, true, &bytes) || bytes == 0)
-                return usage_error("--undo-limit needs a size in bytes above 0 (K, M or G may follow), not \"%s\"", v);
-            out->undo_limit = bytes;
+            if (!whole_number(v, INT64_MAX, true, &bytes) || bytes == 0) {
+                std::string why = name + " needs a size in bytes above 0 (K, M or G may follow), not \"%s\"";
+                return usage_error(why.c_str(), v);
+            }
+            (name == "--memory-limit" ? out->memory_limit : out->undo_limit) = bytes;
         } else if (name == "--window") {
             if (!flag()) return 2;
             out->window = true;
