@@ -312,7 +312,7 @@ vn_err grafel_history_rewrite(grafel *x, vn_err (*edit)(void *context), void *co
     // As for a range edit: a table below its least size cannot be given it back by the store.
     bool recordable = size0 >= 2;
     int32_t *values = nullptr;
-    if (recordable && size0 > GRAFEL_HISTORY_BYTES / 4) {
+    if (recordable && size0 > step_values()) {
         lost(x, "this edit is too large to undo");
         recordable = false;
     } else if (recordable) {
