@@ -31,6 +31,9 @@
 namespace {
 
 
+// The most values one step may keep: the budget's, and no more than a step's count holds.
+int64_t step_values() { return std::min<int64_t>(grafel_history_budget() / 4, INT32_MAX); }
+
 int32_t *new_values(int64_t n) {
     return reinterpret_cast<int32_t *>(sysmem_newptr(static_cast<long>(n * sizeof(int32_t))));
 }
@@ -73,7 +76,8 @@ bool fresh(grafel *x) {
 
 // Drops steps until the limits hold: the oldest undo steps first, then the farthest redo ones.
 void trim(grafel_history *h) {
-    while (h->count > 0 && (h->count > GRAFEL_HISTORY_STEPS || h->bytes > GRAFEL_HISTORY_BYTES)) {
+    const int64_t budget = grafel_history_budget();
+    while (h->count > 0 && (h->count > GRAFEL_HISTORY_STEPS || h->bytes > budget)) {
         int victim = h->pos > 0 ? 0 : h->count - 1;
         h->bytes -= int64_t{h->steps[victim].kept} * 4;
         free_step(h->steps[victim]);
@@ -110,6 +114,13 @@ void lost(grafel *x, const char *why) {
 }
 
 }  // namespace
+
+int64_t grafel_history_budget() {
+    static vn_symbol *const name = gensym("preferences"), *const limit = gensym("undolimit");
+    vn_object *prefs = object_findregistered(module_symbols()->s_nobox, name);
+    vn_int bytes = prefs ? object_attr_getlong(prefs, limit) : 0;
+    return bytes > 0 ? bytes : GRAFEL_HISTORY_BYTES;
+}
 
 // [SECTION] own edits
 
@@ -161,7 +172,8 @@ void stroke(grafel *x, int64_t lo, int64_t hi) {
     }
     int64_t nlo = std::min(lo, s.lo), nhi = std::max(hi, s.hi);
     int64_t need = nhi - nlo;
-    if (need > GRAFEL_HISTORY_BYTES / 4) {
+    const int64_t most = step_values();
+    if (need > most) {
         lost(x, "this stroke is too large to undo");
         return;
     }
@@ -170,7 +182,7 @@ void stroke(grafel *x, int64_t lo, int64_t hi) {
         // what it needs, centred, so that strokes going either way grow in few steps. Never
         // more than the history may hold.
         int64_t want = s.rec ? 2 * need : need + 16;
-        int64_t cap = std::min(std::max<int64_t>(16, want), std::max(need, GRAFEL_HISTORY_BYTES / 4));
+        int64_t cap = std::min(std::max<int64_t>(16, want), std::max(need, most));
         int64_t at = (cap - need) / 2 + (s.lo - nlo);  // where lo lands
         int32_t *rec = new_values(cap);
         if (!rec) {
@@ -248,7 +260,7 @@ vn_err range_edit(grafel *x, int64_t s, int64_t e, int64_t after, Op op) {
     // by the store's operations.
     bool recordable = size0 >= 2 && (kept > 0 || now > 0);
     int32_t *values = nullptr;
-    if (recordable && kept > GRAFEL_HISTORY_BYTES / 4) {
+    if (recordable && kept > step_values()) {
         lost(x, "this edit is too large to undo");
         recordable = false;
     } else if (recordable && kept > 0) {
@@ -300,7 +312,7 @@ vn_err grafel_history_rewrite(grafel *x, vn_err (*edit)(void *context), void *co
     // As for a range edit: a table below its least size cannot be given it back by the store.
     bool recordable = size0 >= 2;
     int32_t *values = nullptr;
-    if (recordable && size0 > GRAFEL_HISTORY_BYTES / 4) {
+    if (recordable && size0 > step_values()) {
         lost(x, "this edit is too large to undo");
         recordable = false;
     } else if (recordable) {
@@ -341,7 +353,8 @@ int32_t *make_room(grafel *x, int64_t n) {
     }
     h->count = h->pos;
     int32_t *reuse = nullptr;
-    while (h->count > 0 && (h->count >= GRAFEL_HISTORY_STEPS || h->bytes + n * 4 > GRAFEL_HISTORY_BYTES)) {
+    const int64_t budget = grafel_history_budget();
+    while (h->count > 0 && (h->count >= GRAFEL_HISTORY_STEPS || h->bytes + n * 4 > budget)) {
         grafel_step &old = h->steps[0];
         h->bytes -= int64_t{old.kept} * 4;
         if (!reuse && old.block && old.values == old.block && old.kept == n &&
@@ -361,7 +374,7 @@ int32_t *make_room(grafel *x, int64_t n) {
 // A copy of the run that becomes its step; null when the history cannot keep it.
 int32_t *runcopy(grafel *x, int64_t start, int64_t n) {
     grafel_history_endstroke(x);
-    if (n > GRAFEL_HISTORY_BYTES / 4) {
+    if (n > step_values()) {
         lost(x, "this edit is too large to undo");
         return nullptr;
     }

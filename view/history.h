@@ -18,9 +18,16 @@
 struct grafel;
 struct tabledata;
 
-// At most this many steps and bytes of kept values per view; the oldest go first.
+// At most this many steps per view, and bytes of kept values as the host's undo limit allows
+// (grafel_history_budget); the oldest go first.
 constexpr int GRAFEL_HISTORY_STEPS = 100;
+// The bytes of kept values under a host that sets no undo limit.
 constexpr int64_t GRAFEL_HISTORY_BYTES = int64_t{64} << 20;
+
+// The bytes of kept values each view's history may hold: the host preferences' "undolimit"
+// (the object registered as "preferences" in "nobox"), else GRAFEL_HISTORY_BYTES. An edit
+// that would keep more is done without a step. [main]
+int64_t grafel_history_budget();
 
 // One step: a run of the table from `start`, `now` values long as the table holds it at
 // present, and the `kept` values the run holds on the other side of the step. Taking the

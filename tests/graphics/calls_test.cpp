@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 
 using namespace testpic;
@@ -196,6 +197,96 @@ TEST(GraphicsCalls, DrawTheSamePixelsAsCairo) {
         SCOPED_TRACE(c.what);
         Picture got = host_picture(c.host), want = cairo_picture(c.cairo);
         ASSERT_EQ(got.width, kW);
+        EXPECT_TRUE(pixel_is(got, c.x, c.y, c.want, 1));
+        long differ = 0;
+        for (size_t i = 0; i < got.pixels.size(); ++i) differ += !(got.pixels[i] == want.pixels[i]);
+        EXPECT_EQ(differ, 0);
+    }
+}
+
+// A new surface is clear however its memory was used before: each case runs on a surface made
+// right after one of its size was filled opaque and destroyed, and must give cairo's pixels,
+// whether the first drawing covers every pixel opaquely (no clearing needed) or not.
+TEST(GraphicsCalls, NewSurfacesAreClearWhateverTheirMemoryHeld) {
+    const vn_rgba kGreen{0, 1, 0, 1};
+    const DrawCase cases[] = {
+        {"nothing drawn", [](vn_graphics *) {}, [](cairo_t *) {}, 0, 0, Rgba8{0, 0, 0, 0}},
+        {"part filled",
+         [](vn_graphics *g) {
+             jgraphics_set_source_jrgba(g, &kRed);
+             jgraphics_rectangle_fill_fast(g, 0, 0, kW - 1, kH);
+         },
+         [](cairo_t *cr) {
+             cairo_set_source_rgba(cr, 1, 0, 0, 1);
+             cairo_rectangle(cr, 0, 0, kW - 1, kH);
+             cairo_fill(cr);
+         },
+         kW - 1, 0, Rgba8{0, 0, 0, 0}},
+        {"all filled opaque",
+         [](vn_graphics *g) {
+             jgraphics_set_source_jrgba(g, &kRed);
+             jgraphics_rectangle_fill_fast(g, -1, -1, kW + 2, kH + 2);
+         },
+         [](cairo_t *cr) {
+             cairo_set_source_rgba(cr, 1, 0, 0, 1);
+             cairo_paint(cr);
+         },
+         kW - 1, kH - 1, Rgba8{255, 0, 0, 255}},
+        {"all filled translucent",
+         [](vn_graphics *g) {
+             jgraphics_set_source_jrgba(g, &kHalfBlue);
+             jgraphics_rectangle_fill_fast(g, 0, 0, kW, kH);
+         },
+         [](cairo_t *cr) {
+             cairo_set_source_rgba(cr, 0, 0, 1, 0.5);
+             cairo_paint(cr);
+         },
+         0, 0, Rgba8{0, 0, 255, 128}},
+        {"all filled under a scale that halves it",
+         [](vn_graphics *g) {
+             jgraphics_scale(g, 0.5, 1);
+             jgraphics_set_source_jrgba(g, &kRed);
+             jgraphics_rectangle_fill_fast(g, 0, 0, kW, kH);
+         },
+         [](cairo_t *cr) {
+             cairo_set_source_rgba(cr, 1, 0, 0, 1);
+             cairo_rectangle(cr, 0, 0, kW / 2.0, kH);
+             cairo_fill(cr);
+         },
+         kW - 1, 0, Rgba8{0, 0, 0, 0}},
+        {"a new surface painted in",
+         [](vn_graphics *g) {
+             vn_surface *fresh = jgraphics_image_surface_create(VN_IMAGE_FORMAT_ARGB32, kW, kH);
+             jgraphics_set_source_jrgba(g, &kRed);
+             jgraphics_rectangle_fill_fast(g, 0, 0, kW, kH);
+             jgraphics_set_source_surface(g, fresh, 0, 0);
+             jgraphics_rectangle(g, 0, 0, kW, kH);
+             jgraphics_fill(g);
+             jgraphics_surface_destroy(fresh);
+         },
+         [](cairo_t *cr) {
+             cairo_set_source_rgba(cr, 1, 0, 0, 1);
+             cairo_paint(cr);
+         },
+         0, 0, Rgba8{255, 0, 0, 255}},
+    };
+    for (const DrawCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int round = 0; round < 2; ++round) {
+            vn_surface *used = jgraphics_image_surface_create(VN_IMAGE_FORMAT_ARGB32, kW, kH);
+            vn_graphics *ug = jgraphics_create(used);
+            jgraphics_set_source_jrgba(ug, &kGreen);
+            jgraphics_rectangle_fill_fast(ug, 0, 0, kW, kH);
+            jgraphics_destroy(ug);
+            jgraphics_surface_destroy(used);
+        }
+        vn_surface *s = jgraphics_image_surface_create(VN_IMAGE_FORMAT_ARGB32, kW, kH);
+        vn_graphics *g = jgraphics_create(s);
+        c.host(g);
+        jgraphics_destroy(g);
+        Picture got = picture_of(vorn::surface_cairo(s));
+        jgraphics_surface_destroy(s);
+        Picture want = cairo_picture(c.cairo);
         EXPECT_TRUE(pixel_is(got, c.x, c.y, c.want, 1));
         long differ = 0;
         for (size_t i = 0; i < got.pixels.size(); ++i) differ += !(got.pixels[i] == want.pixels[i]);

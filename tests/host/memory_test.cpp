@@ -136,6 +136,24 @@ TEST(Memory, RequestsPastTheTotalLimitFail) {
     EXPECT_EQ(sysmem_newptr(LONG_MAX / 2), nullptr);
 }
 
+// The undo limit modules read from the host's preferences: a quarter of the memory limit
+// until one is given, the given one after, and the default again for 0.
+TEST(Memory, TheUndoLimitFollowsTheMemoryLimitUntilGiven) {
+    vorn::prefs_setup();
+    vn_object *prefs = object_findregistered(gensym("nobox"), gensym("preferences"));
+    ASSERT_NE(prefs, nullptr);
+    vn_symbol *undo = gensym("undolimit");
+    vorn::mem_set_total_limit(4000);
+    EXPECT_EQ(object_attr_getlong(prefs, undo), 1000);
+    vorn::prefs_set_undo_limit(12345);
+    EXPECT_EQ(object_attr_getlong(prefs, undo), 12345);
+    vorn::mem_set_total_limit(0);
+    EXPECT_EQ(object_attr_getlong(prefs, undo), 12345);
+    vorn::prefs_set_undo_limit(0);
+    EXPECT_EQ(object_attr_getlong(prefs, undo), vorn::mem_total_limit() / 4);
+    EXPECT_GT(vorn::mem_total_limit(), 0);
+}
+
 TEST(Memory, BlocksOverTheLimitFailAndKeepTheOldBlock) {
     vorn::mem_set_limit(64);
     char *p = sysmem_newptr(64);

@@ -35,6 +35,9 @@ const char kOptions[] =
     "  --memory-limit SIZE   refuse allocations that would take live memory beyond SIZE\n"
     "                        bytes (K, M, G for 1024, 1024^2, 1024^3; default: the machine's\n"
     "                        physical memory)\n"
+    "  --undo-limit SIZE     let each table view's undo history keep up to SIZE bytes of\n"
+    "                        values, in memory (K, M, G as above; default: a quarter of\n"
+    "                        the memory limit); a larger edit cannot be undone\n"
     "  --module FILE         load the module FILE (repeatable)\n"
     "  --window              show every patcher in a window until the last one closes; SCRIPT\n"
     "                        may be a patcher FILE.vpat; commands on standard input run\n"
@@ -164,13 +167,15 @@ int options_parse(int argc, char **argv, Options *out) {
                 return usage_error("--seed needs a whole number from 0 to 4294967295, not \"%s\"", v);
             out->seed = (uint32_t)seed;
             out->seeded = true;
-        } else if (name == "--memory-limit") {
+        } else if (name == "--memory-limit" || name == "--undo-limit") {
             const char *v = value();
             if (!v) return 2;
             uint64_t bytes = 0;
-            if (!whole_number(v, INT64_MAX, true, &bytes) || bytes == 0)
-                return usage_error("--memory-limit needs a size in bytes above 0 (K, M or G may follow), not \"%s\"", v);
-            out->memory_limit = bytes;
+            if (!whole_number(v, INT64_MAX, true, &bytes) || bytes == 0) {
+                std::string why = name + " needs a size in bytes above 0 (K, M or G may follow), not \"%s\"";
+                return usage_error(why.c_str(), v);
+            }
+            (name == "--memory-limit" ? out->memory_limit : out->undo_limit) = bytes;
         } else if (name == "--window") {
             if (!flag()) return 2;
             out->window = true;

@@ -16,6 +16,7 @@ struct Options {
     uint32_t seed = 0;
     bool echo = false;                 // --echo: each command printed before it runs
     uint64_t memory_limit = 0;         // --memory-limit in bytes; 0: the machine's memory
+    uint64_t undo_limit = 0;           // --undo-limit in bytes; 0: a quarter of the memory limit
 };
 
 // Reads the command line into *out. Answers -1 to go on, else the exit status to end with

@@ -55,6 +55,7 @@ int main(int argc, char **argv) {
     for (const std::string &p : opt.paths) vorn::path_add_search(p);
     if (opt.seeded) vorn::random_seed(opt.seed);
     if (opt.memory_limit) vorn::mem_set_total_limit((long long)opt.memory_limit);
+    if (opt.undo_limit) vorn::prefs_set_undo_limit((long long)opt.undo_limit);
 
     vorn::patcher_setup();
     vorn::hostboxes_setup();

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -26,8 +28,36 @@ bool graphics_take() { return mem_take(); }
 void graphics_count(long delta) { g_live += delta; }
 long graphics_live_objects() { return g_live; }
 
-cairo_t *graphics_cairo(vn_graphics *g) { return g ? g->cr : nullptr; }
-cairo_surface_t *surface_cairo(vn_surface *s) { return s ? s->s : nullptr; }
+// Who takes the cairo object may draw on it or read it as they like: its pixels are settled.
+cairo_t *graphics_cairo(vn_graphics *g) {
+    graphics_settle(g);
+    return g ? g->cr : nullptr;
+}
+cairo_surface_t *surface_cairo(vn_surface *s) {
+    if (s) surface_settle(s->s);
+    return s ? s->s : nullptr;
+}
+
+namespace {
+// A new image surface's pixels are cleared the first time anything draws on them or reads
+// them, and not at all when that first drawing is an opaque fill of every pixel (the
+// background a view paints first): the fill sets every byte, and clearing them before it
+// would be one more pass over them all. Surfaces marked so carry this key.
+const cairo_user_data_key_t k_unclear{};
+const cairo_user_data_key_t k_pixels{};  // the pixels we allocated, freed with the surface
+}  // namespace
+
+void surface_settle(cairo_surface_t *s) {
+    if (!s || !cairo_surface_get_user_data(s, &k_unclear)) return;
+    cairo_surface_set_user_data(s, &k_unclear, nullptr, nullptr);
+    std::memset(cairo_image_surface_get_data(s), 0,
+                (size_t)cairo_image_surface_get_stride(s) * (size_t)cairo_image_surface_get_height(s));
+    cairo_surface_mark_dirty(s);
+}
+
+void graphics_settle(vn_graphics *g) {
+    if (g) surface_settle(cairo_get_target(g->cr));
+}
 
 vn_graphics *graphics_wrap(cairo_t *cr, bool borrowed) {
     if (!graphics_take() || cairo_status(cr) != CAIRO_STATUS_SUCCESS) return nullptr;
@@ -124,8 +154,52 @@ vn_surface *surface_new(long width, long height, bool pixels, Make &&make) {
     return s;
 }
 
+// An ARGB surface on pixels of our own, not yet cleared (see surface_settle).
 cairo_surface_t *image_surface(int width, int height) {
-    return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    const size_t bytes = stride > 0 ? (size_t)stride * (size_t)height : 0;
+    if (bytes == 0) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    auto *pixels = static_cast<unsigned char *>(std::aligned_alloc(64, (bytes + 63) & ~size_t{63}));
+    if (!pixels) return cairo_image_surface_create(CAIRO_FORMAT_INVALID, 0, 0);  // in error
+    cairo_surface_t *s = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, width, height, stride);
+    if (cairo_surface_set_user_data(s, &k_pixels, pixels, std::free) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);  // an error surface, or one that cannot own its pixels
+        std::free(pixels);
+        return cairo_image_surface_create(CAIRO_FORMAT_INVALID, 0, 0);
+    }
+    if (cairo_surface_set_user_data(s, &k_unclear, pixels, nullptr) != CAIRO_STATUS_SUCCESS)
+        std::memset(pixels, 0, bytes);
+    return s;
+}
+
+// Whether filling the rectangle now sets every pixel of the context's own surface, whatever
+// they held: an opaque colour drawn over them, the rectangle covering the surface and no clip
+// keeping any pixel out.
+bool fills_all(cairo_t *cr, double x, double y, double width, double height) {
+    cairo_surface_t *t = cairo_get_target(cr);
+    if (!cairo_surface_get_user_data(t, &k_unclear) || cairo_get_group_target(cr) != t) return false;
+    cairo_operator_t op = cairo_get_operator(cr);
+    double r, g, b, a;
+    if ((op != CAIRO_OPERATOR_OVER && op != CAIRO_OPERATOR_SOURCE) ||
+        cairo_pattern_get_rgba(cairo_get_source(cr), &r, &g, &b, &a) != CAIRO_STATUS_SUCCESS || a < 1)
+        return false;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy != 0 || m.yx != 0) return false;
+    const int w = cairo_image_surface_get_width(t), h = cairo_image_surface_get_height(t);
+    auto covers = [&](double rx, double ry, double rw, double rh) {
+        double x0 = rx, y0 = ry, x1 = rx + rw, y1 = ry + rh;
+        cairo_user_to_device(cr, &x0, &y0);
+        cairo_user_to_device(cr, &x1, &y1);
+        return std::min(x0, x1) <= 0 && std::min(y0, y1) <= 0 && std::max(x0, x1) >= w && std::max(y0, y1) >= h;
+    };
+    if (!covers(x, y, width, height)) return false;
+    cairo_rectangle_list_t *clip = cairo_copy_clip_rectangle_list(cr);
+    bool whole = clip->status == CAIRO_STATUS_SUCCESS && clip->num_rectangles == 1 &&
+                 covers(clip->rectangles[0].x, clip->rectangles[0].y, clip->rectangles[0].width,
+                        clip->rectangles[0].height);
+    cairo_rectangle_list_destroy(clip);
+    return whole;
 }
 
 }  // namespace
@@ -164,6 +238,7 @@ VN_EXPORT long jgraphics_image_surface_get_height(vn_surface *s) { return s ? s-
 VN_EXPORT unsigned char *jgraphics_image_surface_lockpixels(vn_surface *s, long *stride) {
     if (stride) *stride = 0;
     if (!s || !stride) return nullptr;
+    surface_settle(s->s);
     cairo_surface_flush(s->s);  // drawing cairo still holds back lands in the pixels first
     unsigned char *data = cairo_image_surface_get_data(s->s);
     if (data) *stride = cairo_image_surface_get_stride(s->s);
@@ -222,7 +297,9 @@ VN_EXPORT void jgraphics_set_source(vn_graphics *g, vn_pattern *p) {
     if (g && p) cairo_set_source(g->cr, p->p);
 }
 VN_EXPORT void jgraphics_set_source_surface(vn_graphics *g, vn_surface *s, double x, double y) {
-    if (g && s) cairo_set_source_surface(g->cr, s->s, x, y);
+    if (!g || !s) return;
+    surface_settle(s->s);
+    cairo_set_source_surface(g->cr, s->s, x, y);
 }
 
 VN_EXPORT void jgraphics_rectangle(vn_graphics *g, double x, double y, double width, double height) {
@@ -231,6 +308,10 @@ VN_EXPORT void jgraphics_rectangle(vn_graphics *g, double x, double y, double wi
 VN_EXPORT void jgraphics_rectangle_fill_fast(vn_graphics *g, double x, double y, double width,
                                              double height) {
     if (!g) return;
+    if (fills_all(g->cr, x, y, width, height))
+        cairo_surface_set_user_data(cairo_get_target(g->cr), &k_unclear, nullptr, nullptr);
+    else
+        graphics_settle(g);
     cairo_new_path(g->cr);
     cairo_rectangle(g->cr, x, y, width, height);
     cairo_fill(g->cr);
@@ -242,10 +323,14 @@ VN_EXPORT void jgraphics_line_to(vn_graphics *g, double x, double y) {
     if (g) cairo_line_to(g->cr, x, y);
 }
 VN_EXPORT void jgraphics_fill(vn_graphics *g) {
-    if (g) cairo_fill(g->cr);
+    if (!g) return;
+    graphics_settle(g);
+    cairo_fill(g->cr);
 }
 VN_EXPORT void jgraphics_stroke(vn_graphics *g) {
-    if (g) cairo_stroke(g->cr);
+    if (!g) return;
+    graphics_settle(g);
+    cairo_stroke(g->cr);
 }
 VN_EXPORT void jgraphics_set_line_width(vn_graphics *g, double width) {
     if (g) cairo_set_line_width(g->cr, width);

@@ -174,6 +174,7 @@ VN_EXPORT void jtextlayout_set(vn_textlayout *t, const char *text, vn_font *f, d
 
 VN_EXPORT void jtextlayout_draw(vn_textlayout *t, vn_graphics *g) {
     if (!t || !g) return;
+    graphics_settle(g);
     cairo_t *cr = g->cr;
     const vn_rect &r = t->rect;
     cairo_save(cr);

@@ -14,6 +14,11 @@ namespace vorn {
 // [SECTION] The cairo objects behind the opaque types (null for null)
 cairo_t *graphics_cairo(vn_graphics *g);
 cairo_surface_t *surface_cairo(vn_surface *s);
+// A new image surface's pixels are cleared only once something draws on them or reads them
+// (an opaque fill of them all first makes that unnecessary); these clear them now if they are
+// not yet: the surface, or the one a context draws on.
+void surface_settle(cairo_surface_t *s);
+void graphics_settle(vn_graphics *g);
 
 // Graphics objects (contexts, surfaces, patterns, fonts, layouts) made and not yet destroyed;
 // tests compare it before and after to find leaks.

@@ -35,6 +35,19 @@ class NameMap {
         if ((used_ + gone_ + 1) * 2 > slots_.size()) regrow();
         put(hash(name), std::string(name), b);
     }
+    // Names `name` b unless it names a box already: false then, and that box stays. One
+    // probe for both, as opening a patcher does for every box's id.
+    bool add(std::string_view name, Box *b) {
+        if ((used_ + gone_ + 1) * 2 > slots_.size()) regrow();
+        size_t h = hash(name);
+        for (size_t i = h & mask_;; i = (i + 1) & mask_) {
+            const Slot &s = slots_[i];
+            if (s.state == kEmpty) break;
+            if (s.state == kUsed && s.hash == h && s.name == name) return false;
+        }
+        put(h, std::string(name), b);
+        return true;
+    }
     void erase(std::string_view name) {
         if (Slot *s = slot_of(name)) {
             s->state = kGone;

@@ -205,6 +205,7 @@ void kept_attr_changed(vn_object *x, vn_symbol *) {
 
 void patcher_setup() {
     if (g_patcher_class) return;
+    prefs_setup();
     attr_set_keeper({keeps_attr, kept_attr_changed});
     // A patcher is hundreds of thousands of small blocks made and freed together. The
     // allocator's fast lists of freed small blocks are sorted through again every time freed

@@ -146,7 +146,55 @@ struct FileChunks {
         }
         return (unsigned char)buf[pos++];
     }
+    // The bytes read and not yet taken, as pointers into the buffer: the long lists are
+    // scanned there in place, element by element, and the byte loop takes what crosses the
+    // end of a piece.
+    const char *here() const { return buf.data() + pos; }
+    const char *end() const { return buf.data() + len; }
+    void take_to(const char *p) { pos = (size_t)(p - buf.data()); }
 };
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The digits that open the eight bytes of w (the first byte lowest): how many (0 to 8), and
+// their value in *v. A byte is no digit when adding 0x46 or taking 0x30 sets its top bit.
+inline int opening_digits(uint64_t w, uint64_t *v) {
+    const uint64_t d = w - 0x3030303030303030ull;
+    const uint64_t other = ((w + 0x4646464646464646ull) | d) & 0x8080808080808080ull;
+    const int n = other ? __builtin_ctzll(other) >> 3 : 8;
+    if (n == 0) return 0;
+    uint64_t x = d << (8 * (8 - n));  // the digits at the top, zero bytes below them
+    x = ((x * 10) + (x >> 8)) & 0x00FF00FF00FF00FFull;    // pairs
+    x = ((x * 100) + (x >> 16)) & 0x0000FFFF0000FFFFull;  // fours
+    *v = ((x * 10000) + (x >> 32)) & 0xFFFFFFFFull;       // all eight
+    return n;
+}
+
+constexpr uint64_t kTens[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+// A plain integer of up to 18 digits at p, before `end` and followed by a byte there (so no
+// piece cuts it): its value, and p past it. False, p as it was, for anything else.
+inline bool short_integer(const char *&p, const char *end, int64_t &v) {
+    const char *q = p;
+    const bool minus = q < end && *q == '-';
+    q += minus;
+    const char *digits = q;
+    uint64_t u = 0;
+    for (int n = 8; n == 8 && end - q >= 8 && q - digits <= 18;) {
+        uint64_t w, part = 0;
+        std::memcpy(&w, q, 8);
+        n = opening_digits(w, &part);
+        u = u * kTens[n] + part;
+        q += n;
+    }
+    while (q < end && is_digit(*q) && q - digits <= 18) u = u * 10 + (uint64_t)(*q++ - '0');
+    const size_t n = (size_t)(q - digits);
+    if (q == end || n == 0 || n > 18 || is_digit(*q) || (*digits == '0' && n > 1)) return false;
+    v = minus ? -(int64_t)u : (int64_t)u;
+    p = q;
+    return true;
+}
 
 // What the first pass learns of each list, in the order the lists open.
 struct ListShape {
@@ -178,6 +226,24 @@ bool measure_lists(FileChunks &f, std::vector<ListShape> &lists) {
     while (c >= 0) {
         Open *o = !open.empty() && open.back().list ? &open.back() : nullptr;
         if (o && o->state == value && (digit(c) || c == '-')) {
+            // The run of plain integers that follows, each with its comma, counted in the
+            // buffer; what ends the run (the last element, or one a piece cuts) goes on below.
+            const char *p = f.here() - 1, *end = f.end(), *taken = p;
+            int64_t v;
+            for (;;) {
+                while (p < end && is_space(*p)) ++p;
+                if (!short_integer(p, end, v)) break;
+                while (p < end && is_space(*p)) ++p;
+                if (p == end || *p != ',') break;
+                taken = ++p;
+                if (o->empty) lists[o->index].count = 1, o->empty = false;
+                ++lists[o->index].count;
+            }
+            if (taken != f.here() - 1) {
+                f.take_to(taken);
+                c = f.next();
+                continue;  // c is the byte after the last comma taken
+            }
             // A number where a plain list expects one: read whole here, the commonest case.
             int length = 0;
             if (c == '-') c = f.next(), ++length;
@@ -276,6 +342,27 @@ struct Feed {
         out.reserve(count);
         auto space = [](int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
         for (;;) {
+            // Whole elements in the buffer, with the comma or ']' after each.
+            const char *p = file.here(), *end = file.end();
+            for (;;) {
+                const char *q = p;
+                while (q < end && is_space(*q)) ++q;
+                int64_t v;
+                if (!short_integer(q, end, v)) break;
+                while (q < end && is_space(*q)) ++q;
+                if (q == end || (*q != ',' && *q != ']')) break;
+                vn_atom a;
+                a.a_type = VN_ATOM_INT;
+                a.a_w.w_long = v;
+                out.push_back(a);
+                p = q + 1;
+                if (*q == ']') {
+                    file.take_to(p);
+                    lists.push_back(std::move(out));
+                    return true;
+                }
+            }
+            file.take_to(p);
             int c = file.next();
             while (space(c)) c = file.next();
             char tok[24];

@@ -137,12 +137,7 @@ struct Loader {
                 object_attr_setvalueof(b->inner, key, (long)v.size(), v.data());
             }
         }
-        if (!id.empty()) {
-            if (ids.find(id))
-                error(id, "the id is used twice; cords reach the first box");
-            else
-                ids.set(id, b);
-        }
+        if (!id.empty() && !ids.add(id, b)) error(id, "the id is used twice; cords reach the first box");
     }
 
     bool end(const json &j, std::string &id, long &n) {

@@ -129,6 +129,7 @@ long long mem_room() {
 }
 
 void mem_set_limit(long bytes) { g_limit = bytes > 0 ? bytes : 0; }
+long long mem_total_limit() { return total_limit(); }
 void mem_set_total_limit(long long bytes) { g_total = bytes > 0 ? bytes : -1; }
 long long mem_live_bytes() { return g_live_bytes; }
 void mem_fail_nth(long n) { g_fail_at = n > 0 ? g_attempts + n : 0; }

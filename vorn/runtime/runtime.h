@@ -256,6 +256,16 @@ long long mem_live_bytes();  // bytes in pointers and handles not yet freed, and
 bool mem_take_bytes(long long bytes);
 void mem_give_bytes(long long bytes);
 long long mem_room();  // bytes that may still be taken before the limit
+long long mem_total_limit();  // the limit on bytes in blocks at once (physical memory by default)
+
+// [SECTION] Preferences
+// The host's preferences: one object registered as "preferences" in the "nobox" namespace,
+// whose attributes modules read with the ordinary attribute calls. Its attribute "undolimit"
+// (long) is the bytes of values each table view's undo history may keep: a quarter of the
+// memory limit unless set (0 sets it back).
+void prefs_setup();
+// The undo limit as given (--undo-limit); 0 or less restores the default.
+void prefs_set_undo_limit(long long bytes);
 
 // [SECTION] Random
 void random_seed(uint32_t seed);

@@ -23,50 +23,57 @@ struct SymbolTable {
         pool.push_back(vn_symbol{texts.back().c_str(), nullptr});
         vn_symbol *s = &pool.back();
         if ((pool.size() + 1) * 2 > slots.size()) regrow();
-        place(Slot{h, head_of(t), t.size(), s});
+        Slot e = slot_of(t, h);
+        e.s = s;
+        place(e, h);
         all.insert(s);
         return s;
     }
     vn_symbol *find(std::string_view t, uint64_t h) const {
         if (slots.empty()) return nullptr;
-        uint64_t head = head_of(t);
+        const Slot key = slot_of(t, h);
         for (size_t i = h & mask;; i = (i + 1) & mask) {
             const Slot &e = slots[i];
             if (!e.s) return nullptr;
-            if (e.hash != h || e.head != head || e.size != t.size()) continue;
-            // A word of up to eight bytes is all in its slot; a longer one is read to the end.
-            if (t.size() <= 8 || std::memcmp(e.s->s_name + 8, t.data() + 8, t.size() - 8) == 0) return e.s;
+            if (e.check != key.check || e.size != key.size || e.head[0] != key.head[0] || e.head[1] != key.head[1])
+                continue;
+            // A word of up to sixteen bytes is all in its slot; a longer one is read to the end.
+            if (t.size() <= 16 || std::memcmp(e.s->s_name + 16, t.data() + 16, t.size() - 16) == 0) return e.s;
         }
     }
     bool has(std::string_view t) const { return find(t, std::hash<std::string_view>{}(t)) != nullptr; }
   private:
     // The index by text, kept open (one array of hashes and symbols, probed in order): every
-    // word of a patcher is looked up here as it is read, and patchers hold many words.
+    // word of a patcher is looked up here as it is read, and patchers hold many words, most of
+    // them short: a slot holds the first sixteen bytes of its text, so that a lookup of a short
+    // word reads only its slot, not the symbol and its text elsewhere in memory.
     struct Slot {
-        uint64_t hash;
-        uint64_t head;  // the first eight bytes of the text, zeros after a shorter one
-        size_t size;    // the text's length
-        vn_symbol *s;   // null: empty
+        uint32_t check;     // the hash's high half (the low bits place the slot)
+        uint32_t size;      // the text's length, cut to 32 bits (the rest is compared in full)
+        uint64_t head[2];   // the first sixteen bytes of the text, zeros after a shorter one
+        vn_symbol *s;       // null: empty
     };
-    static uint64_t head_of(std::string_view t) {
-        uint64_t v = 0;
-        std::memcpy(&v, t.data(), std::min<size_t>(t.size(), 8));
-        return v;
+    static Slot slot_of(std::string_view t, uint64_t h) {
+        Slot e{uint32_t(h >> 32), uint32_t(t.size()), {0, 0}, nullptr};
+        std::memcpy(e.head, t.data(), std::min<size_t>(t.size(), 16));
+        return e;
     }
     std::vector<Slot> slots;
     size_t mask = 0;
 
-    void place(const Slot &e) {
-        size_t i = e.hash & mask;
+    void place(const Slot &e, uint64_t h) {
+        size_t i = h & mask;
         while (slots[i].s) i = (i + 1) & mask;
         slots[i] = e;
     }
+    // The slot's place again, from its symbol's text (the slot keeps only half the hash).
+    static uint64_t rehash(const Slot &e) { return std::hash<std::string_view>{}({e.s->s_name, e.size}); }
     void regrow() {
-        std::vector<Slot> old(slots.empty() ? 1024 : slots.size() * 2, Slot{0, 0, 0, nullptr});
+        std::vector<Slot> old(slots.empty() ? 1024 : slots.size() * 2, Slot{0, 0, {0, 0}, nullptr});
         old.swap(slots);
         mask = slots.size() - 1;
         for (const Slot &e : old)
-            if (e.s) place(e);
+            if (e.s) place(e, rehash(e));
     }
 };
 
