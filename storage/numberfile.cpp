@@ -201,7 +201,7 @@ struct reader {
             }
             return push(scaled_part(d, *scale));
         }
-        number32 n;
+        number32 n{};
         const char *q = f.begin < f.end ? read_integer(f.begin, f.end, &n) : nullptr;
         if (q != f.end && !read_decimal(f.begin, f.end, &n, mark.comma)) {
             fail(f.begin, f.end);
