@@ -177,10 +177,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         const std::vector<uint32_t> whole = painted(box->inner, pv, int(w), int(h), 0, 0, w, h);
         const std::vector<uint32_t> part = painted(box->inner, pv, ww, wh, left, top, w, h);
         const int tolerance = x->zoomx == 1.0 && x->zoomy == 1.0 ? 0 : 2;
+        // The preview line is the one slanted edge: the host's rasterizer samples an edge in
+        // rows of 1/15 pixel and starts them where the edge enters the surface, so where a
+        // window cuts the line its pixels may differ by one row of samples (255 / 15) from
+        // the whole picture, as the host's own redraw of that window would. Its pixels are
+        // those that the pictures without it (the marker under the pointer kept) differ in.
+        std::vector<uint32_t> whole_bare, part_bare;
+        if (x->hover && (x->tool == GRAFEL_TOOL_LINE || (x->tool == GRAFEL_TOOL_PENCIL && x->linepreview))) {
+            const auto tool = x->tool;
+            const auto linepreview = x->linepreview;
+            x->tool = GRAFEL_TOOL_PENCIL;
+            x->linepreview = 0;
+            whole_bare = painted(box->inner, pv, int(w), int(h), 0, 0, w, h);
+            part_bare = painted(box->inner, pv, ww, wh, left, top, w, h);
+            x->tool = tool;
+            x->linepreview = linepreview;
+        }
         for (int py = 0; py < wh && py + top < int(h); ++py)
-            for (int px = 0; px < ww && px + left < int(w); ++px)
-                if (channel_gap(part[size_t(py) * ww + px], whole[size_t(py + top) * int(w) + px + left]) > tolerance)
+            for (int px = 0; px < ww && px + left < int(w); ++px) {
+                const size_t at = size_t(py) * ww + px, whole_at = size_t(py + top) * int(w) + px + left;
+                const bool line = !whole_bare.empty() &&
+                                  (whole[whole_at] != whole_bare[whole_at] || part[at] != part_bare[at]);
+                if (channel_gap(part[at], whole[whole_at]) > (line ? std::max(tolerance, 255 / 15) : tolerance))
                     std::abort();
+            }
     }
     if (vorn::graphics_live_objects() != objects) std::abort();
     if (bars(x, pv, false) != bars(x, pv, true)) std::abort();

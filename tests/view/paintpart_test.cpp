@@ -39,7 +39,16 @@ struct Case {
     // Through a zoom that is no whole number, a gradient is sampled through a matrix that also
     // holds the layer's place, and may round one step the other way.
     int tolerance = 0;
+    // The line tool's preview from the first element, its value the top, to a pointer near
+    // the bottom right corner.
+    bool preview = false;
 };
+
+// The host's rasterizer samples a slanted edge in rows of 1/15 pixel, starting them where the
+// edge enters the surface: where a window cuts the preview line, the pixels it covers may
+// differ by one row of samples from the whole picture, as the host's own redraw of that
+// window under a clip would give them.
+constexpr int kSlantedEdge = 255 / 15;
 
 TEST(PaintPart, WhatShowsIsThatPartOfTheWholePicture) {
     const Case kCases[] = {
@@ -52,6 +61,8 @@ TEST(PaintPart, WhatShowsIsThatPartOfTheWholePicture) {
         {"zoomed by whole numbers", 256, 256, "@size 2000 @range 1000 @shadowalpha 0.5", 2, 3, 0.25, 0.5, 100, 100, -60, -80},
         {"zoomed", 300, 200, "@size 700 @range 128 @shadowalpha 0.7 @signed 1", 1.44, 1.2, 0.3, 0.6, 111, 97, -150, -50, 2},
         {"a fractional place", 300, 200, "@size 1000 @range 128 @shadowalpha 0.6", 1, 1, 0, 0, 120, 90, -75.5, -40.25},
+        {"the preview line, cut left and right", 300, 200, "@size 2 @range 128 @signed 1 @shadowalpha 0.6", 1, 1, 0, 0, 120, 90, -75, -40, 0, true},
+        {"the preview line, zoomed", 300, 200, "@size 50 @range 128 @shadowalpha 0.6", 1.44, 1.2, 0.3, 0.6, 111, 97, -150, -50, 2, true},
     };
     std::mt19937_64 rng(35);
     for (const Case &c : kCases) {
@@ -68,16 +79,32 @@ TEST(PaintPart, WhatShowsIsThatPartOfTheWholePicture) {
         x->zoomy = c.zoomy;
         x->offsetx = c.offsetx * (1 / c.zoomx - 1);
         x->offsety = c.offsety * (1 / c.zoomy - 1);
+        if (c.preview) {
+            v.store()->values[0] = x->t.store->range;
+            x->tool = GRAFEL_TOOL_LINE;
+            x->hover = 1;
+            x->buttondown = 1;  // no marker under the pointer
+            x->lastindex = 0;
+            x->lastx = c.w - 10;
+            x->lasty = c.h - 10;
+        }
         // The whole box placed as in the window, on a picture that holds it all.
         const int dx = static_cast<int>(std::floor(std::min(c.left, 0.0)));
         const int dy = static_cast<int>(std::floor(std::min(c.top, 0.0)));
         const Picture whole = paint_at(v, c.w + c.ww, c.h + c.wh, c.left - dx, c.top - dy);
         const Picture part = paint_at(v, c.ww, c.wh, c.left, c.top);
-        int differ = 0, shown = 0;
+        // The pixels of the preview line: those the pictures without it differ in.
+        x->hover = 0;
+        const Picture whole_bare = paint_at(v, c.w + c.ww, c.h + c.wh, c.left - dx, c.top - dy);
+        const Picture part_bare = paint_at(v, c.ww, c.wh, c.left, c.top);
+        int differ = 0, shown = 0, line = 0;
         for (int y = 0; y < c.wh; ++y) {
             for (int px = 0; px < c.ww; ++px) {
                 const testpic::Rgba8 &a = part.at(px, y), &b = whole.at(px - dx, y - dy);
-                const bool same = c.tolerance ? testpic::channel_difference(a, b) <= c.tolerance : a == b;
+                const bool on_line = !(a == part_bare.at(px, y)) || !(b == whole_bare.at(px - dx, y - dy));
+                line += on_line;
+                const int tolerance = on_line ? std::max(c.tolerance, kSlantedEdge) : c.tolerance;
+                const bool same = tolerance ? testpic::channel_difference(a, b) <= tolerance : a == b;
                 if (!same && differ < 5) ADD_FAILURE() << px << ", " << y << ": " << a << " against " << b;
                 differ += !same;
                 shown += a.a != 0;
@@ -85,6 +112,7 @@ TEST(PaintPart, WhatShowsIsThatPartOfTheWholePicture) {
         }
         EXPECT_EQ(differ, 0);
         EXPECT_GT(shown, 0);
+        EXPECT_EQ(line > 0, c.preview);
     }
 }
 
