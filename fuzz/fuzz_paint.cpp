@@ -174,7 +174,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         // within the rounding of a gradient sampled through another matrix with one.
         const int ww = 1 + r.byte() % int(w), wh = 1 + r.byte() % int(h);
         const int left = r.byte() % int(w), top = r.byte() % int(h);
-        const std::vector<uint32_t> whole = painted(box->inner, pv, int(w), int(h), 0, 0, w, h);
+        // The host clips the paint to the box; where the clip's fractional edge lies inside a
+        // picture, the host composites every fill that reaches it through the clip's coverage,
+        // and rounds the pixels a fill covers in part another way than where the clip falls on
+        // whole pixels. So the whole picture holds the box's last fractional column or row
+        // where the window does.
+        const int wholew = left + ww > int(w) ? int(std::ceil(w)) : int(w);
+        const int wholeh = top + wh > int(h) ? int(std::ceil(h)) : int(h);
+        const std::vector<uint32_t> whole = painted(box->inner, pv, wholew, wholeh, 0, 0, w, h);
         const std::vector<uint32_t> part = painted(box->inner, pv, ww, wh, left, top, w, h);
         const int tolerance = x->zoomx == 1.0 && x->zoomy == 1.0 ? 0 : 2;
         // The preview line is the one slanted edge: the host's rasterizer samples an edge in
@@ -188,14 +195,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             const auto linepreview = x->linepreview;
             x->tool = GRAFEL_TOOL_PENCIL;
             x->linepreview = 0;
-            whole_bare = painted(box->inner, pv, int(w), int(h), 0, 0, w, h);
+            whole_bare = painted(box->inner, pv, wholew, wholeh, 0, 0, w, h);
             part_bare = painted(box->inner, pv, ww, wh, left, top, w, h);
             x->tool = tool;
             x->linepreview = linepreview;
         }
         for (int py = 0; py < wh && py + top < int(h); ++py)
             for (int px = 0; px < ww && px + left < int(w); ++px) {
-                const size_t at = size_t(py) * ww + px, whole_at = size_t(py + top) * int(w) + px + left;
+                const size_t at = size_t(py) * ww + px, whole_at = size_t(py + top) * wholew + px + left;
                 const bool line = !whole_bare.empty() &&
                                   (whole[whole_at] != whole_bare[whole_at] || part[at] != part_bare[at]);
                 if (channel_gap(part[at], whole[whole_at]) > (line ? std::max(tolerance, 255 / 15) : tolerance))
