@@ -8,6 +8,8 @@
 #include "vorn/patcher/views.h"
 #include "vorn/runtime/runtime.h"
 
+#include "engine/summary.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -153,6 +155,27 @@ void BM_PencilDrag(benchmark::State &state) {
     v.event("mouseup", x0, 50);
 }
 BENCHMARK(BM_PencilDrag)->Arg(1024)->Arg(10000000);
+
+// The same drags on a table whose block summaries are made and follow it, as after a paint of
+// its envelope: each write marks its blocks stale as well.
+void BM_PencilDragSummarised(benchmark::State &state) {
+    int64_t n = state.range(0);
+    View v(n);
+    if (!tabledata_summary_ready(v.x()->t.store)) return state.SkipWithError("no summaries");
+    double x0 = 80.0, x1 = 80.0 + 160.0 / static_cast<double>(n);
+    v.event("mousedown", x0, 50);
+    long i = 0;
+    for (auto _ : state) {
+        v.event("mousedrag", (i & 1) ? x1 : x0, (i & 2) ? 40 : 60);
+        if ((++i & 1023) == 0) {
+            state.PauseTiming();
+            vorn::advance(1000);
+            state.ResumeTiming();
+        }
+    }
+    v.event("mouseup", x0, 50);
+}
+BENCHMARK(BM_PencilDragSummarised)->Arg(10000000);
 
 }  // namespace
 

@@ -10,7 +10,11 @@
 #include "storage/summary.h"
 #include "view/history.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
@@ -135,6 +139,14 @@ TEST(Summary, WritesOfEveryKind) {
         v.x()->selstart = std::min(a, b);
         v.x()->selend = std::max(a, b) + 1;
     };
+    // A file of values to import, as many as a block and a half.
+    char dir[] = "/tmp/summary_import_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string file = std::string(dir) + "/values.txt";
+    {
+        std::ofstream out(file);
+        for (int k = 0; k < 384; ++k) out << int32_t(rng()) << "\n";
+    }
     const Write kWrites[] = {
         {"int at the right inlet, then the index",
          [&](const View &v, std::mt19937_64 &r) {
@@ -192,6 +204,13 @@ TEST(Summary, WritesOfEveryKind) {
              grafel_history_remove(v.x(), v.x()->selstart, std::min(v.x()->selend, v.x()->selstart + 300));
          },
          false},
+        {"import",
+         [&](const View &v, std::mt19937_64 &) {
+             v.send("import " + file);
+             vorn::run_deferred();
+             EXPECT_EQ(v.store()->size, 384);
+         },
+         false},
         {"a new size", [&](const View &v, std::mt19937_64 &r) { v.setattr("size", std::to_string(v.store()->size + int32_t(r() % 600))); }, false},
         {"through the values pointer, then a notice with no range",
          [&](const View &v, std::mt19937_64 &r) {
@@ -219,6 +238,8 @@ TEST(Summary, WritesOfEveryKind) {
                 check_runs(d, block_edges(d->size, 30), rng, 800);
             }
     }
+    std::remove(file.c_str());
+    rmdir(dir);
 }
 
 }  // namespace
