@@ -100,6 +100,16 @@ TEST(Summary, RunsOfEverySize) {
     }
 }
 
+// The summaries take at most 1/32 of the table's memory, from the first size summarised up.
+TEST(Summary, Memory) {
+    for (int64_t n : {TABLEDATA_SUMMARY_SIZE, TABLEDATA_SUMMARY_SIZE + 1, int64_t{1} << 20, (int64_t{1} << 24) + 255}) {
+        tabledata_summary *s = tabledata_summary_new(n);
+        ASSERT_NE(s, nullptr);
+        EXPECT_LE(sysmem_ptrsize(s) * 32, n * 4) << n << " values";
+        sysmem_freeptr(s);
+    }
+}
+
 // A store of a single value, as the store's creators allow.
 TEST(Summary, OneValue) {
     SummariseAll all;
