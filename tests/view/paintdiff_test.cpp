@@ -229,6 +229,7 @@ TEST(PaintDiff, SummariesFollowWrites) {
     };
     const Big kCases[] = {
         {1 << 20, 640, 200, false, 0, TABLEDATA_SUMMARY_SIZE},
+        {1 << 24, 512, 128, false, 0.3, TABLEDATA_SUMMARY_SIZE},
         {(1 << 20) + 333, 257, 150, true, 0.5, TABLEDATA_SUMMARY_SIZE},
         {5000, 300, 100, false, 0.4, 1},
         {70001, 199, 120, true, 0, 1},
