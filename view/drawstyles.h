@@ -3,8 +3,8 @@
 // column per left edge that draws: one element alone, or, where more elements than columns
 // share the width, the run of elements on that edge with the smallest and largest of their
 // values and the first and last, so that no style aliases. A painter draws the columns a
-// source gives. A source that knows a run's extent without reading it (a summary of blocks)
-// plugs in where ColumnSource stands.
+// source gives. A run's smallest and largest come from view/extents.h: the table's block
+// summaries, or a pass over the run.
 #pragma once
 
 #include "view/extents.h"

@@ -226,6 +226,7 @@ TEST(PaintDiff, SummariesFollowWrites) {
         bool issigned;
         double shadowalpha;
         int64_t summarised;  // the size from which tables are summarised
+        int32_t style = GRAFEL_STYLE_POINTS;
     };
     const Big kCases[] = {
         {1 << 20, 640, 200, false, 0, TABLEDATA_SUMMARY_SIZE},
@@ -233,15 +234,20 @@ TEST(PaintDiff, SummariesFollowWrites) {
         {(1 << 20) + 333, 257, 150, true, 0.5, TABLEDATA_SUMMARY_SIZE},
         {5000, 300, 100, false, 0.4, 1},
         {70001, 199, 120, true, 0, 1},
+        // The draw styles' columns come from the same summaries.
+        {1 << 20, 640, 200, true, 0, TABLEDATA_SUMMARY_SIZE, GRAFEL_STYLE_BARS},
+        {(1 << 20) + 5, 333, 200, false, 0, TABLEDATA_SUMMARY_SIZE, GRAFEL_STYLE_LINES},
+        {70001, 199, 120, true, 0, 1, GRAFEL_STYLE_STEPS},
     };
     for (const Big &c : kCases) {
-        SCOPED_TRACE("n " + std::to_string(c.n));
+        SCOPED_TRACE("n " + std::to_string(c.n) + " style " + std::to_string(c.style));
         const int64_t before = tabledata_summary_setsize(c.summarised);
         View v(grafel_args(c.w, c.h, "@size " + std::to_string(c.n) + " @range 1000 @signed " +
                                          (c.issigned ? "1" : "0")));
         grafel *x = v.x();
         x->envelope = 1;
         x->shadowalpha = c.shadowalpha;
+        x->drawstyle = c.style;
         tabledata *d = v.store();
         std::uniform_int_distribution<int32_t> value(-1100, 1100);
         for (int32_t i = 0; i < d->size; ++i) d->values[i] = value(rng);
