@@ -1,7 +1,8 @@
 // Benchmarks of painting a view, each beside the paint of the same box holding a table of two
 // values (the fixed cost of its surfaces, fills and compositing), so that results read as
 // ratios. The view is 2048 by 2048; tables of a thousand to ten million values, with and
-// without shadows, and the walk over every element for comparison.
+// without shadows, the envelope of tables up to 2^28 values (where the memory is free), and
+// the walk over every element for comparison.
 #include "module/main.h"
 #include "view/grafel.h"
 #include "tests/literal/drawbars_literal.h"
@@ -14,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
+
+#include <unistd.h>
 
 #include <random>
 #include <string>
@@ -71,6 +74,9 @@ void run(benchmark::State &state, long n, bool shadow, Prepare prepare) {
         return;
     }
     prepare(scene.view());
+    // The first paint makes what later ones keep (the envelope's block summaries); a window
+    // that follows a drag paints again and again.
+    scene.paint();
     for (auto _ : state) {
         scene.paint();
         benchmark::ClobberMemory();
@@ -87,13 +93,28 @@ BENCHMARK(BM_Paint)
     ->ArgNames({"", "shadow"})
     ->Unit(benchmark::kMillisecond);
 
+// Whether the machine has memory free for a table of n values and the picture beside it; the
+// reason to skip when not.
+bool memory_for(benchmark::State &state, long n) {
+    const long long need = static_cast<long long>(n) * 4 + (256ll << 20);
+    const long long free = static_cast<long long>(sysconf(_SC_AVPHYS_PAGES)) * sysconf(_SC_PAGESIZE);
+    if (free >= need + need / 4) return true;
+    const std::string why = "skipped: a table of " + std::to_string(n) + " values needs " +
+                            std::to_string(need >> 20) + " MB, and " + std::to_string(free >> 20) +
+                            " MB are free";
+    state.SkipWithError(why.c_str());
+    return false;
+}
+
 // The paint of a view of N values with the envelope on: each column from the smallest of its
-// values to the largest, one pass over the values.
+// values to the largest, found from the table's block summaries, so that it costs the width
+// of the view rather than the length of the table.
 void BM_PaintEnvelope(benchmark::State &state) {
+    if (!memory_for(state, state.range(0))) return;
     run(state, state.range(0), state.range(1) != 0, [](grafel *x) { x->envelope = 1; });
 }
 BENCHMARK(BM_PaintEnvelope)
-    ->ArgsProduct({{10485760}, {0, 1}})
+    ->ArgsProduct({{1 << 20, 10485760, 1 << 24, 1 << 27, 1 << 28}, {0, 1}})
     ->ArgNames({"", "shadow"})
     ->Unit(benchmark::kMillisecond);
 

@@ -8,6 +8,8 @@
 #include "vorn/patcher/views.h"
 #include "vorn/runtime/runtime.h"
 
+#include "engine/summary.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -134,11 +136,14 @@ BENCHMARK_CAPTURE(BM_Operation, smooth, "smooth", 0)->Arg(1048576);
 BENCHMARK_CAPTURE(BM_Operation, smooth_wide, "smooth", 100000)->Arg(1048576);
 BENCHMARK_CAPTURE(BM_Operation, ramp, "ramp", 0)->Arg(1048576);
 
-// Drags between two neighbouring indexes in the middle of the table, each storing the
-// pointer's value; the redraw clock runs now and then so that nothing piles up.
-void BM_PencilDrag(benchmark::State &state) {
+// Drags between two neighbouring indexes in the middle of a table of N values, each storing
+// the pointer's value; the redraw clock runs now and then so that nothing piles up. With
+// `summarised`, the table's block summaries are made first and follow it, as after a paint of
+// its envelope, so that each write marks its blocks stale as well.
+void pencil_drags(benchmark::State &state, bool summarised) {
     int64_t n = state.range(0);
     View v(n);
+    if (summarised && !tabledata_summary_ready(v.x()->t.store)) return state.SkipWithError("no summaries");
     double x0 = 80.0, x1 = 80.0 + 160.0 / static_cast<double>(n);
     v.event("mousedown", x0, 50);
     long i = 0;
@@ -152,7 +157,10 @@ void BM_PencilDrag(benchmark::State &state) {
     }
     v.event("mouseup", x0, 50);
 }
+void BM_PencilDrag(benchmark::State &state) { pencil_drags(state, false); }
 BENCHMARK(BM_PencilDrag)->Arg(1024)->Arg(10000000);
+void BM_PencilDragSummarised(benchmark::State &state) { pencil_drags(state, true); }
+BENCHMARK(BM_PencilDragSummarised)->Arg(10000000);
 
 }  // namespace
 

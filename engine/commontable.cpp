@@ -12,6 +12,8 @@
 // [SECTION] attributes
 #include "engine/commontable.h"
 
+#include "storage/summary.h"
+
 #include "support/guards.h"
 #include "support/methods.h"
 #include "support/symbols.h"
@@ -292,6 +294,9 @@ void commontable_setdata(commontable *x, tabledata *store) {
 vn_err commontable_notify(commontable *x, vn_object *sender, vn_symbol *msg) {
     vn_common_symbols *cs = module_symbols();
     if (sender != &x->store->t_ob || msg != cs->s_modified) return VN_ERR_NONE;
+    // A notice the store did not send itself: another object wrote through the values pointer
+    // and says nothing of where.
+    if (!tabledata_announcing(x->store)) tabledata_summary_forget(x->store);
     // The stamp tells an edit of the values or size from a notice that only redraws (a range,
     // a selection). An owner that saves the values with its patcher leaves that patcher with
     // changes to save, whichever box made the edit.
@@ -343,9 +348,9 @@ void commontable_setpoint(commontable *x, int64_t index, int32_t value, bool not
     if (index >= 0 && index < d->size) {
         d->values[index] = value;
         if (notify)
-            tabledata_notify(d);
+            tabledata_notify_range(d, index, index + 1);
         else
-            tabledata_touch(d);
+            tabledata_touch_range(d, index, index + 1);
     }
     x->edited = 1;
 }

@@ -44,14 +44,14 @@ void commontable_int(commontable *x, vn_int n) {
         // Past the end load mode drops values; the index stops short of overflowing.
         if (x->loadindex < std::numeric_limits<int32_t>::max()) x->loadindex++;
         if (i >= 0 && i < d->size) d->values[i] = commontable_low32(n);
-        tabledata_notify(d);
+        tabledata_notify_range(d, i, int64_t{i} + 1);
         return;
     }
     int32_t i = clip(commontable_low32(n), d->size);
     if (x->inpending) {
         d->values[i] = x->invalue;
         x->inpending = 0;
-        tabledata_notify(d);
+        tabledata_notify_range(d, i, int64_t{i} + 1);
         return;
     }
     out(x, d->values[i]);
@@ -70,9 +70,13 @@ void commontable_cancel(commontable *x) { x->inpending = 0; }
 void commontable_list(commontable *x, long argc, vn_atom *argv) {
     tabledata *d = x->store;
     if (!argv || argc < 2) return;
-    for (long i = 0; i + 1 < argc; i += 2)
-        d->values[clip(atom_getlong(&argv[i]), d->size)] = tabledata_atomvalue(&argv[i + 1]);
-    tabledata_notify(d);
+    // Each pair counts its own value as changed; the notice after them counts nothing more.
+    for (long i = 0; i + 1 < argc; i += 2) {
+        const int32_t at = clip(atom_getlong(&argv[i]), d->size);
+        d->values[at] = tabledata_atomvalue(&argv[i + 1]);
+        tabledata_touch_range(d, at, int64_t{at} + 1);
+    }
+    tabledata_notify_unchanged(d);
 }
 
 // [SECTION] whole-table writes
@@ -202,7 +206,7 @@ void commontable_setbits(commontable *x, vn_int index, vn_int high, vn_int width
     const uint32_t field = static_cast<uint32_t>(int32_t{v}) & mask;
     const uint32_t old = static_cast<uint32_t>(d->values[i]);
     d->values[i] = static_cast<int32_t>((old & ~(mask << shift)) | (field << shift));
-    tabledata_notify(d);
+    tabledata_notify_range(d, i, int64_t{i} + 1);
 }
 
 void commontable_getbits(commontable *x, vn_int index, vn_int high, vn_int width) {
@@ -240,7 +244,7 @@ void commontable_send(commontable *x, long argc, vn_atom *argv) {
         if (x->inpending) {
             d->values[i] = x->invalue;
             x->inpending = 0;
-            tabledata_notify(d);
+            tabledata_notify_range(d, i, int64_t{i} + 1);
             return;
         }
         send_int(receiver, d->values[i]);

@@ -6,6 +6,8 @@
 // part of its whole picture, and a paint must leave no graphics object behind.
 #include "fuzz/fuzz_common.h"
 
+#include "engine/summary.h"
+#include "support/symbols.h"
 #include "view/grafel.h"
 #include "view/geometry.h"
 #include "tests/literal/drawbars_literal.h"
@@ -110,6 +112,8 @@ vorn::Patcher *paint_patcher() {
     static vorn::Patcher *patcher = [] {
         vorn::patcher_setup();
         fuzz_setup();
+        // Every table summarised, so that small ones reach the summaries' every edge.
+        tabledata_summary_setsize(1);
         return vorn::patcher_new();
     }();
     return patcher;
@@ -211,6 +215,50 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     if (vorn::graphics_live_objects() != objects) std::abort();
     if (bars(x, pv, false) != bars(x, pv, true)) std::abort();
+
+    // Writes between paints of the envelope, which draws from the table's block summaries:
+    // each kind of write marks what it changed, and the next paint is still one pass's.
+    static const char *const kEdits[] = {"reverse", "smooth", "invert", "undo", "redo"};
+    x->envelope = 1;
+    x->readonly = 0;
+    for (int round = 0; round < 8 && !r.empty(); ++round) {
+        const int32_t i = int32_t(r.bytes(3) % uint32_t(d->size));
+        const int32_t count = std::min<int32_t>(d->size - i, 1 + int32_t(r.bytes(2)));
+        vn_atom a[4];
+        switch (r.byte() % 6) {
+        case 0:  // index and value
+            atom_setlong(&a[0], i);
+            atom_setlong(&a[1], value(r, d->range));
+            vorn::object_send(box->inner, 0, gensym("list"), 2, a);
+            break;
+        case 1:  // an operation on a selection, or its undo and redo
+            x->selstart = i;
+            x->selend = i + count;
+            vorn::object_send(box->inner, 0, gensym(kEdits[r.byte() % 5]), 0, nullptr);
+            break;
+        case 2:  // a pencil stroke
+            x->tool = GRAFEL_TOOL_PENCIL;
+            vorn::box_mouse(box, "down", vn_point{double(r.byte() % 200), double(r.byte() % 160)}, 0);
+            vorn::box_mouse(box, "drag", vn_point{double(r.byte() % 200), double(r.byte() % 160)}, 0);
+            vorn::box_mouse(box, "up", vn_point{0, 0}, 0);
+            break;
+        case 3:  // another object writes through the values pointer and names no range
+            for (int32_t k = 0; k < count; ++k) d->values[i + k] = value(r, d->range);
+            object_notify(&d->t_ob, module_symbols()->s_modified, nullptr);
+            break;
+        case 4:  // values from an index
+            atom_setlong(&a[0], i);
+            atom_setlong(&a[1], value(r, d->range));
+            atom_setlong(&a[2], value(r, d->range));
+            vorn::object_send(box->inner, 0, gensym("set"), 3, a);
+            break;
+        default:  // a new size
+            atom_setlong(&a[0], 2 + int32_t(r.bytes(2)));
+            object_attr_setvalueof(box->inner, gensym("size"), 1, a);
+            break;
+        }
+        if (bars(x, pv, false) != bars(x, pv, true)) std::abort();
+    }
     vorn::box_free(box);
     vorn::run_deferred();
     return 0;

@@ -6,6 +6,8 @@
 // request that cannot be met (too large, out of memory) leaves the store exactly as it was.
 #include "storage/tabledata.h"
 
+#include "storage/summary.h"
+
 #include "support/methods.h"
 #include "support/symbols.h"
 
@@ -53,6 +55,8 @@ tabledata *tabledata_alloc(vn_symbol *name, int64_t size) {
     x->issigned = 0;
     x->filename[0] = '\0';
     x->path = 0;
+    x->summary = nullptr;
+    x->announcing = 0;
     tabledata_touch(x);
     return x;
 }
@@ -79,8 +83,10 @@ void *tabledata_create(vn_symbol *, long argc, vn_atom *argv) {
 void tabledata_set(tabledata *x, long index, long value, long notify) {
     if (index < 0 || index >= x->size) return;
     x->values[index] = static_cast<int32_t>(value);
-    tabledata_touch(x);
-    if (notify) tabledata_notify(x);
+    if (notify)
+        tabledata_notify_range(x, index, index + 1);
+    else
+        tabledata_touch_range(x, index, index + 1);
 }
 
 long tabledata_getsize(tabledata *x, int32_t *out) {
@@ -105,7 +111,7 @@ void tabledata_list(tabledata *x, vn_symbol *, long argc, vn_atom *argv) {
     if (index <= 0) index = 0;
     if (index >= x->size - 1) index = x->size - 1;
     x->values[index] = tabledata_atomvalue(argv + 1);
-    tabledata_notify(x);
+    tabledata_notify_range(x, index, index + 1);
 }
 
 }  // namespace
@@ -160,6 +166,8 @@ void tabledata_free(tabledata *x) {
     sysmem_freeptr(x->values);
     x->values = nullptr;
     x->size = 0;
+    sysmem_freeptr(x->summary);
+    x->summary = nullptr;
     // Another store may hold the name by now (a clash handled by the caller); leave it alone.
     if (x->name && x->name->s_thing == &x->t_ob) x->name->s_thing = nullptr;
 }
@@ -171,8 +179,23 @@ void tabledata_notify(tabledata *x) {
     tabledata_notify_unchanged(x);
 }
 
+void tabledata_touch_range(tabledata *x, int64_t start, int64_t end) {
+    const bool current = tabledata_summary_current(x);
+    tabledata_touch(x);
+    if (!current) return;
+    tabledata_summary_mark(x->summary, start, end);
+    x->summary->stamp = x->changes;
+}
+
+void tabledata_notify_range(tabledata *x, int64_t start, int64_t end) {
+    tabledata_touch_range(x, start, end);
+    tabledata_notify_unchanged(x);
+}
+
 void tabledata_notify_unchanged(tabledata *x) {
+    x->announcing++;
     object_notify(&x->t_ob, module_symbols()->s_modified, nullptr);
+    x->announcing--;
 }
 
 vn_err tabledata_resize(tabledata *x, int64_t n) {
@@ -198,8 +221,11 @@ void tabledata_setvalues(tabledata *x, long argc, const vn_atom *argv, bool grow
     }
     for (int64_t i = 0; i < n && start + i < x->size; i++)
         x->values[start + i] = tabledata_atomvalue(argv + 1 + i);
-    if (n > 0) tabledata_touch(x);
-    if (notify) tabledata_notify(x);
+    if (n > 0)
+        tabledata_touch_range(x, start, start + n);
+    else if (notify)
+        tabledata_touch(x);
+    if (notify) tabledata_notify_unchanged(x);
 }
 
 void tabledata_fill(tabledata *x, int32_t v) {

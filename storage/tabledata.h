@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+struct tabledata_summary;
+
 struct tabledata {
     vn_object t_ob;
     int32_t *values;  // index 0 first; a sysmem pointer owned by the store
@@ -18,6 +20,8 @@ struct tabledata {
     char filename[VN_MAX_PATH_CHARS];  // file last read or written; empty for none
     vn_pathid path;                     // its folder; 0 for none
     uint64_t changes;  // stamp of the last change of values or size, unique among all stores
+    tabledata_summary *summary;  // blocks' smallest and largest values (storage/summary.h), or null
+    int32_t announcing;          // the store's own data-changed notices under way
 };
 
 // A table value from an atom, the one reading of every path that stores atoms (messages,
@@ -58,6 +62,15 @@ void tabledata_notify_unchanged(tabledata *x);
 // Counts a change of values or size made without the notification: `changes` takes a stamp
 // that no store had before, so whoever noted the old one sees that the table moved on.
 void tabledata_touch(tabledata *x);
+// The same for a change of the values start to end (exclusive) alone, the size kept: the
+// blocks that hold them are all that the summaries must refresh.
+void tabledata_touch_range(tabledata *x, int64_t start, int64_t end);
+// tabledata_touch_range, then the data-changed notification.
+void tabledata_notify_range(tabledata *x, int64_t start, int64_t end);
+// Whether a data-changed notice now under way is the store's own (sent by the calls above):
+// one that is not came from an object that wrote through the values pointer, and names no
+// range.
+inline bool tabledata_announcing(const tabledata *x) { return x->announcing > 0; }
 
 // Resizes to n (n below 2 gives 2; negative changes nothing); kept values stay, added ones
 // are 0. Sends nothing. VN_ERR_OUT_OF_MEM leaves the store as it was.

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "view/drawstyles.h"
+#include "view/extents.h"
 #include "view/geometry.h"
 #include "view/paint.h"
 #include "view/paintbars.h"
@@ -46,6 +47,7 @@ struct BarSource {
     const int32_t *values;
     double w, h, ph, gap;
     bool spread;  // the envelope: more elements than columns, and no gap
+    Extents extents;  // each column's smallest and largest value, for the envelope
 
     template <class Each>
     void operator()(Each &&each) const {
@@ -65,7 +67,7 @@ struct BarSource {
                 const double ew = paintbars_w(end - 1, dn, w, ex, 0.0, true);
                 if (!(ew >= 1.0)) return;  // as the walk, which draws no element of it
                 int32_t lo = 0, hi = 0;
-                scans().minmax(values + i, end - i, &lo, &hi);
+                extents(i, end, &lo, &hi);
                 bar(hi, lo, ex, ew);
             });
             return;
@@ -240,15 +242,16 @@ BarPainter choose_painter(const BarPaint &c, Bars &bars, bool batch) {
 }
 
 // Shadows and points of the elements that `walk` gives, on g, the paint's layer; in another
-// draw style, its shapes (view/drawstyles.h), without shadows. `batch` false
-// paints one by one always: the reference picture.
+// draw style, its shapes (view/drawstyles.h), without shadows. `batch` false paints one by one
+// always, and `summaries` false finds each column's spread by a pass over its values: the
+// reference picture.
 template <class Walk>
 void drawbars_with(Walk walk, bool batch, grafel *x, vn_graphics *g, const vn_rgba *pointcolor,
-                   const grafel_paintframe &p) {
+                   const grafel_paintframe &p, bool summaries = true) {
     const grafel_frame &f = p.f;
     if (x->drawstyle != GRAFEL_STYLE_POINTS) {
         const Window win = bars_window(x, f);
-        drawstyle_with(walk, x, g, p, win.start, win.last);
+        drawstyle_with(walk, x, g, p, win.start, win.last, summaries);
         return;
     }
     const double w = f.w, h = f.h, ph = p.ph;
@@ -260,8 +263,10 @@ void drawbars_with(Walk walk, bool batch, grafel *x, vn_graphics *g, const vn_rg
     pattern_guard upper(shadows ? grafel_shadowpattern(x, 0, halves ? h / 2 : h, 1) : nullptr);
     pattern_guard lower(halves ? grafel_shadowpattern(x, h / 2, h / 2, 0) : nullptr);
     const bool spread = x->envelope && gap == 0.0 && static_cast<double>(f.n) > w;
+    // Summaries are made only for the views that need a column's spread.
+    const Extents extents = spread ? column_extents(x->t.store, summaries) : pass_extents(x->t.store->values);
     const BarSource<Walk> bars{walk, f, bars_window(x, f), seen_rows(g, p.sh(), ph + 2),
-                               x->t.store->values, w, h, ph, gap, spread};
+                               x->t.store->values, w, h, ph, gap, spread, extents};
     const bool unzoomed = x->zoomx == 1.0 && x->zoomy == 1.0;
     const BarPaint c{x, g, pointcolor, ph, p.sw(), p.sh(), p.ox(), p.oy(), shadows, halves,
                      upper.get(), lower.get(), spread, unzoomed,

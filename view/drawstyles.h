@@ -3,10 +3,11 @@
 // column per left edge that draws: one element alone, or, where more elements than columns
 // share the width, the run of elements on that edge with the smallest and largest of their
 // values and the first and last, so that no style aliases. A painter draws the columns a
-// source gives. A source that knows a run's extent without reading it (a summary of blocks)
-// plugs in where ColumnSource stands.
+// source gives. A run's smallest and largest come from view/extents.h: the table's block
+// summaries, or a pass over the run.
 #pragma once
 
+#include "view/extents.h"
 #include "view/geometry.h"
 #include "view/paint.h"
 #include "view/paintbars.h"
@@ -39,6 +40,7 @@ struct ColumnSource {
     const int32_t *values;
     double w, gap;
     bool spread;
+    Extents extents;  // each run's smallest and largest value, where `spread`
 
     template <class Each>
     void operator()(Each &&each) const {
@@ -48,7 +50,7 @@ struct ColumnSource {
                 const double ew = paintbars_w(end - 1, dn, w, ex, 0.0, true);
                 if (!(ew >= 1.0)) return;  // as the walk, which draws no element of it
                 int32_t lo = 0, hi = 0;
-                scans().minmax(values + i, end - i, &lo, &hi);
+                extents(i, end, &lo, &hi);
                 each(Column{ex, ew, values[i], values[end - 1], lo, hi});
             });
             return;
@@ -222,14 +224,18 @@ void paint_steps(const grafel *x, const StylePaint &s, Columns &columns) {
 }
 
 // The elements from start to last of `values` (a table of f.n values) in the given style (not
-// points), in the context's source colour: the view's own table, or an overlaid one.
+// points), in the context's source colour: the view's own table, or an overlaid one. With
+// `summarised` (the store that holds `values`), the columns' spread comes from its summaries
+// where it can have them.
 template <class Walk>
 void drawcolumns_with(Walk walk, const grafel *x, vn_graphics *g, const grafel_paintframe &p, int64_t start,
-                      int64_t last, const int32_t *values, int32_t style) {
+                      int64_t last, const int32_t *values, int32_t style, tabledata *summarised = nullptr) {
     const grafel_frame &f = p.f;
     const double gap = p.barw > 3.0 ? 1.0 : 0.0;
     const bool spread = gap == 0.0 && static_cast<double>(f.n) > f.w;
-    const ColumnSource<Walk> columns{walk, start, last, f.n, values, f.w, gap, spread};
+    // Summaries are made only for the views that need a column's spread.
+    const Extents extents = spread && summarised ? column_extents(summarised, true) : pass_extents(values);
+    const ColumnSource<Walk> columns{walk, start, last, f.n, values, f.w, gap, spread, extents};
     const StylePaint s{g, f, p.ph, p.sw(), p.sh(), seen_rows(g, p.sh(), p.ph + 2)};
     switch (style) {
     case GRAFEL_STYLE_BARS: paint_bars(s, columns); break;
@@ -239,11 +245,13 @@ void drawcolumns_with(Walk walk, const grafel *x, vn_graphics *g, const grafel_p
     }
 }
 
-// The visible elements in the view's draw style (not points), in the context's source colour.
+// The visible elements in the view's draw style (not points), in the context's source colour;
+// `summaries` false finds each column's spread by a pass over its values.
 template <class Walk>
 void drawstyle_with(Walk walk, grafel *x, vn_graphics *g, const grafel_paintframe &p, int64_t start,
-                    int64_t last) {
-    drawcolumns_with(walk, x, g, p, start, last, x->t.store->values, x->drawstyle);
+                    int64_t last, bool summaries = true) {
+    drawcolumns_with(walk, x, g, p, start, last, x->t.store->values, x->drawstyle,
+                     summaries ? x->t.store : nullptr);
 }
 
 }  // namespace viewpaint

@@ -432,7 +432,7 @@ bool take(grafel *x, grafel_step &s) {
     if (s.start < 0 || int64_t{s.start} + s.now > d->size) return false;
     if (s.now == s.kept) {
         std::swap_ranges(s.values, s.values + s.kept, d->values + s.start);
-        tabledata_notify(d);
+        tabledata_notify_range(d, s.start, int64_t{s.start} + s.kept);
     } else {
         int32_t *here = s.now > 0 ? new_values(s.now) : nullptr;
         if (s.now > 0 && !here) {

@@ -105,7 +105,7 @@ void drawline(grafel *x, int32_t i, int32_t v) {
             for (int64_t k = from; k < to; ++k) d->values[k] = grafel_snapvalue(x, d->values[k], true);
         }
         x->t.edited = 1;
-        tabledata_notify(d);
+        tabledata_notify_range(d, lo, lo + w.count);
     });
 }
 

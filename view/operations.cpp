@@ -408,7 +408,7 @@ bool operate(grafel *x, grafel_op op, int64_t start, int64_t end, const grafel_o
     grafel_history_edit(x, merge ? grafel_edit::grow : grafel_edit::step, start, n, [&](const int32_t *old) {
         grafel_op_run(op, run, n, a, old, static_cast<char *>(work.get()));
         x->t.edited = 0;
-        tabledata_notify(d);
+        tabledata_notify_range(d, start, end);
         object_notify(&d->t_ob, g_words.editbang, nullptr);
         jbox_redraw(&x->j_box);
     });

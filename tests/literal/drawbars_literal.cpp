@@ -5,5 +5,6 @@
 
 void grafel_drawbars_literal(grafel *x, vn_graphics *g, const vn_rgba *pointcolor,
                              const grafel_paintframe &p) {
-    viewpaint::drawbars_with([](auto &&...a) { paintbars_literal(a...); }, false, x, g, pointcolor, p);
+    viewpaint::drawbars_with([](auto &&...a) { paintbars_literal(a...); }, false, x, g, pointcolor, p,
+                             false);
 }

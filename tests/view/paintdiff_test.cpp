@@ -4,6 +4,8 @@
 #include "tests/literal/drawbars_literal.h"
 #include "tests/view/paint_fixture.h"
 
+#include "engine/summary.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -17,7 +19,8 @@ using viewtest::View;
 
 // The bars step alone, on a transparent surface of the box's size through the view transform,
 // with the widths the paint gives it.
-testpic::Picture bars(const View &v, bool literal) {
+// With `fail`, the host's allocation of that number from the step's start fails.
+testpic::Picture bars(const View &v, bool literal, long fail = 0) {
     grafel *x = v.x();
     grafel_frame f = grafel_frame_of(x, viewtest::patcherview());
     vn_surface *s = jgraphics_image_surface_create(VN_IMAGE_FORMAT_ARGB32, static_cast<long>(f.w),
@@ -27,8 +30,10 @@ testpic::Picture bars(const View &v, bool literal) {
     vn_rgba point{};
     object_attr_getjrgba(v.obj(), gensym("pointcolor"), &point);
     jgraphics_set_source_jrgba(g, &point);
+    vorn::mem_fail_nth(fail);
     (literal ? grafel_drawbars_literal : grafel_drawbars)(x, g, &point,
                                                           grafel_paintframe_make(f).limited());
+    vorn::mem_fail_nth(0);
     testpic::Picture p = testpic::picture_of(vorn::surface_cairo(s));
     jgraphics_destroy(g);
     jgraphics_surface_destroy(s);
@@ -208,4 +213,94 @@ TEST(PaintDiff, FirstFillOnAClearSurface) {
         x->shadowproportion = c.shadowproportion;
         EXPECT_TRUE(same_bars(v));
     }
+}
+
+// The envelope of a large table is painted from its block summaries: after writes of every
+// kind between paints (each marking only its own blocks stale, or all of them), the picture
+// is still the one pass's, on tables past the summaries' size and on small ones summarised.
+TEST(PaintDiff, SummariesFollowWrites) {
+    std::mt19937_64 rng(3838);
+    struct Big {
+        int32_t n;
+        double w, h;
+        bool issigned;
+        double shadowalpha;
+        int64_t summarised;  // the size from which tables are summarised
+        int32_t style = GRAFEL_STYLE_POINTS;
+    };
+    const Big kCases[] = {
+        {1 << 20, 640, 200, false, 0, TABLEDATA_SUMMARY_SIZE},
+        {1 << 24, 512, 128, false, 0.3, TABLEDATA_SUMMARY_SIZE},
+        {(1 << 20) + 333, 257, 150, true, 0.5, TABLEDATA_SUMMARY_SIZE},
+        {5000, 300, 100, false, 0.4, 1},
+        {70001, 199, 120, true, 0, 1},
+        // The draw styles' columns come from the same summaries.
+        {1 << 20, 640, 200, true, 0, TABLEDATA_SUMMARY_SIZE, GRAFEL_STYLE_BARS},
+        {(1 << 20) + 5, 333, 200, false, 0, TABLEDATA_SUMMARY_SIZE, GRAFEL_STYLE_LINES},
+        {70001, 199, 120, true, 0, 1, GRAFEL_STYLE_STEPS},
+    };
+    for (const Big &c : kCases) {
+        SCOPED_TRACE("n " + std::to_string(c.n) + " style " + std::to_string(c.style));
+        const int64_t before = tabledata_summary_setsize(c.summarised);
+        View v(grafel_args(c.w, c.h, "@size " + std::to_string(c.n) + " @range 1000 @signed " +
+                                         (c.issigned ? "1" : "0")));
+        grafel *x = v.x();
+        x->envelope = 1;
+        x->shadowalpha = c.shadowalpha;
+        x->drawstyle = c.style;
+        tabledata *d = v.store();
+        std::uniform_int_distribution<int32_t> value(-1100, 1100);
+        for (int32_t i = 0; i < d->size; ++i) d->values[i] = value(rng);
+        tabledata_notify(d);
+        EXPECT_TRUE(same_bars(v));
+        EXPECT_NE(d->summary, nullptr);
+        for (int k = 0; k < 24; ++k) {
+            const int32_t n = d->size;
+            const int32_t i = int32_t(rng() % uint32_t(n));
+            switch (k % 6) {
+            case 0: v.send(std::to_string(i) + " " + std::to_string(value(rng))); break;
+            case 1:
+                v.mouse("mousedown", double(rng() % 100), double(rng() % 100));
+                v.mouse("mousedrag", double(rng() % 190), double(rng() % 100));
+                v.mouse("mouseup", 0, 0);
+                break;
+            case 2:
+                x->selstart = i;
+                x->selend = std::min(n, i + int32_t(rng() % 50000) + 2);
+                v.send(k % 4 ? "reverse" : "smooth 2");
+                break;
+            case 3: v.send(k % 2 ? "undo" : "redo"); break;
+            case 4:
+                // Another object writes through the values pointer and names no range.
+                for (int m = 0; m < 20; ++m) d->values[rng() % uint32_t(n)] = value(rng);
+                object_notify(&d->t_ob, module_symbols()->s_modified, nullptr);
+                break;
+            case 5: v.send("set " + std::to_string(i) + " 1100 -1100 1100"); break;
+            }
+            EXPECT_TRUE(same_bars(v));
+        }
+        v.free();
+        tabledata_summary_setsize(before);
+    }
+}
+
+// Memory that runs out while the summaries are made leaves the paint drawing from one pass
+// over the values, the same picture; the next paint makes them.
+TEST(PaintDiff, SummariesWithoutMemory) {
+    std::mt19937_64 rng(3839);
+    bool fellback = false;
+    for (long fail = 1; fail <= 4; ++fail) {
+        SCOPED_TRACE("allocation " + std::to_string(fail) + " failing");
+        View v(grafel_args(300, 100, "@size 100000 @range 1000"));
+        v.x()->envelope = 1;
+        tabledata *d = v.store();
+        std::uniform_int_distribution<int32_t> value(0, 999);
+        for (int32_t i = 0; i < d->size; ++i) d->values[i] = value(rng);
+        testpic::Picture fast = bars(v, false, fail);
+        fellback = fellback || d->summary == nullptr;
+        EXPECT_EQ(fast.pixels, bars(v, true).pixels);
+        EXPECT_TRUE(same_bars(v));
+        EXPECT_NE(d->summary, nullptr);
+    }
+    EXPECT_TRUE(fellback);
 }
