@@ -78,25 +78,9 @@ sf_count_t mem_tell(void *user) { return mem(user).pos; }
 
 SF_VIRTUAL_IO kMemIO = {mem_length, mem_seek, mem_read, mem_write, mem_tell};
 
-// Closes on every path out; close() is where an export's header is finished.
-class sound_guard {
-  public:
-    explicit sound_guard(SNDFILE *f) : f_(f) {}
-    ~sound_guard() {
-        if (f_) sf_close(f_);
-    }
-    sound_guard(const sound_guard &) = delete;
-    sound_guard &operator=(const sound_guard &) = delete;
-    SNDFILE *get() const { return f_; }
-    int close() {
-        const int err = f_ ? sf_close(f_) : 0;
-        f_ = nullptr;
-        return err;
-    }
-
-  private:
-    SNDFILE *f_;
-};
+// Closes on every path out; an export closes it itself, since closing is where its header
+// is finished and a failure shows.
+using sound_guard = host_guard<SNDFILE *, sf_close>;
 
 SNDFILE *open_read(memfile &m, const char *bytes, long length, SF_INFO *info) {
     m.in = bytes;
@@ -323,6 +307,9 @@ vn_err tabledata_exportsound(tabledata *x, const char *filename, vn_pathid path,
                      bits);
         return VN_ERR_BAD_ARG;
     }
+    // The samples the bits hold; a value beyond them is kept at the nearer end.
+    const int32_t lo = bits == 32 ? INT32_MIN : -(int32_t{1} << (bits - 1));
+    const int32_t hi = bits == 32 ? INT32_MAX : (int32_t{1} << (bits - 1)) - 1;
     memfile m;
     long clipped = 0;
     {
@@ -334,8 +321,6 @@ vn_err tabledata_exportsound(tabledata *x, const char *filename, vn_pathid path,
         }
         // Each value as the integer it is, at the top of 32 bits as libsndfile takes it.
         const int shift = static_cast<int>(32 - bits);
-        const int32_t lo = bits == 32 ? INT32_MIN : -(int32_t{1} << (bits - 1));
-        const int32_t hi = bits == 32 ? INT32_MAX : (int32_t{1} << (bits - 1)) - 1;
         int block[kBlock];
         bool whole = true;
         for (int32_t i = 0; i < x->size && whole;) {
@@ -349,7 +334,7 @@ vn_err tabledata_exportsound(tabledata *x, const char *filename, vn_pathid path,
             whole = sf_writef_int(f.get(), block, n) == n;
             i += n;
         }
-        if (f.close() != 0 || !whole || m.failed) {
+        if (sf_close(f.release()) != 0 || !whole || m.failed) {
             object_error(errobj, m.failed ? "%s: out of memory writing file"
                                           : "%s: error writing sound file",
                          filename);
@@ -362,8 +347,6 @@ vn_err tabledata_exportsound(tabledata *x, const char *filename, vn_pathid path,
     const vn_err err = sysfile_writeatomic(filename, path, produce_sound, &m);
     if (err == VN_ERR_NONE && clipped > 0)
         object_warn(errobj, "%s: %ld value%s beyond %ld bits kept at the nearer end (%d or %d)",
-                    filename, clipped, plural(clipped), bits,
-                    bits == 32 ? INT32_MIN : -(1 << (bits - 1)),
-                    bits == 32 ? INT32_MAX : (1 << (bits - 1)) - 1);
+                    filename, clipped, plural(clipped), bits, lo, hi);
     return err;
 }
