@@ -74,15 +74,29 @@ bool fresh(grafel *x) {
     return h->store == x->t.store && h->stamp == x->t.store->changes;
 }
 
+// Step i goes; those after it move down.
+void drop_step(grafel_history *h, int i) {
+    h->bytes -= int64_t{h->steps[i].kept} * 4;
+    free_step(h->steps[i]);
+    std::move(h->steps + i + 1, h->steps + h->count, h->steps + i);
+    h->count--;
+}
+
+// The steps that could be redone go: a new step takes their place.
+void drop_redo(grafel_history *h) {
+    for (int i = h->pos; i < h->count; ++i) {
+        h->bytes -= int64_t{h->steps[i].kept} * 4;
+        free_step(h->steps[i]);
+    }
+    h->count = h->pos;
+}
+
 // Drops steps until the limits hold: the oldest undo steps first, then the farthest redo ones.
 void trim(grafel_history *h) {
     const int64_t budget = grafel_history_budget();
     while (h->count > 0 && (h->count > GRAFEL_HISTORY_STEPS || h->bytes > budget)) {
         int victim = h->pos > 0 ? 0 : h->count - 1;
-        h->bytes -= int64_t{h->steps[victim].kept} * 4;
-        free_step(h->steps[victim]);
-        std::move(h->steps + victim + 1, h->steps + h->count, h->steps + victim);
-        h->count--;
+        drop_step(h, victim);
         if (victim < h->pos) h->pos--;
     }
 }
@@ -90,17 +104,8 @@ void trim(grafel_history *h) {
 // A new step: what could be redone goes, the step is last, and the oldest give way.
 void push(grafel *x, const grafel_step &s) {
     grafel_history *h = &x->history;
-    for (int i = h->pos; i < h->count; ++i) {
-        h->bytes -= int64_t{h->steps[i].kept} * 4;
-        free_step(h->steps[i]);
-    }
-    h->count = h->pos;
-    if (h->count == GRAFEL_HISTORY_STEPS) {
-        h->bytes -= int64_t{h->steps[0].kept} * 4;
-        free_step(h->steps[0]);
-        std::move(h->steps + 1, h->steps + h->count, h->steps);
-        h->count--;
-    }
+    drop_redo(h);
+    if (h->count == GRAFEL_HISTORY_STEPS) drop_step(h, 0);
     h->steps[h->count++] = s;
     h->pos = h->count;
     h->bytes += int64_t{s.kept} * 4;
@@ -347,11 +352,7 @@ namespace {
 // operations on one large selection reuses its memory instead of asking for fresh pages.
 int32_t *make_room(grafel *x, int64_t n) {
     grafel_history *h = &x->history;
-    for (int i = h->pos; i < h->count; ++i) {
-        h->bytes -= int64_t{h->steps[i].kept} * 4;
-        free_step(h->steps[i]);
-    }
-    h->count = h->pos;
+    drop_redo(h);
     int32_t *reuse = nullptr;
     const int64_t budget = grafel_history_budget();
     while (h->count > 0 && (h->count >= GRAFEL_HISTORY_STEPS || h->bytes + n * 4 > budget)) {
