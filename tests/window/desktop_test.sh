@@ -22,15 +22,7 @@ trap 'kill "$obpid" 2>/dev/null; cleanup' EXIT
 await sh -c 'xdotool get_num_desktops >/dev/null 2>&1' || {
   echo "$label skipped: openbox cannot start:"; cat "$work/openbox.log"; exit 77; }
 
-# [ vorn on a patcher file, its standard input a pipe the test writes to ]
-start_vorn() {
-  rm -f "$work/in"
-  mkfifo "$work/in"
-  (cd "$work" && exec "$vorn" --window "$1" <in >out 2>>err) &
-  vpid=$!
-  exec 5>"$work/in"
-  out=$work/out
-}
+# [ vorn ending on its own; its standard input closed after it ]
 stop_vorn() {
   await sh -c "! kill -0 $vpid 2>/dev/null" || fail "$1"
   wait "$vpid" 2>/dev/null
@@ -76,7 +68,7 @@ geometry() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: //p'; }
 # and exactly over the patcher.
 sed 's/"vornclass": "table",/&\n          "editor_rect": [100.0, 100.0, 100.0, 100.0],/' "$examples/draw.vpat" >"$work/draw.vpat"
 
-start_vorn draw.vpat
+start_vorn --window draw.vpat
 main=$(timeout 10 xdotool search --sync --onlyvisible --name '^draw.vpat$' | head -1)
 [ -n "$main" ] || { fail "no window for draw.vpat"; cat "$work/err"; exit 1; }
 ask 'time' 'time:' >/dev/null
@@ -180,7 +172,7 @@ timed_end "closing the last window, saved" alt+F4
 cp "$work/draw.vpat" "$work/saved.vpat"
 
 # [ Reopened, the patcher shows the drawing; a change then asks before closing ]
-start_vorn draw.vpat
+start_vorn --window draw.vpat
 main=$(timeout 10 xdotool search --sync --onlyvisible --name '^draw.vpat$' | head -1)
 [ -n "$main" ] || { fail "no window for draw.vpat, reopened"; cat "$work/err"; exit 1; }
 echo "watch t" >&5
@@ -201,7 +193,7 @@ await question_up "$main" || fail "closing again did not ask"
 timed_end "Don't Save" d
 
 # [ Ctrl+Q in the editor asks in the patcher window, raised and given the keys first ]
-start_vorn draw.vpat
+start_vorn --window draw.vpat
 main=$(timeout 10 xdotool search --sync --onlyvisible --name '^draw.vpat$' | head -1)
 [ -n "$main" ] || { fail "no window for draw.vpat, opened a third time"; cat "$work/err"; exit 1; }
 echo "send t set 0 5" >&5

@@ -19,14 +19,6 @@ position() {
 position_is() { [ "$(position "$1")" = "$2" ]; }
 find_window() { timeout 10 xdotool search --sync --onlyvisible --name "$1" | head -1; }
 
-start_vorn() {
-  rm -f "$work/in"
-  mkfifo "$work/in"
-  (cd "$work" && exec "$vorn" --window draw.vpat <in >out 2>>err) &
-  vpid=$!
-  exec 5>"$work/in"
-  out=$work/out
-}
 stop_vorn() {
   echo "quit" >&5
   await sh -c "! kill -0 $vpid 2>/dev/null" || fail "$1: vorn does not quit"
@@ -50,7 +42,7 @@ for wm in openbox icewm; do
   cp "$examples/draw.vpat" "$work/draw.vpat"
 
   # [ Round 0: the user moves both windows; the patcher is saved with them where they are ]
-  start_vorn
+  start_vorn --window draw.vpat
   main=$(find_window '^draw.vpat$')
   [ -n "$main" ] || { fail "$wm: no window for draw.vpat"; cat "$work/err"; kill "$wmpid"; continue; }
   ask 'time' 'time:' >/dev/null
@@ -71,7 +63,7 @@ for wm in openbox icewm; do
 
   # [ Rounds 1 to 5: reopened and saved, each window stands where it stood ]
   for round in 1 2 3 4 5; do
-    start_vorn
+    start_vorn --window draw.vpat
     main=$(find_window '^draw.vpat$')
     echo "send t open" >&5
     editor=$(find_window '^foo$')

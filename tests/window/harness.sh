@@ -31,10 +31,11 @@ fi
 export DISPLAY=:$(cat "$work/display")
 
 # Starts vorn with ARGS in the scratch folder, its standard input a pipe on fd 5, its output
-# in out and err there.
+# in out and err there (err kept across runs, for a test that starts vorn again).
 start_vorn() {
+  rm -f "$work/in"
   mkfifo "$work/in"
-  (cd "$work" && exec "$vorn" "$@" <in >out 2>err) &
+  (cd "$work" && exec "$vorn" "$@" <in >out 2>>err) &
   vpid=$!
   exec 5>"$work/in"
   out=$work/out

@@ -17,11 +17,7 @@ label="window tests"
 
 # [ vorn on the example, its standard input a pipe the test writes to ]
 cp "$examples/draw.vpat" "$work/"
-mkfifo "$work/in"
-(cd "$work" && exec "$vorn" --window draw.vpat <in >out 2>err) &
-vpid=$!
-exec 5>"$work/in"
-out=$work/out
+start_vorn --window draw.vpat
 
 main=$(timeout 10 xdotool search --sync --onlyvisible --name '^draw.vpat$' | head -1)
 [ -n "$main" ] || { fail "no window for draw.vpat"; cat "$work/err"; exit 1; }
