@@ -24,6 +24,13 @@ std::vector<int32_t> iota(int n) {
     return v;
 }
 
+// The message that fills a table of n with iota(n).
+std::string set_iota(int n) {
+    std::string s = "set 0";
+    for (int32_t v : iota(n)) s += " " + std::to_string(v);
+    return s;
+}
+
 }  // namespace
 
 TEST(EditorUndo, EditCommandsGoBackAndForthWithTheirSizes) {
@@ -45,11 +52,7 @@ TEST(EditorUndo, EditCommandsGoBackAndForthWithTheirSizes) {
     };
     for (const auto &k : cases) {
         Box b("@size " + std::to_string(k.size));
-        b.send("set 0" + [&] {
-            std::string s;
-            for (int32_t v : iota(k.size)) s += " " + std::to_string(v);
-            return s;
-        }());
+        b.send(set_iota(k.size));
         dblclick(b);
         tablewindow *w = editor(b);
         ASSERT_NE(w, nullptr);
@@ -97,11 +100,7 @@ TEST(EditorUndo, AnImportIsOneStepWithItsSize) {
             const std::string how = std::string(menu ? "Import... of " : "import of ") + k.file;
             std::ofstream(scratch_dir() + "/undo_import.txt", std::ios::trunc) << k.file;
             Box b("@size " + std::to_string(k.size));
-            b.send("set 0" + [&] {
-                std::string s;
-                for (int32_t v : iota(k.size)) s += " " + std::to_string(v);
-                return s;
-            }());
+            b.send(set_iota(k.size));
             dblclick(b);
             tablewindow *w = editor(b);
             ASSERT_NE(w, nullptr);
