@@ -176,6 +176,7 @@ void stroke(grafel *x, int64_t lo, int64_t hi) {
         s = grafel_stroke{grafel_stroke_state::recording, lo, lo, nullptr, 0, 0, {x->selstart, x->selend}};
     }
     int64_t nlo = std::min(lo, s.lo), nhi = std::max(hi, s.hi);
+    if (s.rec && nlo == s.lo && nhi == s.hi) return;  // every index was touched before
     int64_t need = nhi - nlo;
     const int64_t most = step_values();
     if (need > most) {
