@@ -14,7 +14,6 @@ ConsoleSink &sink() {
 
 long g_errors;  // error lines since the start of the run
 
-
 }  // namespace
 
 std::string vformat(const char *fmt, va_list ap) {
