@@ -260,8 +260,7 @@ vn_err grafel_setname(grafel *x, vn_object *, long argc, vn_atom *argv) {
 
 int32_t grafel_snapvalue(const grafel *x, int64_t v, bool bounded) {
     const int64_t s = x->snap;
-    auto sat = [](int64_t w) { return static_cast<int32_t>(std::clamp<int64_t>(w, INT32_MIN, INT32_MAX)); };
-    if (s <= 0) return sat(v);
+    if (s <= 0) return clamp32(v);
     const int64_t a = v < 0 ? -v : v;
     int64_t q = a / s;
     if (2 * (a % s) >= s) ++q;
@@ -270,10 +269,12 @@ int32_t grafel_snapvalue(const grafel *x, int64_t v, bool bounded) {
         const tabledata *d = x->t.store;
         const int64_t r = std::max<int32_t>(d->range, 1);
         const int64_t lo = d->issigned ? -r : 0, hi = d->issigned ? r : r - 1;
-        while (m > hi && m - s >= lo) m -= s;
-        while (m < lo && m + s <= hi) m += s;
+        // Steps of s toward the range, as many as bring m into it or as stay on its side of
+        // the far end: counted, since a line from a value far outside walks 2^31 of them.
+        if (m > hi) m -= std::min((m - hi + s - 1) / s, (m - lo) / s) * s;
+        else if (m < lo) m += std::min((lo - m + s - 1) / s, (hi - m) / s) * s;
     }
-    return sat(m);
+    return clamp32(m);
 }
 
 void grafel_fitrange(grafel *x) {
