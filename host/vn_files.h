@@ -34,6 +34,16 @@ vn_err open_dialog(char *name, vn_pathid *path, vn_fourcc *type, const vn_fourcc
    folder and type (the first of typelist); non-zero when cancelled. */
 vn_err saveasdialog_extended(char *name, vn_pathid *path, vn_fourcc *type,
                              const vn_fourcc *typelist, short numtypes);
+/* Asks the user to choose one of count choices (the labels, copied before the call returns),
+   with text as the question; the choice numbered preselect (from 1) is the default. The call
+   does not wait: once the user chooses choice K, x is sent the message sel with argv[0, argc)
+   and then K as an integer, as object_method_typed sends it; nothing is sent when the user
+   cancels, nor when x has been freed meanwhile. Where no one can be asked (a run without
+   windows), the next queued dialog answer chooses when it is a number or a cancel, else the
+   default is taken. 0 when asked (or answered), VN_ERR_CANCELLED when cancelled at once,
+   VN_ERR_BAD_ARG for no choices or no message. [main] */
+vn_err choice_dialog(vn_object *x, const char *text, long count, const char *const *choices,
+                     long preselect, vn_symbol *sel, long argc, const vn_atom *argv);
 /* Reports a file an object depends on to the host's collector (the `fileusage` method's
    argument). The name is copied before the call returns. */
 void fileusage_addfile(void *collector, long flags, const char *name, vn_pathid path);

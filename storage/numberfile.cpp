@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -348,6 +349,27 @@ struct reader {
         return false;
     }
 
+    // The fields of the first row with data from p on (comment and blank lines skipped), as a
+    // column is read: the first `capacity` of them into out; answers how many the row has.
+    long row_fields(const char *p, field *out, long capacity) const {
+        for (;;) {
+            if (may_begin_comment(p)) p = past_comments(p);
+            p = trim_front(p, end);
+            if (p >= end) return 0;
+            if (*p != '\n') break;
+            ++p;
+        }
+        int delimited = -1;
+        long n = 0;
+        for (;;) {
+            const field f = field_at(p, delimited);
+            if (n < capacity) out[n] = f;
+            ++n;
+            p = f.next;
+            if (p >= end || *p == '\n') return n;
+        }
+    }
+
     // Whether the line is the header that export writes above `index,value` lines.
     bool export_header(const char *line) const {
         static constexpr char kHeader[] = "index,value";
@@ -429,6 +451,35 @@ numberfile_parsed numberfile_parse(const char *text, long length, long column,
         out.count = 0;
     }
     return out;
+}
+
+namespace {
+
+template <bool Comma>
+long first_row(const char *text, const char *end, const char *line, numberfile_field *out,
+               long capacity, long *preselect) {
+    reader<Comma> r{text, end, {text}, nullptr};
+    // The export's own file and a headed index column (pandas) have their values second.
+    *preselect = r.export_header(line) || r.empty_first_field(line, r.line_end(line, end)) ? 2 : 1;
+    field fields[kNumberfileRowFields];
+    const long n = r.row_fields(r.past_header(line), fields, std::min(capacity, kNumberfileRowFields));
+    for (long i = 0; i < std::min(n, std::min(capacity, kNumberfileRowFields)); ++i)
+        out[i] = {fields[i].begin, fields[i].end - fields[i].begin};
+    if (*preselect > n) *preselect = 1;
+    return n;
+}
+
+}  // namespace
+
+long numberfile_firstrow(const char *text, long length, numberfile_field *out, long capacity,
+                         long *preselect) {
+    *preselect = 1;
+    const bool mark = length >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0;
+    reader<false> r{mark ? text + 3 : text, text + length, {mark ? text + 3 : text}, nullptr};
+    if (std::memchr(r.text, '\0', static_cast<size_t>(r.end - r.text))) return 0;
+    const char *line = r.first_line(r.text);
+    return r.semicolons(line) ? first_row<true>(r.text, r.end, line, out, capacity, preselect)
+                              : first_row<false>(r.text, r.end, line, out, capacity, preselect);
 }
 
 bool numberfile_scale_read(const char *text, numberfile_scale *out) {
@@ -547,6 +598,34 @@ int produce_export(void *ctx, vn_file_put put, void *putctx) {
 }
 
 }  // namespace
+
+vn_err tabledata_importchoices_of(const char *filename, vn_pathid path, tabledata_importchoices *out) {
+    *out = tabledata_importchoices{};
+    out->preselect = 1;
+    chars_guard text;
+    long length = 0;
+    if (vn_err err = sysfile_readbytes(filename, path, text.out(), &length); err != VN_ERR_NONE) return err;
+    if (const long channels = soundfile_channels(text.get(), length)) {
+        out->sound = true;
+        out->count = std::min(channels, kNumberfileRowFields);
+        for (long k = 1; k <= out->count; ++k)
+            std::snprintf(out->labels[k - 1], kImportChoiceLabel, "%ld", k);
+        return VN_ERR_NONE;
+    }
+    numberfile_field fields[kNumberfileRowFields];
+    const long n = numberfile_firstrow(text.get(), length, fields, kNumberfileRowFields, &out->preselect);
+    out->count = std::min(n, kNumberfileRowFields);
+    constexpr int kShown = 12;  // of a field's bytes; a longer one ends in "..."
+    for (long k = 1; k <= out->count; ++k) {
+        const numberfile_field &f = fields[k - 1];
+        char shown[kShownBytes];
+        show_word(shown, f.begin, std::min<long>(f.length, kShown));
+        for (size_t n = std::strlen(shown); f.length > kShown && n > 0 && shown[n - 1] == ' ';) shown[--n] = '\0';
+        std::snprintf(out->labels[k - 1], kImportChoiceLabel, "%ld: %s%s", k, shown,
+                      f.length > kShown ? "..." : "");
+    }
+    return VN_ERR_NONE;
+}
 
 vn_err tabledata_import(tabledata *x, vn_symbol *name, long column, vn_object *errobj,
                         const numberfile_scale *scale) {

@@ -49,6 +49,20 @@ bool numberfile_scale_read(const char *text, numberfile_scale *out);
 numberfile_parsed numberfile_parse(const char *text, long length, long column,
                                    const numberfile_scale *scale = nullptr);
 
+// A field of a row, inside the text.
+struct numberfile_field {
+    const char *begin;
+    long length;
+};
+// The most fields of a row that numberfile_firstrow hands back.
+constexpr long kNumberfileRowFields = 64;
+// The first row of data of text[0, length) as a column is read (the header, comments and blank
+// lines skipped; a quoted field's content): up to capacity of its fields into out, and the
+// column that fits best into *preselect (2 for the export's own `index,value` file and for a
+// headed index column, else 1). Answers the row's field count (0 for no row, or a NUL byte).
+long numberfile_firstrow(const char *text, long length, numberfile_field *out, long capacity,
+                         long *preselect);
+
 // `import`: the file by name on the search path (the empty symbol asks with a dialog), its
 // numbers (or column, from 1; 0 for all; each times scale when there is one) become the
 // table, resized to their count (at least 2). A sound file (soundfile.h) gives one value per
@@ -61,3 +75,17 @@ vn_err tabledata_import(tabledata *x, vn_symbol *name, long column, vn_object *e
 // each line ended by a line feed, written whole or not at all to filename in path.
 vn_err tabledata_export(tabledata *x, const char *filename, vn_pathid path, bool csv,
                         vn_object *errobj);
+
+// What Import... offers to choose from in a file: a sound file's channels, or the fields of a
+// plain-number file's first row (each label "K: FIELD", a long field cut short), and the one
+// to preselect (as numberfile_firstrow answers it; 1 for sound).
+constexpr long kImportChoiceLabel = 24;
+struct tabledata_importchoices {
+    bool sound;
+    long count;  // the choices; at most kNumberfileRowFields
+    long preselect;
+    char labels[kNumberfileRowFields][kImportChoiceLabel];
+};
+// The choices of the file (name in the folder of path, or absolute); an error, reporting
+// nothing, when the file cannot be read (import says why).
+vn_err tabledata_importchoices_of(const char *filename, vn_pathid path, tabledata_importchoices *out);

@@ -135,13 +135,15 @@ constexpr sf_count_t kBlock = 4096;
 
 }  // namespace
 
-bool soundfile_recognised(const char *bytes, long length) {
+bool soundfile_recognised(const char *bytes, long length) { return soundfile_channels(bytes, length) > 0; }
+
+long soundfile_channels(const char *bytes, long length) {
     memfile m;
     SF_INFO info;
     SNDFILE *f = open_read(m, bytes, length, &info);
-    if (!f) return false;
+    if (!f) return 0;
     sf_close(f);
-    return true;
+    return std::max(info.channels, 1);
 }
 
 numberfile_parsed soundfile_decode(const char *bytes, long length, long channel,

@@ -12,6 +12,8 @@
 
 // Whether bytes[0, length) are a sound file that libsndfile reads.
 bool soundfile_recognised(const char *bytes, long length);
+// The channel count of the sound file in bytes[0, length); 0 when it is none.
+long soundfile_channels(const char *bytes, long length);
 
 // Channel `channel` (from 1; 0 is 1) of the sound file in bytes[0, length): values and count as
 // numberfile_parse answers them, `saturated` counting floating-point samples beyond full scale.

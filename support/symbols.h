@@ -47,6 +47,8 @@ inline vn_symbol *empty_symbol() { return module_symbols()->s_nothing; }
     X(editbang, "editbang")                                                                    \
     X(selectionupdated, "selectionupdated")                                                    \
     X(historyupdated, "historyupdated")                                                        \
+    X(importmsg, "import")                                                                     \
+    X(importcolumn, "importcolumn")                                                            \
     /* classes, bindings and class data */                                                     \
     X(tabledata, "tabledata")                                                                  \
     X(tablewindow, "tablewindow")                                                              \

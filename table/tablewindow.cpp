@@ -260,6 +260,7 @@ void tablewindow_classinit() {
         reg_method_of<tablewindow_gettypelist, vn_gettypelist_fn>("gettypelist"),
         reg_method_of<tablewindow_getdefext, vn_getdefext_fn>("getdefext"),
         reg_method_of<tablewindow_open, tablewindow_open_fn>("open"),
+        reg_message_of<tablewindow_importcolumn>("importcolumn"),
     };
     reg_add_messages(c, methods);
 

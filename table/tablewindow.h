@@ -96,6 +96,9 @@ long tablewindow_sortdown(tablewindow *x, vn_symbol *command);
 // tablewindow_files.cpp, with "saveto" (the box's table as a table file).
 long tablewindow_import(tablewindow *x, vn_symbol *command);
 long tablewindow_canimport(tablewindow *x, vn_symbol *command);
+// The column (or channel) chosen for a file: `importcolumn FILE COLUMN` sends the view's
+// `import FILE COLUMN`.
+void tablewindow_importcolumn(tablewindow *x, vn_symbol *sel, long argc, vn_atom *argv);
 long tablewindow_export(tablewindow *x, vn_symbol *command);
 long tablewindow_exportpicture(tablewindow *x, vn_symbol *command);
 

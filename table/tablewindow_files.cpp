@@ -4,10 +4,12 @@
 // writes the box's table as a table file, which is how the host saves from the window.
 #include "table/tablewindow.h"
 
+#include "storage/numberfile.h"
 #include "storage/tabledata.h"
 #include "support/symbols.h"
 #include "view/grafel.h"
 
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
@@ -34,9 +36,39 @@ long tablewindow_canimport(tablewindow *x, vn_symbol *) {
 
 long tablewindow_import(tablewindow *x, vn_symbol *command) {
     if (!tablewindow_canimport(x, command)) return -1;
-    // Without a name the view asks for the file with the open dialog.
-    object_method_typed(x->view, command, 0, nullptr, nullptr);
+    char buf[VN_MAX_PATH_CHARS] = "";
+    vn_pathid path = 0;
+    vn_fourcc type = 0;
+    if (open_dialog(buf, &path, &type, nullptr, 0) != VN_ERR_NONE) return 0;
+    char full[VN_MAX_PATH_CHARS];
+    if (path_topathname(path, buf, full) != VN_ERR_NONE) {
+        object_error(&x->w_ob, "import: %s: the file's folder cannot be named", buf);
+        return 0;
+    }
+    vn_atom file;
+    atom_setsym(&file, gensym(full));
+    // A row of several fields, or a sound of several channels: the user says which to take,
+    // and the answer comes back as "importcolumn" (nothing comes once the window is gone).
+    // A file that cannot be read goes to the view all the same, which says why.
+    tabledata_importchoices choices;
+    if (tabledata_importchoices_of(full, 0, &choices) == VN_ERR_NONE && choices.count > 1) {
+        const char *labels[kNumberfileRowFields];
+        for (long i = 0; i < choices.count; ++i) labels[i] = choices.labels[i];
+        char question[VN_MAX_PATH_CHARS + 32];
+        std::snprintf(question, sizeof question, "Import which %s of %s?",
+                      choices.sound ? "channel" : "column", buf);
+        choice_dialog(&x->w_ob, question, choices.count, labels, choices.preselect,
+                      g_words.importcolumn, 1, &file);
+        return 0;
+    }
+    object_method_typed(x->view, command, 1, &file, nullptr);
     return 0;
+}
+
+void tablewindow_importcolumn(tablewindow *x, vn_symbol *, long argc, vn_atom *argv) {
+    if (argc != 2 || argv[0].a_type != VN_ATOM_SYM || argv[1].a_type != VN_ATOM_INT) return;
+    if (!tablewindow_canimport(x, nullptr)) return;
+    object_method_typed(x->view, g_words.importmsg, 2, argv, nullptr);
 }
 
 long tablewindow_export(tablewindow *x, vn_symbol *command) {

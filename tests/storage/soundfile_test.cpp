@@ -107,6 +107,12 @@ TEST_F(SoundFileTest, SamplesOfEverySizeComeInAsTheIntegersTheyAre) {
                   0) << what;
         const std::vector<int32_t> back = sox_samples(name);
         ASSERT_EQ(back, made) << what << ": sox writes what it was given";
+        // Import... asks for a channel of a file of several; the choices are its channels.
+        tabledata_importchoices choices;
+        ASSERT_EQ(tabledata_importchoices_of(name.c_str(), path_getdefault(), &choices), VN_ERR_NONE) << what;
+        EXPECT_TRUE(choices.sound) << what;
+        EXPECT_EQ(choices.count, c.channels) << what;
+        EXPECT_STREQ(choices.labels[c.channels - 1], std::to_string(c.channels).c_str()) << what;
         for (int ch = 1; ch <= c.channels; ++ch) {
             tabledata *x = store_with({7, 7});
             x->range = 55;

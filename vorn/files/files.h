@@ -37,6 +37,12 @@ using DialogAnswer = std::function<void(const std::string &file)>;
 using DialogLaterAsker = bool (*)(bool save, const std::string &suggested, vn_object *asker, DialogAnswer answer);
 void dialog_set_later_asker(DialogLaterAsker ask);  // null: every dialog waits
 bool dialog_ask_later(bool save, const std::string &suggested, DialogAnswer answer, vn_object *asker = nullptr);
+// The window's question for choice_dialog: shows the choices and calls answer with the one
+// taken (from 1) from the loop; false when no question can be shown. Null: none is shown.
+using ChoiceAnswer = std::function<void(long choice)>;
+using ChoiceLaterAsker = bool (*)(const std::string &text, const std::vector<std::string> &choices,
+                                  long preselect, vn_object *asker, ChoiceAnswer answer);
+void choice_set_later_asker(ChoiceLaterAsker ask);
 // Asks the waiting way: the queued answer; false when cancelled (or no one could answer),
 // else the chosen file, absolute.
 bool dialog_ask_now(bool save, const std::string &suggested, std::string &file);

@@ -3,6 +3,8 @@
 #include "vorn/files/files.h"
 #include "vorn/runtime/internal.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <optional>
 #include <filesystem>
@@ -40,7 +42,8 @@ std::unordered_set<std::string> &searched() {  // the folders of search(), to fi
 }
 struct Answer {
     bool cancel;
-    std::string file;  // absolute
+    std::string file;   // absolute
+    std::string given;  // as the script gave it: a number answers a choice
 };
 std::deque<Answer> &answers() {
     static auto *q = new std::deque<Answer>;
@@ -145,7 +148,7 @@ void path_add_search(const std::string &dir) {
 void dialog_queue_file(const std::string &file) {
     std::string f = file;
     if (f.empty() || f[0] != '/') f = path_default_folder() + "/" + f;
-    answers().push_back({false, fs::path(f).lexically_normal().string()});
+    answers().push_back({false, fs::path(f).lexically_normal().string(), file});
 }
 void dialog_queue_cancel() { answers().push_back({true, {}}); }
 void dialog_clear() { answers().clear(); }
@@ -163,6 +166,11 @@ std::string absolute_answer(const std::string &f) {
 }  // namespace
 
 void dialog_set_later_asker(DialogLaterAsker ask) { g_later = ask; }
+
+namespace {
+ChoiceLaterAsker g_choice_later = nullptr;
+}
+void choice_set_later_asker(ChoiceLaterAsker ask) { g_choice_later = ask; }
 
 bool dialog_ask_later(bool save, const std::string &suggested, DialogAnswer answer, vn_object *asker) {
     if (!g_later || !answers().empty()) return false;
@@ -321,6 +329,43 @@ VN_EXPORT vn_err saveasdialog_extended(char *name, vn_pathid *path, vn_fourcc *t
     if (!next_answer(file, true, name)) return VN_ERR_CANCELLED;
     if (vn_err e = dialog_settle_save(file, name, path); e != VN_ERR_NONE) return e;
     if (type) *type = numtypes > 0 && typelist ? typelist[0] : VN_FILETYPE_TEXT;
+    return VN_ERR_NONE;
+}
+
+VN_EXPORT vn_err choice_dialog(vn_object *x, const char *text, long count, const char *const *choices,
+                               long preselect, vn_symbol *sel, long argc, const vn_atom *argv) {
+    if (!x || !sel || count < 1 || !choices || argc < 0 || (argc > 0 && !argv)) return VN_ERR_BAD_ARG;
+    if (preselect < 1 || preselect > count) preselect = 1;
+    std::vector<std::string> labels;
+    for (long i = 0; i < count; ++i) labels.emplace_back(choices[i] ? choices[i] : "");
+    std::vector<vn_atom> args(argv, argv + argc);
+    args.emplace_back();
+    const uint64_t serial = object_serial(x);
+    auto send = [x, serial, sel, args](long k) mutable {
+        if (object_serial(x) != serial) return;  // freed while the user chose
+        atom_setlong(&args.back(), k);
+        object_method_typed(x, sel, static_cast<long>(args.size()), args.data(), nullptr);
+    };
+    auto &q = answers();
+    char *after = nullptr;
+    const long given = q.empty() || q.front().cancel ? 0 : std::strtol(q.front().given.c_str(), &after, 10);
+    if (!q.empty() && (q.front().cancel || (after && *after == '\0' && !q.front().given.empty()))) {
+        const bool cancel = q.front().cancel;
+        q.pop_front();
+        if (cancel) return VN_ERR_CANCELLED;
+        if (given < 1 || given > count) {
+            console_line(Level::error, x, "no choice %ld: the choices are 1 to %ld", given, count);
+            return VN_ERR_CANCELLED;
+        }
+        send(given);
+        return VN_ERR_NONE;
+    }
+    if (g_choice_later && q.empty()) {
+        if (g_choice_later(text ? text : "", labels, preselect, x, send)) return VN_ERR_NONE;
+        post("no question can be shown now: cancelled");
+        return VN_ERR_CANCELLED;
+    }
+    send(preselect);
     return VN_ERR_NONE;
 }
 

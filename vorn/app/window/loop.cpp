@@ -443,6 +443,7 @@ int windows_run(Script &run, std::FILE *script, const std::string &patcher_file)
     set_realtime(true);
     clipboard_use(&kSystemClipboard);
     dialog_set_later_asker(dialog_ask_in_window);
+    choice_set_later_asker(question_choose);
     drop_start();
     SDL_StartTextInput();
 
@@ -478,6 +479,7 @@ int windows_run(Script &run, std::FILE *script, const std::string &patcher_file)
     teardown();
     SDL_StopTextInput();
     drop_stop();
+    choice_set_later_asker(nullptr);
     dialog_set_later_asker(nullptr);
     clipboard_use(nullptr);
     set_realtime(false);

@@ -1,7 +1,8 @@
 // question.cpp: a question the host asks in a window ("Save changes to draw.vpat before
-// closing?") with a row of buttons, the first the default (Return), the last the one that
-// cancels (Escape); a button is also picked by a click or by its first letter. It does not
-// wait: the answer is handed over from the loop, and the rest of the program goes on.
+// closing?") with a row of buttons, the first the default (Return) unless another is chosen,
+// the last the one that cancels (Escape); a button is also picked by a click or by its first
+// letter. It does not wait: the answer is handed over from the loop, and the rest of the
+// program goes on. A module's choice_dialog asks the same way, with Cancel after its choices.
 #include "vorn/app/window/window.h"
 
 #include "vorn/graphics/graphics.h"
@@ -17,6 +18,7 @@ struct Question {
     std::string text;
     std::vector<std::string> buttons;
     int answer = -1;  // the button picked; -1 while waiting
+    int preselected = 0;  // the default
     std::function<void(int)> then;
 };
 std::unique_ptr<Question> g_question;
@@ -43,13 +45,16 @@ void pick(int i) {
 
 }  // namespace
 
-bool question_ask(Window &w, std::string text, std::vector<std::string> buttons, std::function<void(int)> then) {
+bool question_ask(Window &w, std::string text, std::vector<std::string> buttons, std::function<void(int)> then,
+                  int preselected) {
     if (g_question || buttons.empty() || dialog_showing(w)) return false;
+    if (preselected < 0 || preselected >= (int)buttons.size()) preselected = 0;
     g_question = std::make_unique<Question>();
     g_question->window = &w;
     g_question->text = std::move(text);
     g_question->buttons = std::move(buttons);
     g_question->then = std::move(then);
+    g_question->preselected = preselected;
     window_raise(w);
     w.dirty = true;
     return true;
@@ -66,7 +71,7 @@ void question_draw(Window &w, cairo_t *cr) {
     draw_text(cr, q.text, kLookTextSize, 8, top + 2, kQuestionTextHeight - 2, kLookText);
     for (size_t i = 0; i < rects.size(); ++i) {
         const vn_rect &r = rects[i];
-        bool first = i == 0;
+        bool first = (int)i == q.preselected;
         fill_rect(cr, kLookFrame, r.x, r.y, r.width, r.height);
         fill_rect(cr, first ? kLookLit : kLookWhite, r.x + 1, r.y + 1, r.width - 2, r.height - 2);
         draw_text(cr, q.buttons[i], kLookTextSize, r.x + kQuestionButtonPad, r.y, r.height, first ? kLookWhite : kLookText);
@@ -87,7 +92,7 @@ void question_event(const SDL_Event &e) {
     }
     if (e.type != SDL_KEYDOWN) return;
     SDL_Keycode k = e.key.keysym.sym;
-    if (k == SDLK_RETURN || k == SDLK_KP_ENTER) return pick(0);
+    if (k == SDLK_RETURN || k == SDLK_KP_ENTER) return pick(q.preselected);
     if (k == SDLK_ESCAPE) return pick((int)q.buttons.size() - 1);
     for (size_t i = 0; i < q.buttons.size(); ++i)
         if (k < 128 && std::tolower(q.buttons[i][0]) == std::tolower((int)k)) return pick((int)i);
@@ -108,6 +113,20 @@ void question_settle() {
     std::unique_ptr<Question> q = std::move(g_question);
     if (q->window) q->window->dirty = true;
     q->then(q->answer);
+}
+
+bool question_choose(const std::string &text, const std::vector<std::string> &choices, long preselect,
+                     vn_object *asker, ChoiceAnswer answer) {
+    // In the window of the object it asks for when that is on the screen, else the user's.
+    Window *w = asker ? window_of_object(asker) : nullptr;
+    if (!w || !w->shown) w = window_active();
+    if (!w || !w->shown) return false;
+    std::vector<std::string> buttons = choices;
+    buttons.emplace_back("Cancel");
+    const int count = (int)choices.size();
+    return question_ask(*w, text, std::move(buttons), [count, answer = std::move(answer)](int i) {
+        if (i < count) answer(i + 1);
+    }, (int)preselect - 1);
 }
 
 }  // namespace vorn

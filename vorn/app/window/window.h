@@ -244,7 +244,11 @@ void quit_asking();
 // Asks in the window without waiting: `then` gets the index of the button picked (the last
 // when cancelled, or when the window goes), from the loop. False when a question or a dialog
 // is up already.
-bool question_ask(Window &w, std::string text, std::vector<std::string> buttons, std::function<void(int)> then);
+bool question_ask(Window &w, std::string text, std::vector<std::string> buttons, std::function<void(int)> then,
+                  int preselected = 0);
+// choice_dialog's question (files.h), its choices then Cancel; false when none can be shown.
+bool question_choose(const std::string &text, const std::vector<std::string> &choices, long preselect,
+                     vn_object *asker, ChoiceAnswer answer);
 bool question_showing(const Window &w);
 void question_draw(Window &w, cairo_t *cr);
 // A key or a button press in the question's window.
