@@ -214,6 +214,41 @@ xdotool type --delay 20 three.txt
 xdotool key Return
 expect "Import...: the chosen file's values" 'attr t size' "t.size: 3"
 expect "Import...: its first value" 'send t 0' "t.0: 5"
+
+# [ Import... of a file whose rows have several fields asks in the editor which to take ]
+# pandas' series with its index: "1: 0", "2: 3.5", then Cancel; Return takes the values (2).
+printf ',0\n0,3.5\n1,-7\n2,12\n' >"$work/series.csv"
+import_series() {
+  echo "menu t import" >&5
+  await prompt_up || fail "Import... $1: no prompt"
+  xdotool windowfocus --sync "$editor"
+  xdotool type --delay 20 series.csv
+  xdotool key Return
+  await question_up "$editor" || fail "Import... $1: no column question"
+}
+import_series "by key"
+import -window "$editor" "$work/column_question.png"
+check "standard input answers while the column is asked for" "$(ask 'time' 'time:' | cut -d' ' -f1)" "time:"
+xdotool windowfocus --sync "$editor" key 1
+await question_gone "$editor" || fail "the key 1 leaves the column question up"
+expect "Import...: column 1 by its key" 'send t 2' "t.0: 2"
+import_series "by Return"
+xdotool windowfocus --sync "$editor" key Return
+expect "Import...: Return takes the preselected column" 'send t 1' "t.0: -7"
+echo "menu t undo" >&5
+expect "one import is one undo step: column 1 back" 'send t 1' "t.0: 1"
+import_series "cancelled"
+xdotool windowfocus --sync "$editor" key Escape
+await question_gone "$editor" || fail "Escape leaves the column question up"
+expect "a cancelled column question imports nothing" 'send t 1' "t.0: 1"
+# The editor closed while it asks: the question goes with it, and the answer is never sent.
+import_series "then closed"
+echo "window t close" >&5
+expect "the editor closed while asking" 'window t' "t.window: none"
+check "and the run goes on" "$(ask 'time' 'time:' | cut -d' ' -f1)" "time:"
+expect "nothing imported into the table" 'attr t size' "t.size: 3"
+echo "send t open" >&5
+editor=$(timeout 10 xdotool search --sync --onlyvisible --name '^foo$' | head -1)
 xdotool windowfocus --sync "$editor" key ctrl+w
 expect "the editor closed" 'window t' "t.window: none"
 # import with no name asks in the patcher window of its box.
