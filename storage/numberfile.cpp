@@ -350,8 +350,10 @@ struct reader {
     }
 
     // The fields of the first row with data from p on (comment and blank lines skipped), as a
-    // column is read: the first `capacity` of them into out; answers how many the row has.
-    long row_fields(const char *p, field *out, long capacity) const {
+    // column is read: the first `capacity` of them into out; answers how many the row has,
+    // and in *after where the text goes on past the row.
+    long row_fields(const char *p, field *out, long capacity, const char **after) const {
+        *after = end;
         for (;;) {
             if (may_begin_comment(p)) p = past_comments(p);
             p = trim_front(p, end);
@@ -366,7 +368,10 @@ struct reader {
             if (n < capacity) out[n] = f;
             ++n;
             p = f.next;
-            if (p >= end || *p == '\n') return n;
+            if (p >= end || *p == '\n') {
+                *after = p < end ? p + 1 : end;
+                return n;
+            }
         }
     }
 
@@ -457,12 +462,14 @@ namespace {
 
 template <bool Comma>
 long first_row(const char *text, const char *end, const char *line, numberfile_field *out,
-               long capacity, long *preselect) {
+               long capacity, long *preselect, bool *more) {
     reader<Comma> r{text, end, {text}, nullptr};
     // The export's own file and a headed index column (pandas) have their values second.
     *preselect = r.export_header(line) || r.empty_first_field(line, r.line_end(line, end)) ? 2 : 1;
     field fields[kNumberfileRowFields];
-    const long n = r.row_fields(r.past_header(line), fields, std::min(capacity, kNumberfileRowFields));
+    const char *after = end;
+    const long n = r.row_fields(r.past_header(line), fields, std::min(capacity, kNumberfileRowFields), &after);
+    *more = r.first_line(after) < end;
     for (long i = 0; i < std::min(n, std::min(capacity, kNumberfileRowFields)); ++i)
         out[i] = {fields[i].begin, fields[i].end - fields[i].begin};
     if (*preselect > n) *preselect = 1;
@@ -472,14 +479,15 @@ long first_row(const char *text, const char *end, const char *line, numberfile_f
 }  // namespace
 
 long numberfile_firstrow(const char *text, long length, numberfile_field *out, long capacity,
-                         long *preselect) {
+                         long *preselect, bool *more) {
     *preselect = 1;
+    *more = false;
     const bool mark = length >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0;
     reader<false> r{mark ? text + 3 : text, text + length, {mark ? text + 3 : text}, nullptr};
     if (std::memchr(r.text, '\0', static_cast<size_t>(r.end - r.text))) return 0;
     const char *line = r.first_line(r.text);
-    return r.semicolons(line) ? first_row<true>(r.text, r.end, line, out, capacity, preselect)
-                              : first_row<false>(r.text, r.end, line, out, capacity, preselect);
+    return r.semicolons(line) ? first_row<true>(r.text, r.end, line, out, capacity, preselect, more)
+                              : first_row<false>(r.text, r.end, line, out, capacity, preselect, more);
 }
 
 bool numberfile_scale_read(const char *text, numberfile_scale *out) {
@@ -613,8 +621,10 @@ vn_err tabledata_importchoices_of(const char *filename, vn_pathid path, tabledat
         return VN_ERR_NONE;
     }
     numberfile_field fields[kNumberfileRowFields];
-    const long n = numberfile_firstrow(text.get(), length, fields, kNumberfileRowFields, &out->preselect);
-    out->count = std::min(n, kNumberfileRowFields);
+    bool more = false;
+    const long n = numberfile_firstrow(text.get(), length, fields, kNumberfileRowFields, &out->preselect, &more);
+    // Numbers on one line alone are a list, not a row of columns: nothing to choose.
+    out->count = more ? std::min(n, kNumberfileRowFields) : std::min(n, 1L);
     constexpr int kShown = 12;  // of a field's bytes; a longer one ends in "..."
     for (long k = 1; k <= out->count; ++k) {
         const numberfile_field &f = fields[k - 1];

@@ -59,9 +59,10 @@ constexpr long kNumberfileRowFields = 64;
 // The first row of data of text[0, length) as a column is read (the header, comments and blank
 // lines skipped; a quoted field's content): up to capacity of its fields into out, and the
 // column that fits best into *preselect (2 for the export's own `index,value` file and for a
-// headed index column, else 1). Answers the row's field count (0 for no row, or a NUL byte).
+// headed index column, else 1), and into *more whether rows of data follow it. Answers the
+// row's field count (0 for no row, or a NUL byte).
 long numberfile_firstrow(const char *text, long length, numberfile_field *out, long capacity,
-                         long *preselect);
+                         long *preselect, bool *more);
 
 // `import`: the file by name on the search path (the empty symbol asks with a dialog), its
 // numbers (or column, from 1; 0 for all; each times scale when there is one) become the
@@ -77,8 +78,9 @@ vn_err tabledata_export(tabledata *x, const char *filename, vn_pathid path, bool
                         vn_object *errobj);
 
 // What Import... offers to choose from in a file: a sound file's channels, or the fields of a
-// plain-number file's first row (each label "K: FIELD", a long field cut short), and the one
-// to preselect (as numberfile_firstrow answers it; 1 for sound).
+// plain-number file's first row (each label "K: FIELD", a long field cut short) when more rows
+// follow it (numbers on one line alone are no columns), and the one to preselect (as
+// numberfile_firstrow answers it; 1 for sound).
 constexpr long kImportChoiceLabel = 24;
 struct tabledata_importchoices {
     bool sound;

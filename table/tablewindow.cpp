@@ -260,7 +260,9 @@ void tablewindow_classinit() {
         reg_method_of<tablewindow_gettypelist, vn_gettypelist_fn>("gettypelist"),
         reg_method_of<tablewindow_getdefext, vn_getdefext_fn>("getdefext"),
         reg_method_of<tablewindow_open, tablewindow_open_fn>("open"),
-        reg_message_of<tablewindow_importcolumn>("importcolumn"),
+        reg_message_of<tablewindow_importcolumn>(
+            "importcolumn", "importcolumn FILE COLUMN: imports that column (or channel) of the file "
+                            "into the view, as Import... asks"),
     };
     reg_add_messages(c, methods);
 

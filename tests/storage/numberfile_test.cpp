@@ -338,34 +338,40 @@ TEST(NumberFileParse, FirstRowListsTheFieldsAColumnReads) {
         std::string text;
         std::vector<std::string> fields;
         long preselect;
+        bool more;  // rows follow
     } cases[] = {
-        {"index,value\n0,5\n1,6\n", {"0", "5"}, 2},                 // the export's own file
-        {",0\n0,3.5\n1,4\n", {"0", "3.5"}, 2},                      // pandas: a headed index column
-        {"# a b\n\n1.5e+00 2.5e+01\n", {"1.5e+00", "2.5e+01"}, 1},  // numpy: a comment first
-        {"\xEF\xBB\xBFtime;left\n\"0,5\" ; 1,25\n", {"0,5", "1,25"}, 1},  // quotes, decimal commas
-        {"1\t\t3\r\n", {"1", "", "3"}, 1},                          // an empty field is a field
-        {"a,b\n; sox's comment\n7, \"x, y\" ,9\n", {"7", "x, y", "9"}, 1},
-        {"5\n6\n", {"5"}, 1},
-        {"index,value\n", {}, 1},  // a header alone: no row, nothing to preselect
-        {"", {}, 1},
-        {std::string("1 2\n\0 3\n", 8), {}, 1},  // a NUL refuses the file, as import does
+        {"index,value\n0,5\n1,6\n", {"0", "5"}, 2, true},                 // the export's own file
+        {",0\n0,3.5\n1,4\n", {"0", "3.5"}, 2, true},                      // pandas: a headed index
+        {"# a b\n\n1.5e+00 2.5e+01\n", {"1.5e+00", "2.5e+01"}, 1, false},  // numpy: a comment first
+        {"\xEF\xBB\xBFtime;left\n\"0,5\" ; 1,25\n\n# end\n", {"0,5", "1,25"}, 1, false},  // quotes, 0,5
+        {"1\t\t3\r\n4\t5\t6", {"1", "", "3"}, 1, true},                    // an empty field is a field
+        {"a,b\n; sox's comment\n7, \"x, y\" ,9\n", {"7", "x, y", "9"}, 1, false},
+        {"5\n6\n", {"5"}, 1, true},
+        {"index,value\n", {}, 1, false},  // a header alone: no row, nothing to preselect
+        {"", {}, 1, false},
+        {std::string("1 2\n\0 3\n", 8), {}, 1, false},  // a NUL refuses the file, as import does
     };
     for (const Case &c : cases) {
         numberfile_field out[kNumberfileRowFields];
         long preselect = 0;
-        const long n = numberfile_firstrow(c.text.c_str(), long(c.text.size()), out, kNumberfileRowFields, &preselect);
+        bool more = !c.more;
+        const long n = numberfile_firstrow(c.text.c_str(), long(c.text.size()), out, kNumberfileRowFields,
+                                           &preselect, &more);
         std::vector<std::string> got;
         for (long i = 0; i < n; ++i) got.emplace_back(out[i].begin, size_t(out[i].length));
         EXPECT_EQ(got, c.fields) << c.text;
         EXPECT_EQ(preselect, c.preselect) << c.text;
+        EXPECT_EQ(more, c.more) << c.text;
     }
     // A row longer than what is asked for answers its whole count, the first fields filled.
     std::string wide;
     for (int i = 1; i <= 100; ++i) wide += std::to_string(i) + (i < 100 ? "," : "\n");
     numberfile_field three[3];
     long preselect = 0;
-    EXPECT_EQ(numberfile_firstrow(wide.c_str(), long(wide.size()), three, 3, &preselect), 100);
+    bool more = true;
+    EXPECT_EQ(numberfile_firstrow(wide.c_str(), long(wide.size()), three, 3, &preselect, &more), 100);
     EXPECT_EQ(std::string(three[2].begin, size_t(three[2].length)), "3");
+    EXPECT_FALSE(more);
 }
 
 TEST_F(NumberFileTest, ImportChoicesLabelTheFirstRow) {
@@ -378,9 +384,13 @@ TEST_F(NumberFileTest, ImportChoicesLabelTheFirstRow) {
     EXPECT_STREQ(c.labels[0], "1: 0");
     EXPECT_STREQ(c.labels[1], "2: -3.5");
     EXPECT_EQ(c.preselect, 2);
-    write_text_file("nf_choices.csv", "1,\"a very long field of words\"\n");
+    write_text_file("nf_choices.csv", "1,\"a very long field of words\"\n2,x\n");
     ASSERT_EQ(tabledata_importchoices_of("nf_choices.csv", path_getdefault(), &c), VN_ERR_NONE);
     EXPECT_STREQ(c.labels[1], "2: a very long...");
+    // Numbers on one line alone are a list: nothing to choose.
+    write_text_file("nf_choices.csv", "5 6 7\n\n");
+    ASSERT_EQ(tabledata_importchoices_of("nf_choices.csv", path_getdefault(), &c), VN_ERR_NONE);
+    EXPECT_EQ(c.count, 1);
     EXPECT_EQ(tabledata_importchoices_of("nf_no_such.csv", path_getdefault(), &c), VN_ERR_NOT_FOUND);
     EXPECT_TRUE(console.lines.empty()) << console.all();
 }

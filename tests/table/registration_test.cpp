@@ -62,12 +62,13 @@ TEST(TableRegistration, EditorWindowMethodsAndCommandsInOrder) {
     EXPECT_EQ(class_findbyname(module_symbols()->s_box, gensym("tablewindow")), nullptr);
     const std::vector<std::string> methods = {"notify",  "attachtable", "updatecommand",
                                               "saveto",  "getdeftype",  "gettypelist",
-                                              "getdefext", "open"};
+                                              "getdefext", "open", "importcolumn"};
     std::vector<std::string> got;
     for (vn_symbol *s : vorn::class_method_names(g_tablewindow_class)) {
         got.push_back(s->s_name);
-        EXPECT_EQ(vorn::class_method_forms(g_tablewindow_class, s), std::vector<int>{VN_ARG_CANT})
-            << s->s_name;
+        // The answer to Import...'s question comes as a message, as the host sends it.
+        const int form = std::string(s->s_name) == "importcolumn" ? VN_ARG_GIMME : VN_ARG_CANT;
+        EXPECT_EQ(vorn::class_method_forms(g_tablewindow_class, s), std::vector<int>{form}) << s->s_name;
     }
     EXPECT_EQ(got, methods);
     const std::vector<std::string> commands = {
