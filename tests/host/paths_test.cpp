@@ -200,6 +200,97 @@ TEST_F(Paths, APromptThatCannotWaitHasItsMessageSentAgainWithTheAnswer) {
     object_free(x);
 }
 
+namespace choice {
+struct Asked {
+    std::string text;
+    std::vector<std::string> choices;
+    long preselect = 0;
+    vn_object *asker = nullptr;
+    vorn::ChoiceAnswer answer;
+};
+std::vector<Asked> g_asked;
+bool g_can_show = true;
+bool ask_later(const std::string &text, const std::vector<std::string> &choices, long preselect,
+               vn_object *asker, vorn::ChoiceAnswer answer) {
+    if (!g_can_show) return false;
+    g_asked.push_back({text, choices, preselect, asker, std::move(answer)});
+    return true;
+}
+std::vector<std::string> g_log;
+void m_chosen(vn_object *, vn_symbol *sel, long argc, vn_atom *argv) {
+    g_log.push_back(std::string(sel->s_name) + " " + vorn::atoms_to_text(argc, argv));
+}
+vn_class *chooser_class() {
+    static vn_class *c = [] {
+        vn_class *k = vorn::class_make("chooser", nullptr, nullptr, sizeof(vn_object));
+        class_addmethod(k, reinterpret_cast<vn_method>(m_chosen), "chosen", VN_ARG_GIMME, VN_ARG_END);
+        return k;
+    }();
+    return c;
+}
+}  // namespace choice
+
+// A choice is answered by a message to its asker, with the asker's atoms then the choice:
+// from the queue (a number, or a cancel) when no one can be asked, else later from the window;
+// an asker freed meanwhile is sent nothing.
+TEST_F(Paths, AChoiceIsAnsweredByAMessageToItsAsker) {
+    using namespace choice;
+    ConsoleCapture console;
+    vn_object *x = object_alloc(chooser_class());
+    vn_object *gone = object_alloc(chooser_class());
+    const char *labels[] = {"1: 0", "2: 3.5", "3: x"};
+    vn_atom file = A("f.csv");
+    vn_symbol *chosen = gensym("chosen");
+
+    // Headless: the queue's number, a cancel, a number beyond the choices; the default when
+    // nothing is queued; a file name is left queued for the file dialog it belongs to.
+    vorn::dialog_queue_file("3");
+    EXPECT_EQ(choice_dialog(x, "which?", 3, labels, 2, chosen, 1, &file), VN_ERR_NONE);
+    vorn::dialog_queue_cancel();
+    EXPECT_EQ(choice_dialog(x, "which?", 3, labels, 2, chosen, 1, &file), VN_ERR_CANCELLED);
+    vorn::dialog_queue_file("4");
+    EXPECT_EQ(choice_dialog(x, "which?", 3, labels, 2, chosen, 1, &file), VN_ERR_CANCELLED);
+    EXPECT_EQ(choice_dialog(x, "which?", 3, labels, 2, chosen, 1, &file), VN_ERR_NONE);
+    vorn::dialog_queue_file("only_home.txt");
+    EXPECT_EQ(choice_dialog(x, "which?", 3, labels, 9, chosen, 0, nullptr), VN_ERR_NONE);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"chosen f.csv 3", "chosen f.csv 2", "chosen 1"}));
+    EXPECT_TRUE(console.has("error chooser: no choice 4: the choices are 1 to 3")) << console.all();
+    char name[VN_MAX_PATH_CHARS] = "";
+    vn_pathid path = 0;
+    vn_fourcc type = 0;
+    EXPECT_EQ(open_dialog(name, &path, &type, nullptr, 0), VN_ERR_NONE);
+    EXPECT_STREQ(name, "only_home.txt");
+    EXPECT_EQ(choice_dialog(x, "which?", 0, labels, 1, chosen, 0, nullptr), VN_ERR_BAD_ARG);
+    EXPECT_EQ(choice_dialog(x, "which?", 3, labels, 1, nullptr, 0, nullptr), VN_ERR_BAD_ARG);
+
+    // In windows: asked, and answered later; the asker's atoms were copied.
+    g_log.clear();
+    vorn::choice_set_later_asker(ask_later);
+    {
+        vn_atom mine[1] = {A("g.csv")};
+        EXPECT_EQ(choice_dialog(x, "which?", 3, labels, 2, chosen, 1, mine), VN_ERR_NONE);
+        mine[0] = A(99);
+    }
+    EXPECT_EQ(choice_dialog(gone, "which?", 2, labels, 1, chosen, 0, nullptr), VN_ERR_NONE);
+    ASSERT_EQ(g_asked.size(), 2u);
+    EXPECT_EQ(g_asked[0].text, "which?");
+    EXPECT_EQ(g_asked[0].choices, (std::vector<std::string>{"1: 0", "2: 3.5", "3: x"}));
+    EXPECT_EQ(g_asked[0].preselect, 2);
+    EXPECT_EQ(g_asked[0].asker, x);
+    EXPECT_TRUE(g_log.empty());
+    object_free(gone);
+    g_asked[1].answer(1);  // freed: nothing is sent
+    g_asked[0].answer(3);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"chosen g.csv 3"}));
+    // No question can be shown now: cancelled, said on the console.
+    g_can_show = false;
+    EXPECT_EQ(choice_dialog(x, "which?", 3, labels, 2, chosen, 0, nullptr), VN_ERR_CANCELLED);
+    EXPECT_TRUE(console.has("post: no question can be shown now: cancelled")) << console.all();
+    g_can_show = true;
+    vorn::choice_set_later_asker(nullptr);
+    object_free(x);
+}
+
 // A folder that is not there is said and kept in the search path: a file put there later is
 // found. A folder given twice is searched once.
 TEST_F(Paths, MissingFoldersAreSaidAndKept) {
