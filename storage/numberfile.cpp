@@ -617,7 +617,7 @@ vn_err tabledata_importchoices_of(const char *filename, vn_pathid path, tabledat
         out->sound = true;
         out->count = std::min(channels, kNumberfileRowFields);
         for (long k = 1; k <= out->count; ++k)
-            std::snprintf(out->labels[k - 1], kImportChoiceLabel, "%ld", k);
+            std::snprintf(out->labels[k - 1], kImportChoiceLabel, "%d", static_cast<int>(k));
         return VN_ERR_NONE;
     }
     numberfile_field fields[kNumberfileRowFields];
@@ -631,7 +631,7 @@ vn_err tabledata_importchoices_of(const char *filename, vn_pathid path, tabledat
         char shown[kShownBytes];
         show_word(shown, f.begin, std::min<long>(f.length, kShown));
         for (size_t n = std::strlen(shown); f.length > kShown && n > 0 && shown[n - 1] == ' ';) shown[--n] = '\0';
-        std::snprintf(out->labels[k - 1], kImportChoiceLabel, "%ld: %s%s", k, shown,
+        std::snprintf(out->labels[k - 1], kImportChoiceLabel, "%d: %.12s%s", static_cast<int>(k), shown,
                       f.length > kShown ? "..." : "");
     }
     return VN_ERR_NONE;

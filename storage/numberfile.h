@@ -81,7 +81,7 @@ vn_err tabledata_export(tabledata *x, const char *filename, vn_pathid path, bool
 // plain-number file's first row (each label "K: FIELD", a long field cut short) when more rows
 // follow it (numbers on one line alone are no columns), and the one to preselect (as
 // numberfile_firstrow answers it; 1 for sound).
-constexpr long kImportChoiceLabel = 24;
+constexpr long kImportChoiceLabel = 48;
 struct tabledata_importchoices {
     bool sound;
     long count;  // the choices; at most kNumberfileRowFields

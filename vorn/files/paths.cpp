@@ -150,7 +150,7 @@ void dialog_queue_file(const std::string &file) {
     if (f.empty() || f[0] != '/') f = path_default_folder() + "/" + f;
     answers().push_back({false, fs::path(f).lexically_normal().string(), file});
 }
-void dialog_queue_cancel() { answers().push_back({true, {}}); }
+void dialog_queue_cancel() { answers().push_back({true, {}, {}}); }
 void dialog_clear() { answers().clear(); }
 
 namespace {
