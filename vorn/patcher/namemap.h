@@ -56,6 +56,13 @@ class NameMap {
         }
     }
     size_t size() const { return used_; }
+    // Room for n names without growing: a patcher being opened knows how many boxes it has,
+    // and a map grown by doubling would move every name it held, out of the caches, each time.
+    void reserve(size_t n) {
+        size_t want = 64;
+        while (want < (n + gone_ + 1) * 2) want *= 2;
+        if (want > slots_.size()) resize(want);
+    }
 
   private:
     enum : uint8_t { kEmpty, kUsed, kGone };
@@ -86,8 +93,8 @@ class NameMap {
         ++used_;
     }
     // Twice the room when it is mostly names; the same room, without the marks, when not.
-    void regrow() {
-        size_t n = slots_.empty() ? 64 : used_ * 4 >= slots_.size() ? slots_.size() * 2 : slots_.size();
+    void regrow() { resize(slots_.empty() ? 64 : used_ * 4 >= slots_.size() ? slots_.size() * 2 : slots_.size()); }
+    void resize(size_t n) {
         std::vector<Slot> old(n);
         old.swap(slots_);
         mask_ = n - 1;

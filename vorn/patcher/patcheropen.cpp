@@ -201,6 +201,7 @@ Patcher *patcher_open(const std::string &path, const std::string &shown) {
         // Each box's part of the document goes once the box is made, so the objects of the
         // boxes after it take its memory: a large patcher stays within what the caches hold.
         json &boxes = root["patcher"]["boxes"];
+        ld.ids.reserve(boxes.size());
         for (size_t i = 0; i < boxes.size(); i++) {
             json item = std::move(boxes[i]);
             ld.box(item, i);
