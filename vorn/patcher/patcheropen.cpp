@@ -202,6 +202,9 @@ Patcher *patcher_open(const std::string &path, const std::string &shown) {
         // boxes after it take its memory: a large patcher stays within what the caches hold.
         json &boxes = root["patcher"]["boxes"];
         ld.ids.reserve(boxes.size());
+        // Boxes of a saved patcher are mostly named (scripts reach them so): room for a name
+        // each, so the index of names too fills without moving what it holds.
+        if (ld.p->names.size() == 0) ld.p->names.reserve(boxes.size());
         for (size_t i = 0; i < boxes.size(); i++) {
             json item = std::move(boxes[i]);
             ld.box(item, i);
