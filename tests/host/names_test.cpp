@@ -34,6 +34,18 @@ TEST(NameMap, EachNameFindsItsBoxThroughRemovalsAndGrowth) {
         check();
         for (long i = 4000; i < 4100; ++i) EXPECT_EQ(names.find("b" + std::to_string(i)), nullptr);
     }
+    // Room made over the marks of removed names, and smaller than the map already is: every
+    // name still answers, and new ones go in beside them.
+    names.reserve(20000);
+    names.reserve(10);
+    check();
+    for (long i = 4000; i < 4100; ++i) {
+        std::string n = "b" + std::to_string(i);
+        EXPECT_TRUE(names.add(n, box(i)));
+        EXPECT_FALSE(names.add(n, box(i + 1)));
+        want[n] = box(i);
+    }
+    check();
     names.set("", box(7));  // the empty name is a name like any other here
     EXPECT_EQ(names.find(""), box(7));
 }
