@@ -194,10 +194,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         // row of samples (255 / 15) from the whole picture, as the host's own redraw of that
         // window would. Their pixels are those that the pictures without them differ in: the
         // preview gone (the marker under the pointer kept), and the style's line, the one
-        // shape in the point colour (the styles draw no shadows), made clear.
+        // shape in the point colour (the styles draw no shadows), made clear. The style draws
+        // a line only where each element has a column of its own (no more elements than the
+        // box is wide); columns of many elements are upright fills.
         std::vector<uint32_t> whole_bare, part_bare;
         const bool preview = x->hover && (x->tool == GRAFEL_TOOL_LINE || (x->tool == GRAFEL_TOOL_PENCIL && x->linepreview));
-        const bool lines = x->drawstyle == GRAFEL_STYLE_LINES;
+        const bool lines = x->drawstyle == GRAFEL_STYLE_LINES && !(double(d->size) > w);
         if (preview || lines) {
             const auto tool = x->tool;
             const auto linepreview = x->linepreview;
