@@ -188,21 +188,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         const std::vector<uint32_t> whole = painted(box->inner, pv, wholew, wholeh, 0, 0, w, h);
         const std::vector<uint32_t> part = painted(box->inner, pv, ww, wh, left, top, w, h);
         const int tolerance = x->zoomx == 1.0 && x->zoomy == 1.0 ? 0 : 2;
-        // The preview line is the one slanted edge: the host's rasterizer samples an edge in
-        // rows of 1/15 pixel and starts them where the edge enters the surface, so where a
-        // window cuts the line its pixels may differ by one row of samples (255 / 15) from
-        // the whole picture, as the host's own redraw of that window would. Its pixels are
-        // those that the pictures without it (the marker under the pointer kept) differ in.
+        // The preview line and the Lines style's line are the slanted edges: the host's
+        // rasterizer samples an edge in rows of 1/15 pixel and starts them where the edge
+        // enters the surface, so where a window cuts such a line its pixels may differ by one
+        // row of samples (255 / 15) from the whole picture, as the host's own redraw of that
+        // window would. Their pixels are those that the pictures without them differ in: the
+        // preview gone (the marker under the pointer kept), and the style's line, the one
+        // shape in the point colour (the styles draw no shadows), made clear. The style draws
+        // a line only where each element has a column of its own (no more elements than the
+        // box is wide); columns of many elements are upright fills.
         std::vector<uint32_t> whole_bare, part_bare;
-        if (x->hover && (x->tool == GRAFEL_TOOL_LINE || (x->tool == GRAFEL_TOOL_PENCIL && x->linepreview))) {
+        const bool preview = x->hover && (x->tool == GRAFEL_TOOL_LINE || (x->tool == GRAFEL_TOOL_PENCIL && x->linepreview));
+        const bool lines = x->drawstyle == GRAFEL_STYLE_LINES && !(double(d->size) > w);
+        if (preview || lines) {
             const auto tool = x->tool;
             const auto linepreview = x->linepreview;
-            x->tool = GRAFEL_TOOL_PENCIL;
-            x->linepreview = 0;
+            vn_rgba point{};
+            object_attr_getjrgba(box->inner, gensym("pointcolor"), &point);
+            if (preview) {
+                x->tool = GRAFEL_TOOL_PENCIL;
+                x->linepreview = 0;
+            }
+            const vn_rgba clear{point.red, point.green, point.blue, 0.0};
+            if (lines) object_attr_setjrgba(box->inner, gensym("pointcolor"), &clear);
             whole_bare = painted(box->inner, pv, wholew, wholeh, 0, 0, w, h);
             part_bare = painted(box->inner, pv, ww, wh, left, top, w, h);
             x->tool = tool;
             x->linepreview = linepreview;
+            if (lines) object_attr_setjrgba(box->inner, gensym("pointcolor"), &point);
         }
         for (int py = 0; py < wh && py + top < int(h); ++py)
             for (int px = 0; px < ww && px + left < int(w); ++px) {
