@@ -62,12 +62,18 @@ struct ColumnSource {
     }
 };
 
-// A polyline in the layer's pixels, each segment cut to within kReach of the layer (what lies
-// beyond shows nothing, and the host cannot draw it), stroked once.
+// How far beyond a layer a line's segments reach once cut. Nearer than fills may: the host
+// strokes a long segment through fixed-point slopes, and a nearly upright one that runs some
+// 65,000 pixels out lands a whole pixel aside in a small layer, so that a window showing part
+// of a view would show the line where its whole picture does not.
+constexpr double kLineReach = 4096;
+
+// A polyline in the layer's pixels, each segment cut to within kLineReach of the layer (what
+// lies beyond shows nothing), stroked once.
 class CutLine {
 public:
     CutLine(vn_graphics *g, double sw, double sh)
-        : g_(g), l_(-kReach), t_(-kReach), r_(sw + kReach), b_(sh + kReach) {}
+        : g_(g), l_(-kLineReach), t_(-kLineReach), r_(sw + kLineReach), b_(sh + kLineReach) {}
     // The next point of the line, in view units through the context's transform.
     void to(double x, double y) {
         jgraphics_user_to_device(g_, &x, &y);

@@ -5,6 +5,7 @@
 
 #include "vorn/runtime/runtime.h"
 
+#include <array>
 #include <random>
 #include <string>
 
@@ -113,6 +114,24 @@ TEST(PaintPart, WhatShowsIsThatPartOfTheWholePicture) {
         EXPECT_EQ(differ, 0);
         EXPECT_GT(shown, 0);
         EXPECT_EQ(line > 0, c.preview);
+    }
+}
+
+// A line of the Lines style from a value far below the view (tens of millions of pixels out)
+// up to one inside it runs nearly upright; cut where it leaves the reach, it lands in the
+// window's last row where the whole picture has it, not a pixel aside.
+TEST(PaintPart, ASteepLineFromFarOutsideLandsWhereTheWholePictureHasIt) {
+    View v(grafel_args(10.5, 95, "@size 5 @range 2257 @signed 1 @drawstyle 2"));
+    const int32_t values[5] = {0, INT32_MIN, INT32_MIN, INT32_MIN, 35};
+    for (int i = 0; i < 5; ++i) v.store()->values[i] = values[i];
+    const Picture whole = paint_at(v, 11, 95, 0, 0);
+    for (const auto &[ww, wh, left, top] : {std::array<int, 4>{5, 1, 4, 94}, {7, 1, 4, 94}, {6, 3, 5, 92}}) {
+        SCOPED_TRACE(testing::Message() << ww << " by " << wh << " at " << left << ", " << top);
+        const Picture part = paint_at(v, ww, wh, -left, -top);
+        for (int y = 0; y < wh; ++y)
+            for (int px = 0; px < ww && px + left < 11; ++px)
+                EXPECT_LE(testpic::channel_difference(part.at(px, y), whole.at(px + left, y + top)), kSlantedEdge)
+                    << px + left << ", " << y + top;
     }
 }
 
