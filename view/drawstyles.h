@@ -143,6 +143,20 @@ struct StylePaint {
     double mid(double v) const { return grafel_value_to_y(f, v) - ph * 0.5; }
 };
 
+// A column's rectangle from top to top + h: added to the path, answering true, where it lies
+// within the host's reach; else filled at once, cut there.
+inline bool column_rect(const StylePaint &s, double x, double top, double w, double h) {
+    Reach reach;
+    reach.add(s.g, x, top);
+    reach.add(s.g, x + w, top + h);
+    if (!reach.within(s.sw, s.sh)) {
+        fill_rect(s.g, x, top, w, h, s.sw, s.sh);
+        return false;
+    }
+    jgraphics_rectangle(s.g, x, top, w, h);
+    return true;
+}
+
 // Bars: each column filled from its value to the band of value 0 (the bottom edge of an
 // unsigned view, the zero line of a signed one), over the whole extent of its values; every
 // bar in one path and one fill where it lies within reach, else cut.
@@ -152,15 +166,7 @@ void paint_bars(const StylePaint &s, Columns &columns) {
     bool any = false;
     columns([&](const Column &c) {
         const double top = std::min(s.y(c.hi) - s.ph, top0), bottom = std::max(s.y(c.lo), bottom0);
-        Reach reach;
-        reach.add(s.g, c.x, top);
-        reach.add(s.g, c.x + c.w, bottom);
-        if (reach.within(s.sw, s.sh)) {
-            jgraphics_rectangle(s.g, c.x, top, c.w, bottom - top);
-            any = true;
-        } else {
-            fill_rect(s.g, c.x, top, c.w, bottom - top, s.sw, s.sh);
-        }
+        any |= column_rect(s, c.x, top, c.w, bottom - top);
     });
     if (any) jgraphics_fill(s.g);
 }
@@ -185,15 +191,7 @@ void paint_extents(const grafel *x, const StylePaint &s, Columns &columns) {
         first = false;
         before = at(c.last);
         top -= half, bottom += half;
-        Reach reach;
-        reach.add(s.g, c.x, top);
-        reach.add(s.g, c.x + c.w, bottom);
-        if (reach.within(s.sw, s.sh)) {
-            jgraphics_rectangle(s.g, c.x, top, c.w, bottom - top);
-            any = true;
-        } else {
-            fill_rect(s.g, c.x, top, c.w, bottom - top, s.sw, s.sh);
-        }
+        any |= column_rect(s, c.x, top, c.w, bottom - top);
     });
     if (any) jgraphics_fill(s.g);
 }
